@@ -1,0 +1,746 @@
+#include "foundation/utilfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/kwenvar.h"
+#include "foundation/utildos.h"
+#include "foundation/utilstr.h"
+
+namespace qorva {
+
+TextFile ShareTextFile;
+
+namespace {
+
+constexpr std::size_t kReadChunk = 65536;
+constexpr std::size_t kWriteChunk = 16384;
+
+bool isSep(char c) { return c == '/' || c == '\\'; }
+
+// "X:" at the start of a name read from a stored file.
+bool hasDrive(const std::string& s) {
+  return s.size() >= 2 && s[1] == ':' &&
+         ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+}
+
+// Index just past the folder part (0 when there is none).
+std::size_t nameStart(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (isSep(path[i - 1])) return i;
+  return hasDrive(path) ? 2 : 0;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string trimBlanks(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+int openErrorCode(int err) {
+  switch (err) {
+    case ENOENT: return io::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG: return io::PathNotFound;
+    case EMFILE:
+    case ENFILE: return io::TooManyOpenFiles;
+    case EROFS: return io::WriteProtected;
+    case ENOSPC:
+    case EDQUOT: return io::WriteError;
+    case ENXIO:
+    case ENODEV: return io::DriveNotReady;
+    default: return io::AccessDenied;
+  }
+}
+
+bool isDirectory(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool existsNoFollow(const std::string& p) {
+  struct stat st{};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+void closeFd(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+// Writes every byte, retrying interrupted and partial writes.
+bool writeFully(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Names of a folder's entries (not "." and ".."), sorted by bytes.
+std::vector<std::string> listFolder(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// DOS masks: "*.*" matches every name, also names without a dot; case does not count.
+bool maskMatches(const std::string& mask, const std::string& name) {
+  std::string m = mask == "*.*" ? "*" : mask;
+  return ::fnmatch(m.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+// Unique temporary file next to target, created exclusively; -1 when none can be created.
+int createTempBeside(const std::string& target, std::string& temp, int& err) {
+  static unsigned counter = 0;
+  std::string base = target + ".tmp~" + std::to_string(::getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = attempt == 0 ? base : base + "_" + std::to_string(++counter);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  err = errno;
+  temp.clear();
+  return -1;
+}
+
+// The file a rewrite replaces: a link is followed, so the link stays and its target gets the text.
+std::string rewriteTarget(const std::string& name) {
+  struct stat st{};
+  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(name.c_str(), nullptr)) {
+      std::string r = real;
+      std::free(real);
+      return r;
+    }
+  }
+  return name;
+}
+
+// Makes the rename of a finished file survive a crash of the machine; failures here change nothing.
+void syncFolderOf(const std::string& path) {
+  std::string dir = FileDir(path);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TextFile
+
+TextFile::~TextFile() {
+  // Runs at program end too, when the settings may be gone: no flags are touched here.
+  if (mode_ == Mode::Write && !temp_.empty()) {
+    Discard();
+  } else if (IsOpen()) {
+    if (mode_ != Mode::Read && !failed_) writeFully(fd_, buf_.data(), buf_.size());
+    closeFd(fd_);
+  }
+}
+
+void TextFile::resetState() {
+  fd_ = -1;
+  mode_ = Mode::Closed;
+  temp_.clear();
+  buf_.clear();
+  pos_ = 0;
+  atEnd_ = false;
+  failed_ = false;
+}
+
+bool TextFile::fail(int code) {
+  ioResult_ = code;
+  failed_ = true;
+  kwenvar.ErrorFlag = true;
+  return false;
+}
+
+bool TextFile::openFailed(int err) {
+  ioResult_ = openErrorCode(err);
+  return false;
+}
+
+void TextFile::Assign(const std::string& name) {
+  if (IsOpen()) Close();
+  name_ = name;
+  target_.clear();
+  ioResult_ = io::Ok;
+}
+
+bool TextFile::Reset() {
+  if (IsOpen()) Close();
+  if (name_.empty()) {
+    ioResult_ = io::NotAssigned;
+    return false;
+  }
+  target_ = ResolveFileCase(name_);
+  if (isDirectory(target_)) return openFailed(EISDIR);
+  int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return openFailed(errno);
+  resetState();
+  fd_ = fd;
+  mode_ = Mode::Read;
+  ioResult_ = io::Ok;
+  return true;
+}
+
+bool TextFile::Rewrite() {
+  if (IsOpen()) Close();
+  if (name_.empty()) {
+    ioResult_ = io::NotAssigned;
+    return false;
+  }
+  target_ = rewriteTarget(ResolveFileCase(name_));
+  struct stat st{};
+  bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return openFailed(EISDIR);
+  int fd = -1;
+  std::string temp;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe: there is nothing to keep and nowhere to rename to.
+    fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return openFailed(errno);
+  } else {
+    int err = 0;
+    fd = createTempBeside(target_, temp, err);
+    if (fd < 0) return openFailed(err);
+    // The new file keeps the permissions of the one it replaces.
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
+  }
+  resetState();
+  fd_ = fd;
+  temp_ = temp;
+  mode_ = Mode::Write;
+  ioResult_ = io::Ok;
+  return true;
+}
+
+bool TextFile::Append() {
+  if (IsOpen()) Close();
+  if (name_.empty()) {
+    ioResult_ = io::NotAssigned;
+    return false;
+  }
+  target_ = ResolveFileCase(name_);
+  if (isDirectory(target_)) return openFailed(EISDIR);
+  int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return openFailed(errno);
+  resetState();
+  fd_ = fd;
+  mode_ = Mode::Append;
+  ioResult_ = io::Ok;
+  return true;
+}
+
+bool TextFile::writeAll(const char* p, std::size_t n) {
+  if (!writeFully(fd_, p, n)) {
+    int err = errno;
+    return fail(err == EROFS ? io::WriteProtected : io::WriteError);
+  }
+  return true;
+}
+
+bool TextFile::Flush() {
+  if (mode_ != Mode::Write && mode_ != Mode::Append) {
+    if (mode_ == Mode::Read) return true;
+    return fail(io::NotOpen);
+  }
+  if (failed_) {
+    buf_.clear();
+    ioResult_ = io::WriteError;
+    kwenvar.ErrorFlag = true;
+    return false;
+  }
+  bool ok = writeAll(buf_.data(), buf_.size());
+  buf_.clear();
+  if (ok) ioResult_ = io::Ok;
+  return ok;
+}
+
+bool TextFile::Write(std::string_view s) {
+  if (mode_ != Mode::Write && mode_ != Mode::Append)
+    return fail(mode_ == Mode::Closed ? io::NotOpen : io::NotOpenForOutput);
+  if (failed_) {
+    // The file is already lost; keep reporting without writing further.
+    ioResult_ = io::WriteError;
+    kwenvar.ErrorFlag = true;
+    return false;
+  }
+  buf_.append(s.data(), s.size());
+  if (buf_.size() >= kWriteChunk) return Flush();
+  ioResult_ = io::Ok;
+  return true;
+}
+
+bool TextFile::WriteLn(std::string_view s) {
+  bool ok = Write(s);
+  return Write("\r\n") && ok;
+}
+
+bool TextFile::Close() {
+  if (mode_ == Mode::Closed) {
+    ioResult_ = io::NotOpen;
+    return false;
+  }
+  bool ok = true;
+  if (mode_ == Mode::Write || mode_ == Mode::Append) {
+    ok = Flush();
+    if (ok && !temp_.empty() && ::fsync(fd_) != 0) ok = fail(io::WriteError);
+  }
+  if (::close(fd_) != 0 && mode_ != Mode::Read && ok) ok = fail(io::WriteError);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = fail(openErrorCode(errno));
+    if (ok) {
+      syncFolderOf(target_);
+    } else {
+      ::unlink(temp_.c_str());
+    }
+  }
+  resetState();
+  if (ok) ioResult_ = io::Ok;
+  return ok;
+}
+
+void TextFile::Discard() {
+  if (mode_ == Mode::Closed) return;
+  closeFd(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  resetState();
+}
+
+bool TextFile::fill() {
+  if (pos_ < buf_.size()) return true;
+  buf_.resize(kReadChunk);
+  pos_ = 0;
+  for (;;) {
+    ssize_t r = ::read(fd_, buf_.data(), kReadChunk);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      buf_.clear();
+      return fail(io::ReadError);
+    }
+    buf_.resize(static_cast<std::size_t>(r));
+    if (r == 0) atEnd_ = true;
+    return r > 0;
+  }
+}
+
+int TextFile::peekByte() {
+  if (atEnd_) return -1;
+  if (pos_ >= buf_.size() && !fill()) return failed_ && !atEnd_ ? -2 : -1;
+  unsigned char c = static_cast<unsigned char>(buf_[pos_]);
+  if (c == 0x1A) {  // DOS end-of-file mark
+    atEnd_ = true;
+    return -1;
+  }
+  return c;
+}
+
+int TextFile::getByte() {
+  int c = peekByte();
+  if (c >= 0) ++pos_;
+  return c;
+}
+
+bool TextFile::Eof() {
+  if (mode_ != Mode::Read) return true;
+  return peekByte() < 0;
+}
+
+bool TextFile::ReadLn(std::string& s) {
+  s.clear();
+  if (mode_ != Mode::Read) return fail(mode_ == Mode::Closed ? io::NotOpen : io::NotOpenForInput);
+  bool tooLong = false;
+  for (;;) {
+    if (pos_ >= buf_.size() && !atEnd_ && !fill()) {
+      if (!atEnd_) return false;  // read error, flag already set
+      break;
+    }
+    if (atEnd_) break;
+    // Take the run up to the next line end or end-of-file mark in one step.
+    const char* begin = buf_.data() + pos_;
+    std::size_t avail = buf_.size() - pos_;
+    std::size_t n = 0;
+    while (n < avail && begin[n] != '\n' && begin[n] != '\x1A') ++n;
+    if (!tooLong) {
+      std::size_t room = MaxLineLength - s.size();
+      if (n > room) {
+        s.append(begin, room);
+        tooLong = true;
+      } else {
+        s.append(begin, n);
+      }
+    }
+    pos_ += n;
+    if (n < avail) {
+      if (begin[n] == '\n') {
+        ++pos_;
+      } else {
+        atEnd_ = true;
+      }
+      break;
+    }
+  }
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  if (tooLong) return fail(io::LineTooLong);
+  ioResult_ = io::Ok;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line routines of the shared text file
+
+void ReadLine(std::string& s) { ShareTextFile.ReadLn(s); }
+
+void ReadCharLine(char& c) {
+  std::string s;
+  ReadLine(s);
+  c = s.empty() ? ' ' : s[0];
+}
+
+void ReadInt(int32_t& i) {
+  std::string s;
+  ReadLine(s);
+  i = StrToInt0(s);
+}
+
+void ReadWord(uint16_t& w) {
+  int32_t i = 0;
+  ReadInt(i);
+  w = static_cast<uint16_t>(i);
+}
+
+void ReadLong(int32_t& i) { ReadInt(i); }
+
+void ReadReal(long double& x) {
+  std::string s;
+  ReadLine(s);
+  std::replace(s.begin(), s.end(), ',', '.');
+  x = StrToReal(s);
+}
+
+void ReadDouble(double& x) {
+  long double v = 0;
+  ReadReal(v);
+  x = static_cast<double>(v);
+}
+
+void ReadBool(bool& b) {
+  std::string s;
+  ReadLine(s);
+  if (!kwenvar.ErrorFlag) b = UpperStr(s) == "TRUE";
+}
+
+void ReadBoolDefTrue(bool& b) {
+  std::string s;
+  ReadLine(s);
+  if (!kwenvar.ErrorFlag) b = UpperStr(s) != "FALSE";
+}
+
+void ReadFields4(std::string& f1, std::string& f2, std::string& f3, std::string& f4) {
+  std::string line;
+  ReadLine(line);
+  std::string* fields[4] = {&f1, &f2, &f3, &f4};
+  std::size_t start = 0;
+  for (std::string* f : fields) {
+    std::size_t bar = start <= line.size() ? line.find('|', start) : std::string::npos;
+    if (bar == std::string::npos) {
+      // This field and the ones after it lack their bar.
+      f->clear();
+      start = line.size() + 1;
+      continue;
+    }
+    *f = line.substr(start, bar - start);
+    start = bar + 1;
+  }
+}
+
+void WriteLine(const std::string& s) { ShareTextFile.WriteLn(s); }
+
+void WriteStr(const std::string& s) { WriteLine(s); }
+
+void WriteText(const std::string& s) {
+  if (ShareTextFile.Write(s)) ShareTextFile.Flush();
+}
+
+void WriteInt(int32_t i) { WriteLine(IntStr(i)); }
+
+void WriteReal(long double x) {
+  // Whole values below 1 (0, -2, ...) are written short; only those: 1 keeps its decimals.
+  if (x < 1 && std::fabs(x - std::nearbyint(x)) < 1e-10L) {
+    WriteLine(RealStr3Dot(x));
+  } else {
+    WriteLine(RealStrDecDot(7, x));
+  }
+}
+
+void WriteBool(bool b) { WriteLine(b ? "TRUE" : "FALSE"); }
+
+void WriteFields4(const std::string& f1, const std::string& f2, const std::string& f3,
+                  const std::string& f4) {
+  WriteLine(f1 + "|" + f2 + "|" + f3 + "|" + f4 + "|");
+}
+
+void WriteFields6(const std::string& f1, const std::string& f2, const std::string& f3,
+                  const std::string& f4, const std::string& f5, const std::string& f6) {
+  WriteLine(f1 + "|" + f2 + "|" + f3 + "|" + f4 + "|" + f5 + "|" + f6 + "|");
+}
+
+void WriteFields8(const std::string& f1, const std::string& f2, const std::string& f3,
+                  const std::string& f4, const std::string& f5, const std::string& f6,
+                  const std::string& f7, const std::string& f8) {
+  WriteLine(f1 + "|" + f2 + "|" + f3 + "|" + f4 + "|" + f5 + "|" + f6 + "|" + f7 + "|" + f8 + "|");
+}
+
+void WriteFileHeader() {
+  const std::string rule(65, '-');
+  std::string version;
+  FileVersionStr("", version);  // the running program's own version
+  WriteLine(rule);
+  WriteLine(kwenvar.ProgTitle + "   V " + version);
+  WriteLine("Version " + kwenvar.ProgVersion);
+  WriteLine(rule);
+  for (int i = 1; i <= 3; ++i) WriteLine(kwenvar.TitleLines[i]);
+}
+
+void AssignText(TextFile& f, const std::string& name) { f.Assign(name); }
+
+void CloseText(TextFile& f) {
+  if (!f.Close()) kwenvar.ErrorFlag = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+std::string AddBackslash(const std::string& path) {
+  std::string t = trimBlanks(path);
+  if (t.empty() || isSep(t.back()) || t.back() == ':') return t;
+  return t + "/";
+}
+
+std::string AddBackslashDrive(const std::string& path) {
+  std::string t = trimBlanks(path);
+  if (!t.empty() && t.back() == ':') return t + "/";
+  return AddBackslash(t);
+}
+
+std::string RemoveBackslash(const std::string& path) {
+  if (path.size() > 1 && isSep(path.back())) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+std::string FileDir(const std::string& path) { return path.substr(0, nameStart(path)); }
+
+std::string FileDrive(const std::string& path) { return hasDrive(path) ? path.substr(0, 2) : ""; }
+
+std::string FileBaseName(const std::string& path) {
+  std::string name = path.substr(nameStart(path));
+  // A dot at the end is no extension dot, nor is the dot of a hidden file's name.
+  std::size_t dot = name.size() > 1 ? name.rfind('.', name.size() - 2) : std::string::npos;
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::string FileNameNoExt(const std::string& path) {
+  std::string name = path.substr(nameStart(path));
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::string PathNoExt(const std::string& path) { return FileDir(path) + FileNameNoExt(path); }
+
+std::string FileExtOf(const std::string& name) {
+  std::string n = name.substr(nameStart(name));
+  std::size_t dot = n.size() > 1 ? n.find('.', 1) : std::string::npos;
+  return dot == std::string::npos ? "" : n.substr(dot + 1);
+}
+
+std::string ShortenDots(const std::string& s, int32_t width) {
+  if (width < 0 || s.size() <= static_cast<std::size_t>(width)) return s;
+  std::size_t k = static_cast<std::size_t>(std::max(width / 2 - 3, 0));
+  std::size_t tail = std::min(k + 1, s.size());
+  return s.substr(0, std::min(k, s.size())) + " ... " + s.substr(s.size() - tail);
+}
+
+void TrimInPlace(std::string& s) { s = TrimStr(s); }
+
+std::string ResolveFileCase(const std::string& path) {
+  if (path.empty() || existsNoFollow(path)) return path;
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (existsNoFollow(p)) return p;
+  // Walk the components; keep each that exists, else take a case-insensitive match of its folder.
+  std::string done;
+  std::size_t i = 0;
+  if (p[0] == '/') {
+    done = "/";
+    i = 1;
+  }
+  while (i <= p.size()) {
+    std::size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    std::string comp = p.substr(i, j - i);
+    if (!comp.empty()) {
+      std::string cand = done + comp;
+      if (!existsNoFollow(cand) && comp != "." && comp != "..") {
+        for (const std::string& n : listFolder(done)) {
+          if (equalNoCase(n, comp)) {
+            cand = done + n;
+            break;
+          }
+        }
+        if (!existsNoFollow(cand)) return p;  // no such file in any case
+      }
+      done = cand;
+    }
+    if (j < p.size()) done += '/';
+    i = j + 1;
+  }
+  return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+bool FileCanOpen(const std::string& name) {
+  if (trimBlanks(name).empty()) return false;
+  std::string p = ResolveFileCase(name);
+  if (isDirectory(p)) return false;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool EraseFile(const std::string& name) {
+  if (!FileCanOpen(name)) return false;
+  return ::unlink(ResolveFileCase(name).c_str()) == 0;
+}
+
+void DeleteFiles(const std::string& dir, const std::string& mask) {
+  std::string full = dir + mask;
+  std::string folder = FileDir(full);
+  std::string pattern = full.substr(folder.size());
+  std::string base = ResolveFileCase(folder);
+  if (!base.empty() && !isSep(base.back())) base += '/';
+  for (const std::string& n : listFolder(base)) {
+    if (maskMatches(pattern, n)) ::unlink((base + n).c_str());  // folders fail and are passed over
+  }
+}
+
+namespace {
+
+// Copies src to the file dest through a temporary file beside dest. Returns false on failure;
+// nothing is left behind then and an existing dest is unchanged.
+bool copyBytes(const std::string& src, const std::string& dest, std::size_t block) {
+  std::string from = ResolveFileCase(src);
+  if (isDirectory(from) || isDirectory(dest)) return false;
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st{};
+  ::fstat(in, &st);
+  std::string target = rewriteTarget(ResolveFileCase(dest));
+  std::string temp;
+  int err = 0;
+  int out = createTempBeside(target, temp, err);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  ::fchmod(out, st.st_mode & 07777);
+  std::vector<char> buf(block);
+  bool ok = true;
+  for (;;) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    if (!writeFully(out, buf.data(), static_cast<std::size_t>(r))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  if (ok && ::fsync(out) != 0) ok = false;
+  if (::close(out) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool CopyFileTo(const std::string& src, const std::string& dest) {
+  std::string target = dest;
+  std::string name = src.substr(nameStart(src));
+  if (trimBlanks(target).empty()) {
+    target = name;  // the current folder
+  } else if (isSep(target.back()) || isDirectory(ResolveFileCase(target))) {
+    target = AddBackslash(ResolveFileCase(target)) + name;
+  }
+  return copyBytes(src, target, 8192);
+}
+
+void CopyFileBlocks(const std::string& src, const std::string& dest) {
+  if (!copyBytes(src, dest, 2048)) kwenvar.ErrorFlag = true;
+}
+
+void CopyFileIfExists(const std::string& srcFile, const std::string& destFile) {
+  if (FileCanOpen(srcFile)) CopyFileTo(srcFile, AddBackslash(FileDir(destFile)));
+}
+
+void CopyFilesByMask(const std::string& mask, const std::string& srcDir, const std::string& destDir) {
+  std::string s = AddBackslashDrive(srcDir);
+  std::string d = AddBackslashDrive(destDir);
+  bool any = false;
+  for (const std::string& n : listFolder(ResolveFileCase(s))) {
+    if (!maskMatches(mask, n)) continue;
+    any = true;
+    CopyFileIfExists(s + n, d + n);
+  }
+  kwenvar.ErrorFlag = !any;
+}
+
+}  // namespace qorva
