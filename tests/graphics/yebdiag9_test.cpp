@@ -1,0 +1,458 @@
+// The material diagrams: the Goodman and Haigh-Goodman diagrams of a spring under dynamic load, the
+// tensile-strength and permissible-stress diagrams over the band thickness, each drawn as a DXF
+// file in a batch run, on the screen and through a recording writer for the exact geometry.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/utilstr.h"
+#include "graphics/cad1var.h"
+#include "graphics/cadutil1.h"
+#include "graphics/yebdiag9.h"
+#include "spring/shellservices.h"
+#include "spring/yebfest9.h"
+#include "spring/yebglob9.h"
+#include "tests/graphics/kwencad_fixture.h"
+
+namespace qorva::cadtest {
+namespace {
+
+// A line as a writer received it, with the colour in force.
+struct ColouredLine {
+  int colour;
+  long double x1, y1, x2, y2;
+};
+
+std::vector<ColouredLine> LinesByColour(const RecordingWriter& w) {
+  std::vector<ColouredLine> out;
+  int colour = -1;
+  for (const auto& c : w.calls) {
+    if (c.op == "color") colour = static_cast<int>(c.v[0]);
+    if (c.op == "line") out.push_back({colour, c.v[0], c.v[1], c.v[2], c.v[3]});
+  }
+  return out;
+}
+
+std::vector<std::string> Texts(const RecordingWriter& w) {
+  std::vector<std::string> out;
+  for (const auto& c : w.only("text")) out.push_back(c.text);
+  return out;
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+bool AnyStartsWith(const std::vector<std::string>& v, const std::string& prefix) {
+  return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+}
+
+bool AllFinite(const RecordingWriter& w) {
+  return std::all_of(w.calls.begin(), w.calls.end(), [](const WriterCall& c) {
+    return std::all_of(c.v.begin(), c.v.end(), [](long double x) { return std::isfinite(x); });
+  });
+}
+
+class MaterialDiagramTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    InitCad1var();
+    SetDiagramLimitsDialog(nullptr);
+    InitSpringDefaults();
+    shellservices.ShowCalcMessagesHook = [this] { ++messageListShown; };
+    wkwenvar.CadBatchMode = true;
+
+    // A spring steel strip with Goodman data: at 1 mm sigma O 1100, sigma H0 600, slope 0.5.
+    YEB9WST_Record& r = yebglob9.MaterialRec;
+    r.Text1 = "1.4310 EN 10151";
+    r.Text3 = "X10CrNi18-8";
+    r.EModInt = 185000;
+    r.Rm0 = 1800;
+    r.DR0 = 1;
+    r.RmSlope = 300;
+    r.GoodmanT0 = 1;
+    r.SigO = 1100;
+    r.SigH0 = 600;
+    r.GoodmanSlope = 0.5;
+    r.SigOShot = 1250;
+    r.SigH0Shot = 700;
+    r.GoodmanSlopeShot = 0.5;
+    r.DMAX = 0;
+    r.SigmaFactor = 0.56;  // stress scale 1: Goodman values are drawn as they are
+    Yebglob9& g = yebglob9;
+    g.ShotPeened = 'N';
+    g.LoadType = 2;
+    g.BandThickness = 1;
+    g.EModulus = 185000;
+    g.OperatingEModulus = 185000;
+    g.OperatingTemperature = 20;
+    g.TensileStrength = 1800;
+    g.PermissibleStress = 1800 * 0.56L;
+    g.Stress1 = 300;
+    g.Stress2 = 700;
+    g.LoadFrequency = 0;
+  }
+  void TearDown() override {
+    shellservices.ShowCalcMessagesHook = nullptr;
+    InitSpringDefaults();
+    InitCad1var();
+    KernelTest::TearDown();
+  }
+
+  // The page the spring drawings open for a fatigue diagram.
+  void DrawGoodmanPage(uint16_t code, uint16_t kind, const std::string& name = "goodman") {
+    kwenvar.CurrentFileName = (dir / name).string();
+    CadBeginOutput(code);
+    ASSERT_FALSE(kwenvar.ErrorFlag);
+    DiagramReset();
+    CadPageSetup(0, 0, 160, 120, 1);
+    CadWriteTables(2);
+    CadBeginEntities();
+    DrawGoodmanDiagram(kind, yebglob9.BandThickness);
+    CadEndSection();
+    CadEndOutput();
+  }
+
+  RecordingWriter& DrawRecorded(uint16_t kind) {
+    RecordingWriter& w = Register(5, "txt", false);
+    DrawGoodmanPage(5, kind);
+    return w;
+  }
+
+  // A fresh start for the next case of a table.
+  void Fresh() {
+    TearDown();
+    SetUp();
+  }
+
+  int messageListShown = 0;
+};
+
+// Paper point of the fatigue diagram (90 x 85 mm at (15, 20), both axes 0..1600) back to N/mm².
+long double ValueX(long double px) { return (px - 15) / 90 * 1600; }
+long double ValueY(long double py) { return (py - 20) / 85 * 1600; }
+
+bool HasSegment(const std::vector<ColouredLine>& lines, int colour, long double x1, long double y1, long double x2,
+                long double y2) {
+  return std::any_of(lines.begin(), lines.end(), [&](const ColouredLine& l) {
+    return l.colour == colour && Near(ValueX(l.x1), x1, 1e-6L) && Near(ValueY(l.y1), y1, 1e-6L) &&
+           Near(ValueX(l.x2), x2, 1e-6L) && Near(ValueY(l.y2), y2, 1e-6L);
+  });
+}
+
+TEST_F(MaterialDiagramTest, GoodmanCycleLinesFollowTheStressScale) {
+  struct Case {
+    double factor;
+    int kind;
+    // Corners of the 10 million, 1 million and 100 000 lines in Goodman values (k = 1).
+    std::vector<std::array<long double, 5>> segments;  // colour, x1, y1, x2, y2
+  };
+  const std::vector<std::array<long double, 5>> goodman = {
+      {18, 0, 600, 1000, 1100}, {18, 1000, 1100, 1100, 1100}, {21, 0, 750, 700, 1100},
+      {21, 700, 1100, 1000, 1100}, {26, 0, 900, 400, 1100}, {26, 400, 1100, 700, 1100}};
+  const std::vector<std::array<long double, 5>> haigh = {
+      {18, 0, 600, 1000, 100}, {18, 1000, 100, 1100, 0}, {21, 0, 750, 700, 400},
+      {21, 700, 400, 1000, 100}, {26, 0, 900, 400, 700}, {26, 400, 700, 700, 400}};
+  for (const Case& c : {Case{0.56, 1, goodman}, Case{0.75, 1, goodman}, Case{0.56, 2, haigh}}) {
+    SCOPED_TRACE("factor " + std::to_string(c.factor) + " kind " + std::to_string(c.kind));
+    Fresh();
+    yebglob9.MaterialRec.SigmaFactor = c.factor;
+    const long double k = 0.56L / c.factor;
+    RecordingWriter& w = DrawRecorded(static_cast<uint16_t>(c.kind));
+    ASSERT_FALSE(kwenvar.ErrorFlag);
+    const auto lines = LinesByColour(w);
+    for (const auto& s : c.segments)
+      EXPECT_TRUE(HasSegment(lines, static_cast<int>(s[0]), s[1] / k, s[2] / k, s[3] / k, s[4] / k))
+          << s[0] << ": (" << s[1] << ", " << s[2] << ") - (" << s[3] << ", " << s[4] << ")";
+    // Ticks every 200 up to 1600 on both axes.
+    const auto texts = Texts(w);
+    for (const char* tick : {"0", "200", "800", "1600"}) EXPECT_TRUE(Contains(texts, tick)) << tick;
+    EXPECT_FALSE(Contains(texts, "1800"));
+    EXPECT_NEAR(static_cast<double>(yebglob9.UpperStressLimit), 1100 / static_cast<double>(k), 1e-9);
+  }
+}
+
+TEST_F(MaterialDiagramTest, GoodmanWorkingPointLabelsAndValueBlock) {
+  RecordingWriter& w = DrawRecorded(1);
+  ASSERT_FALSE(kwenvar.ErrorFlag);
+  const auto lines = LinesByColour(w);
+  // The working stroke rises from the diagonal at sigma 1 = 300 to sigma 2 = 700, with two markers.
+  EXPECT_TRUE(HasSegment(lines, 5, 300, 300, 700 - 400, 700));
+  const auto circles = w.only("circle");
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(circles[0].v[2]), 0.8, 1e-9);
+  EXPECT_NEAR(static_cast<double>(ValueY(circles[1].v[1])), 700, 1e-6);
+  // sigma hz at lower stress 300: 600 + 0.5 x 300 - 300 = 450; stroke 400 stays below it.
+  EXPECT_NEAR(static_cast<double>(yebglob9.PermissibleStrokeStress), 450, 1e-9);
+  const auto t = Texts(w);
+  for (const std::string& s : std::vector<std::string>{"Goodman-Diagramm", "  10 Mio.Lastsp.", "   1Mio.", " 100000", "sigma", "Dauerfestigkeitsschaubild (Goodman-Diagramm)",
+        "1.4310 EN 10151 (X10CrNi18-8) nicht kugelgestrahlt", "E = " + StressFix(6, 0, 185000) + " MPa",
+        "Rm = " + StressFix(4, 0, 1800) + " MPa", "sig.z / Rm = " + RealStrFix(1, 2, 0.56L),
+        "sig.oz = " + StressFix(4, 0, 1100) + " MPa", "sig.hz= " + StressFix(4, 0, 450) + " MPa",
+        "sigma1 = " + StressFix(4, 0, 300) + " MPa", "t  = 1 mm", "N > 10 Mio.Lastsp."})
+    EXPECT_TRUE(Contains(t, s)) << s;
+  // At 20 degrees there is no second modulus.
+  EXPECT_FALSE(AnyStartsWith(t, "E20"));
+}
+
+TEST_F(MaterialDiagramTest, LifeLinesByLoadAndLimit) {
+  struct Case {
+    const char* what;
+    uint16_t loadType;
+    long double stress2;
+    std::vector<std::string> present;
+  };
+  // sigma hz 450 at lower stress 300. Upper stress 900: 10^(11 - 4 x 750 / 600) = 10^6 cycles, at
+  // 2/s 138.9 hours. Upper stress 1200, above sigma O 1100: 10^4 cycles, in brackets.
+  const Case cases[] = {
+      {"dynamic below the limit", 2, 900,
+       {"N = " + RealStr3Minus(0, 1e6L) + " Lastsp.", "tN= " + RealStr3Minus(2, 1e6L / 7200) + " h  (f=2/s)"}},
+      {"dynamic above the limit", 2, 1200,
+       {"(N = " + RealStr3Minus(0, 1e4L) + " Lastsp.)", "(tN= " + RealStr3Minus(2, 1e4L / 7200) + " h)"}},
+      {"dynamic with a reserve", 2, 600, {"N > 10 Mio.Lastsp."}},
+      {"static", 1, 900, {"sig.hz= " + StressFix(4, 0, 450) + " MPa"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    yebglob9.LoadType = c.loadType;
+    yebglob9.Stress2 = c.stress2;
+    yebglob9.LoadFrequency = 2;
+    RecordingWriter& w = DrawRecorded(1);
+    const auto t = Texts(w);
+    for (const auto& s : c.present) EXPECT_TRUE(Contains(t, s)) << s;
+    // Exactly the life lines of the case, nothing of the other forms.
+    const auto lifeLines = std::count_if(t.begin(), t.end(), [](const std::string& s) {
+      return s.rfind("N ", 0) == 0 || s.rfind("(N ", 0) == 0 || s.rfind("tN", 0) == 0 || s.rfind("(tN", 0) == 0;
+    });
+    EXPECT_EQ(lifeLines, c.loadType == 1 ? 0 : static_cast<long>(c.present.size()));
+  }
+}
+
+TEST_F(MaterialDiagramTest, GoodmanDiagramAsDxfReadsCleanWithItsTexts) {
+  yebglob9.OperatingTemperature = 120;
+  yebglob9.OperatingEModulus = 180000;
+  DrawGoodmanPage(1, 2, "haigh");
+  ASSERT_FALSE(kwenvar.ErrorFlag);
+  const DxfCheck c = CheckDxf(dir / "haigh.dxf");
+  ASSERT_EQ(c.exitCode, 0) << c.output;
+  EXPECT_TRUE(c.has("audit errors=0 fixes=0")) << c.output;
+  const auto hasText = [&](const std::string& t, const std::string& layer = "") {
+    const std::string key = "text=\"" + t + "\"";
+    return std::any_of(c.lines.begin(), c.lines.end(), [&](const std::string& l) {
+      return l.find("TEXT layer=" + layer) != std::string::npos && l.find(key) != std::string::npos;
+    });
+  };
+  for (const std::string& t : std::vector<std::string>{"Haigh-Goodman-Diagramm", "10 Mio.Lastsp.", "1 Mio.Lastsp.", "100000 Lastsp.",
+                              "sigma 1", "sigma", "sig.oz = " + StressFix(4, 0, 1100) + " MPa",
+                              "E120 = " + StressFix(6, 0, 180000) + " MPa", "sigma2 = " + StressFix(4, 0, 700) + " MPa"})
+    EXPECT_TRUE(hasText(t)) << t << "\n" << c.output;
+  EXPECT_TRUE(hasText("sig.hz= " + StressFix(4, 0, 450) + " MPa", "19")) << c.output;
+  // The 10-million label is slanted by the slope of its line in values: atan(-500 / 1000).
+  const auto label = std::find_if(c.lines.begin(), c.lines.end(), [](const std::string& l) {
+    return l.find("text=\"10 Mio.Lastsp.\"") != std::string::npos;
+  });
+  ASSERT_NE(label, c.lines.end());
+  EXPECT_NE(label->find("rot=-26.57 "), std::string::npos) << *label;
+  // The working-point circles (colour 21) and the cycle lines on their colour layers.
+  for (const char* layer : {"CIRCLE layer=21", "LINE layer=18", "LINE layer=21", "LINE layer=26", "LINE layer=5"})
+    EXPECT_TRUE(std::any_of(c.lines.begin(), c.lines.end(),
+                            [&](const std::string& l) { return l.find(layer) != std::string::npos; }))
+        << layer;
+}
+
+TEST_F(MaterialDiagramTest, GoodmanDiagramOnTheScreenHoldsTheSameTextsAndMarkers) {
+  CadBeginOutput(3);
+  ASSERT_FALSE(kwenvar.ErrorFlag);
+  kwengraf.DisplayList.clear();
+  DiagramReset();
+  DrawGoodmanDiagram(1, 1);
+  CadEndOutput();
+  std::vector<std::string> texts;
+  for (const auto& r : Records(RecText)) texts.push_back(r.text);
+  for (const std::string& t : std::vector<std::string>{"Goodman-Diagramm", "  10 Mio.Lastsp.", "   1Mio.", " 100000", "sigma",
+                              "1.4310 EN 10151 (X10CrNi18-8) nicht kugelgestrahlt", "N > 10 Mio.Lastsp."})
+    EXPECT_TRUE(Contains(texts, t)) << t;
+  EXPECT_EQ(Records(RecCircle).size(), 2u) << "the two working-point markers";
+}
+
+TEST_F(MaterialDiagramTest, GoodmanSetWithoutSlopeIsShownAsNoData) {
+  struct Case {
+    const char* what;
+    double t0, slope;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"slope 0 with stress data", 1, 0, "Fehler : yeb9wst Goodman"},
+      {"no Goodman data", 0, 0.5, "Warnung: kein Goodman-Diagramm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    yebglob9.MaterialRec.GoodmanT0 = c.t0;
+    yebglob9.MaterialRec.GoodmanSlope = c.slope;
+    RecordingWriter& w = DrawRecorded(2);
+    ASSERT_FALSE(kwenvar.ErrorFlag);
+    EXPECT_TRUE(AllFinite(w));
+    const auto t = Texts(w);
+    EXPECT_TRUE(Contains(t, "F\x81r diesen Werkstoff sind keine Daten verf\x81gbar"));
+    EXPECT_TRUE(HasErrorMsg(c.message));
+    for (const auto& l : LinesByColour(w)) EXPECT_TRUE(l.colour != 18 && l.colour != 21 && l.colour != 26) << l.colour;
+    EXPECT_FALSE(Contains(t, "10 Mio.Lastsp."));
+    EXPECT_FALSE(AnyStartsWith(t, "sig.hz="));
+    EXPECT_FALSE(AnyStartsWith(t, "N "));
+    EXPECT_EQ(yebglob9.PermissibleStrokeStress, 0);
+    // The working point is still there.
+    EXPECT_TRUE(Contains(t, "sigma 1"));
+  }
+}
+
+TEST_F(MaterialDiagramTest, FailedCalculationDrawsNothingAndAZeroedSpringStaysFinite) {
+  // The results of another spring with a fatal stop: nothing is drawn, nothing is set.
+  kwenvar.FatalError = true;
+  yebglob9.UpperStressLimit = 77;
+  {
+    RecordingWriter& w = DrawRecorded(1);
+    EXPECT_TRUE(w.only("line").empty());
+    EXPECT_TRUE(w.only("text").empty());
+    EXPECT_EQ(yebglob9.UpperStressLimit, 77);
+  }
+
+  // No stroke (sigma 1 = sigma 2): the evaluation stops fatally and leaves the life of the spring
+  // drawn before; the diagram is drawn but shows no life line.
+  Fresh();
+  yebglob9.Stress1 = 500;
+  yebglob9.Stress2 = 500;
+  yebglob9.CyclesToFracture = 12345;
+  yebglob9.FatigueSafetyFactor = 0.5;
+  {
+    RecordingWriter& w = DrawRecorded(1);
+    EXPECT_TRUE(HasErrorMsg("Fehler : sigmah=0 !"));
+    const auto t = Texts(w);
+    EXPECT_TRUE(Contains(t, "  10 Mio.Lastsp."));
+    EXPECT_FALSE(AnyStartsWith(t, "N ")) << "stale life";
+    EXPECT_FALSE(AnyStartsWith(t, "tN"));
+  }
+
+  // A cleared spring without material values: both kinds are drawn with finite numbers only.
+  for (uint16_t kind : {1, 2}) {
+    Fresh();
+    InitSpringDefaults();
+    yebglob9.MaterialRec.SigmaFactor = 0;
+    RecordingWriter& w = DrawRecorded(kind);
+    EXPECT_TRUE(AllFinite(w));
+    EXPECT_TRUE(Contains(Texts(w), "sig.z / Rm = " + RealStrFix(1, 2, 0)));
+  }
+}
+
+// ---- Diagrams over the band thickness ----
+
+TEST_F(MaterialDiagramTest, ThicknessDiagramsAsDxfKeepTheMaterialsLargestThickness) {
+  struct Case {
+    uint16_t kind;
+    double dmax;
+    const char* title;
+    const char* axisEnd;                // last x tick
+    const char* beyond;                 // the tick after it, which must not be there
+    std::vector<std::string> headings;  // thickness set of the table
+  };
+  const Case cases[] = {
+      {3, 0, "Rm = f(t)", "5", "6", {"0.2", "10"}},
+      {4, 0, "Sigma b zul = f(t)", "5", "6", {"0.2", "10"}},
+      {3, 2, "Rm = f(t)", "2", "2.5", {"0.1", "3"}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " DMAX " + std::to_string(c.dmax));
+    Fresh();
+    yebglob9.MaterialRec.DMAX = c.dmax;
+    yebglob9.MaterialRec.SigmaFactor = 0.75;
+    yebglob9.Stress1 = 300;
+    yebglob9.Stress2 = 900;
+    const std::string name = "dicke" + std::to_string(++run);
+    kwenvar.CurrentFileName = (dir / name).string();
+    DrawMaterialDiagram(c.kind, 1, 1.5L);
+    ASSERT_FALSE(kwenvar.ErrorFlag);
+    EXPECT_EQ(yebglob9.MaterialRec.DMAX, c.dmax) << "the record keeps its own largest thickness";
+
+    const DxfCheck x = CheckDxf(dir / (name + ".dxf"));
+    ASSERT_EQ(x.exitCode, 0) << x.output;
+    EXPECT_TRUE(x.has("audit errors=0 fixes=0")) << x.output;
+    const auto hasText = [&](const std::string& t) {
+      const std::string key = "text=\"" + t + "\"";
+      return std::any_of(x.lines.begin(), x.lines.end(),
+                         [&](const std::string& l) { return l.find(key) != std::string::npos; });
+    };
+    std::vector<std::string> want = {c.title, c.axisEnd, "1.4310 EN 10151", "X10CrNi18-8", "t  = 1.5 mm",
+                                     "  t [mm]", " Rm MPa", " sig.bz MPa", "Rm = 1800 - 300 * log ( t / 1 )",
+                                     "sig.bz = 0.75 * Rm", "Rm(1.5)=" + StressFix(5, 0, 1800) + " MPa"};
+    for (const auto& h : c.headings) want.push_back(" " + h);
+    // The table holds Rm and 0.75 Rm at its first thickness.
+    const long double t1 = c.dmax > 3.5 || c.dmax == 0 ? 0.2L : 0.1L;
+    const long double rm1 = 1800 - 300 * std::log10(t1);
+    want.push_back(" " + StressStr(rm1));
+    want.push_back(" " + StressStr(rm1 * 0.75L));
+    if (c.kind == 4) {
+      want.push_back(" sigma 1");
+      want.push_back(" sigma 2");
+    }
+    for (const auto& t : want) EXPECT_TRUE(hasText(t)) << t << "\n" << x.output;
+    EXPECT_FALSE(hasText(c.beyond)) << "axis beyond its end";
+  }
+}
+
+TEST_F(MaterialDiagramTest, ThicknessCurvesOnTheScreen) {
+  // Rm over t: from 0.02 mm in steps of 10 % up to the axis end at 5 mm (DMAX 0).
+  yebglob9.MaterialRec.DMAX = 0;
+  kwengraf.DisplayList.clear();
+  DrawMaterialDiagram(3, 3, 1);
+  ASSERT_FALSE(kwenvar.ErrorFlag);
+  // The display list keeps five decimals. Axes, grid and table are ruled straight; the falling curve is the only slanted line.
+  std::vector<DisplayRecordFields> curve;
+  for (const auto& l : Records(RecLine))
+    if (!Near(l.f[1], l.f[3]) && !Near(l.f[2], l.f[4])) curve.push_back(l);
+  // 0.02 x 1.1^n reaches 5 mm at n = 58.
+  ASSERT_EQ(curve.size(), 58u);
+  // Diagram 90 x 95 mm at (15, 12), t 0..5 mm, Rm 0..3000: the first point is Rm(0.02).
+  EXPECT_NEAR(static_cast<double>(curve.front().f[1]), 15 + 0.02 / 5 * 90, 1e-4);
+  EXPECT_NEAR(static_cast<double>(curve.front().f[2]), 12 + (1800 - 300 * std::log10(0.02)) / 3000 * 95, 1e-4);
+  // The last point is the first step at or beyond 5 mm (5.03 mm, inside the frame's 1 % margin).
+  EXPECT_NEAR(static_cast<double>(curve.back().f[3]), 15 + 0.02 * std::pow(1.1, 58) / 5 * 90, 1e-4);
+  EXPECT_EQ(yebglob9.MaterialRec.DMAX, 0);
+}
+
+TEST_F(MaterialDiagramTest, ThicknessDiagramInEnglishUnitsAndAfterAFatalStop) {
+  wkwenvar.UnitSystem = 1;
+  kwengraf.DisplayList.clear();
+  DrawMaterialDiagram(4, 3, 25.4L);
+  ASSERT_FALSE(kwenvar.ErrorFlag);
+  std::vector<std::string> texts;
+  for (const auto& r : Records(RecText)) texts.push_back(r.text);
+  for (const std::string& t : std::vector<std::string>{"Sigma b [psi]", "t [in]", "  t [in]", " Rm psi", "t  = " + LengthStr(25.4L) + " in"})
+    EXPECT_TRUE(Contains(texts, t)) << t;
+  // 3000 N/mm² in psi: the y axis reaches at least 435111 psi.
+  EXPECT_GE(cad1var.DiagramYMax * StressToUnit(1), StressToUnit(2000));
+
+  // After a fatal stop the message list is shown instead; no output is opened.
+  wkwenvar.UnitSystem = 0;
+  kwenvar.FatalError = true;
+  kwengraf.DisplayList.clear();
+  DrawMaterialDiagram(3, 3, 1);
+  EXPECT_EQ(messageListShown, 1);
+  EXPECT_TRUE(kwengraf.DisplayList.empty());
+}
+
+TEST_F(MaterialDiagramTest, PermissibleStressOfThicknessKeepsAZeroFactor) {
+  yebglob9.MaterialRec.SigmaFactor = 0.75;
+  EXPECT_NEAR(static_cast<double>(PermissibleStressOfThickness(10)), (1800 - 300) * 0.75, 1e-9);
+  yebglob9.MaterialRec.SigmaFactor = 0;
+  EXPECT_EQ(PermissibleStressOfThickness(10), 0);
+}
+
+}  // namespace
+}  // namespace qorva::cadtest
