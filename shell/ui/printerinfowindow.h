@@ -1,0 +1,30 @@
+#pragma once
+// printerinfowindow: the printer information window TForm_printerinfo: a two-column list of what the current
+// printer can do, then every font it can print with, one a row.
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTableWidget;
+
+namespace qorva {
+
+// The rows of the window: caption and value of the printer as the print system reports it (for the
+// PDF file, as Qt writes it), without the font rows.
+QList<QPair<QString, QString>> PrinterInfoRows(QPrinter& printer);
+
+class TForm_printerinfo : public QDialog {
+ public:
+  explicit TForm_printerinfo(QPrinter& printer, QWidget* parent = nullptr);
+
+  QLabel* Label_noprinter = nullptr;  // a plain sentence when there is no printer
+  QTableWidget* StringGrid1 = nullptr;
+  QPushButton* Button_ok = nullptr;
+};
+
+}  // namespace qorva
