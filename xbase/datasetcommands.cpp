@@ -30,6 +30,8 @@ bool TXbCommandDataSet::AppendFrom(const std::string& file) {
   qorva::AppendFrom(file);
   bool ok = engineState.XbErrorCode == 0;
   if (!held) Unlock();
+  // Values changed on the way are said, field by field, once the records are in.
+  if (const std::string misfits = AppendMisfitText(); !misfits.empty()) XbMessageBox(misfits, "", 0);
   s_SelectArea("AppendFrom");
   if (!GoIfValid(at)) GoBottom();
   s_SetModified();

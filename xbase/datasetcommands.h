@@ -17,6 +17,7 @@ class TXbCommandDataSet : public TXbDataSet {
   void AppendRec();
   // Appends every record of another table; the file must be lockable first, else
   // "Sperren fehlgeschlagen [Insert]" and nothing is appended. The cursor stays on its record.
+  // Values that did not fit their fields are told in a message naming the fields.
   bool AppendFrom(const std::string& file);
   // Removes the records marked deleted; false when the table could not be had alone.
   bool Pack();

@@ -783,19 +783,28 @@ SourceValue ReadSource(const TDbfFieldEntry& f, uint8_t n) {
   return v;
 }
 
+// A text cut to n characters loses something besides trailing blanks.
+bool CutLoses(const std::string& t, size_t n) { return t.size() > n && t.find_first_not_of(' ', n) != std::string::npos; }
+
+// How a value went into its field.
+enum class Fit { Whole, Cut, TooWide };
+
 // Puts a source value into field n of the destination (the current area).
-void ConvertField(const TDbfFieldEntry& dst, uint8_t n, const TDbfFieldEntry& src, const SourceValue& v,
-                  uint8_t sourceArea) {
+Fit ConvertField(const TDbfFieldEntry& dst, uint8_t n, const TDbfFieldEntry& src, const SourceValue& v,
+                 uint8_t sourceArea, bool oemDestination) {
   char dk = KindOf(dst.Type), sk = KindOf(src.Type);
   // A number or logical without a value stays without one, not 0 or false.
-  if (v.empty && dk == sk && (dk == 'N' || dk == 'L')) return;
+  if (v.empty && dk == sk && (dk == 'N' || dk == 'L')) return Fit::Whole;
   uint8_t dlen = FieldLen(n);
+  Fit fit = Fit::Whole;
   if (dk == 'C' && sk == 'C') {
+    if (CutLoses(v.text, dlen)) fit = Fit::Cut;
     SetFieldText(n, v.text.substr(0, dlen));
   } else if (dk == 'D' && sk == 'D') {
     SetFieldText(n, v.text.substr(0, dlen));
   } else if (dk == 'C' && sk == 'N') {
     std::string t = src.Dec == 0 ? XbIntToText(v.integer, dlen) : XbFloatToText(v.real, dlen, src.Dec);
+    if (t.size() > dlen) fit = Fit::TooWide;
     SetFieldText(n, t.size() > dlen ? std::string(dlen, '*') : t);
   } else if (dk == 'C' && sk == 'L') {
     SetFieldText(n, v.flag ? "T" : "F");
@@ -804,6 +813,8 @@ void ConvertField(const TDbfFieldEntry& dst, uint8_t n, const TDbfFieldEntry& sr
     if (dlen < t.size()) {
       size_t at = nationalDates.XbDateFormat == 1 ? 0 : 6;
       if (t.size() >= at + 2) t.erase(at, 2);
+      // The century is given up for a short field; more of a date is lost.
+      if (!v.empty && CutLoses(t, dlen)) fit = Fit::Cut;
       t = t.substr(0, dlen);
     }
     SetFieldText(n, t);
@@ -823,16 +834,35 @@ void ConvertField(const TDbfFieldEntry& dst, uint8_t n, const TDbfFieldEntry& sr
     std::string t = v.text;
     if (ValidDate(t)) SetFieldText(n, t);
   } else if (dk == 'M' && sk == 'C') {
-    if (engineState.MemoHooks.AddMemo) SetFieldMemo(n, engineState.MemoHooks.AddMemo(XbRTrim(v.text), false));
+    // The memo holds its text in the table's code page, as the table's character fields do.
+    const std::string text = oemDestination ? XbAnsiToOem(XbRTrim(v.text)) : XbRTrim(v.text);
+    if (engineState.MemoHooks.AddMemo) SetFieldMemo(n, engineState.MemoHooks.AddMemo(text, false));
   } else if (dk == 'M' && sk == 'M') {
     if (v.memo != 0 && engineState.MemoHooks.CopyMemo) SetFieldMemo(n, engineState.MemoHooks.CopyMemo(sourceArea, v.memo));
   }
+  return fit;
+}
+
+// A stored number that did not fit its field is all "*".
+bool StoredTooWide(const TDbfControlBlock& cb, const TDbfFieldEntry& f) {
+  if (cb.IsVirtual || f.Offset + size_t{f.Len} > cb.RawRecord.size()) return false;
+  const auto* p = cb.RawRecord.data() + f.Offset;
+  return f.Len > 0 && std::all_of(p, p + f.Len, [](uint8_t c) { return c == '*'; });
 }
 
 }  // namespace
 
+std::string AppendMisfitText() {
+  std::string text;
+  for (const TAppendMisfit& m : tableCommands.AppendMisfits)
+    text += (text.empty() ? "" : ", ") + m.Field + " " + IntText(m.Count) + "x " +
+            (m.TooWide ? "zu breit (*)" : "gek\xFCrzt");
+  return text.empty() ? text : "Beim Anh\xE4ngen passten nicht alle Werte in ihr Feld: " + text;
+}
+
 void AppendFrom(const std::string& source) {
   engineState.XbErrorCode = 0;
+  tableCommands.AppendMisfits.clear();
   const std::string context = "[AppendFrom(" + source + ")]";
   TDbfControlBlock* dest = CurrentBlock();
   if (!dest) {
@@ -916,6 +946,10 @@ void AppendFrom(const std::string& source) {
           break;
         }
     const bool equal = SameStructure(*dest, src) && dest->RecordBufferSize == src.RecordBufferSize;
+    const bool oemDestination = dest->OemConvert && !dest->IsVirtual;
+    // Per destination field: values cut, values too wide (a field has one kind or the other).
+    std::vector<int32_t> misfits(dest->FieldCount + 1, 0);
+    std::vector<bool> tooWide(dest->FieldCount + 1, false);
 
     if (common) {
       workAreas.CurrentArea = sourceArea;
@@ -941,13 +975,19 @@ void AppendFrom(const std::string& source) {
             for (uint8_t i = 1; i <= dest->FieldCount; ++i)
               if (dest->Fields[i].Type == 'M') {
                 SetFieldMemo(i, 0);
-                ConvertField(dest->Fields[i], i, src.Fields[i], values[i], sourceArea);
+                ConvertField(dest->Fields[i], i, src.Fields[i], values[i], sourceArea, oemDestination);
               }
         } else {
           ClearRecord();
           SetDeletedFlag(deleted);
           for (uint8_t i = 1; i <= dest->FieldCount; ++i)
-            if (map[i] != 0) ConvertField(dest->Fields[i], i, src.Fields[map[i]], values[i], sourceArea);
+            if (map[i] != 0) {
+              const Fit fit = ConvertField(dest->Fields[i], i, src.Fields[map[i]], values[i], sourceArea, oemDestination);
+              if (fit != Fit::Whole) {
+                ++misfits[i];
+                tooWide[i] = fit == Fit::TooWide;
+              }
+            }
         }
         if (asStored)
           AppendStored();
@@ -957,11 +997,20 @@ void AppendFrom(const std::string& source) {
           appendError = engineState.XbErrorCode;
           break;
         }
+        if (!equal)
+          // A number field shows what did not fit only once the record is stored.
+          for (uint8_t i = 1; i <= dest->FieldCount; ++i)
+            if (map[i] != 0 && KindOf(dest->Fields[i].Type) == 'N' && StoredTooWide(*dest, dest->Fields[i])) {
+              ++misfits[i];
+              tooWide[i] = true;
+            }
         workAreas.CurrentArea = sourceArea;
         SKIP(1);
       }
       if (appendError == 0 && engineState.XbErrorCode != 0) appendError = engineState.XbErrorCode;
     }
+    for (uint8_t i = 1; i <= dest->FieldCount; ++i)
+      if (misfits[i] > 0) tableCommands.AppendMisfits.push_back({dest->Fields[i].Name, misfits[i], tooWide[i]});
   } catch (...) {
     closeSource();
     throw;

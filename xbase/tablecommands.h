@@ -15,11 +15,19 @@ namespace qorva {
 // A value handed to Locate: text, number or logical (texts in the Windows code page).
 using XbValue = std::variant<std::string, long double, int64_t, bool>;
 
+// A destination field of AppendFrom that could not take every value whole.
+struct TAppendMisfit {
+  std::string Field;
+  int32_t Count = 0;     // values that did not fit
+  bool TooWide = false;  // stored as "*" (a number too wide); else cut (a text too long)
+};
+
 struct TableCommands {
   std::string LocateText;          // what the last Locate looks for, prepared
   uint8_t LocateField = 0;         // its field; 0 when there is none or the last scan found nothing
   bool LocateCaseSensitive = true;  // the last Locate was given without NOCASE
   bool LocateExact = false;        // the last Locate was given with EXACT
+  std::vector<TAppendMisfit> AppendMisfits;  // of the last AppendFrom, in field order
 };
 extern TableCommands tableCommands;
 void InitTableCommands();
@@ -50,7 +58,11 @@ void Continue();
 bool Pack();
 
 // Appends every record of source (a table file, or an open virtual file named with VIRTUAL FILE,
-// LINKED LIST, VIRTUAL or LINKED) to the table of the current area.
+// LINKED LIST, VIRTUAL or LINKED) to the table of the current area. Values that do not fit their
+// field (a number stored as "*", a text cut) are counted by field in tableCommands.AppendMisfits.
 void AppendFrom(const std::string& source);
+// What the last AppendFrom could not take whole, as a message naming the fields (Windows code
+// page); "" when every value fitted.
+std::string AppendMisfitText();
 
 }  // namespace qorva

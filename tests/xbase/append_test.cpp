@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "tests/xbase/edit_support_test.h"
+#include "tests/xbase/memo_support_test.h"
 
 namespace qorva {
 namespace {
 
 using xbtest::AppendRow;
+using xbtest::CreateMemoTable;
 using xbtest::CreateTable;
 
 class AppendingFrom : public xbtest::EngineTest {
@@ -96,6 +97,82 @@ TEST_F(AppendingFrom, OtherStructuresConvertFieldsByName) {
   EXPECT_EQ(GetFieldReal(6), -0.5L);
   EXPECT_EQ(GetFieldText(7), "T");
   EXPECT_EQ(Peek(5, 2), "        ");
+}
+
+TEST_F(AppendingFrom, TextGoesIntoAMemoInTheDestinationsCodePage) {
+  struct Case {
+    const char* name;
+    bool ansiDestination;
+    std::string stored;  // the memo's bytes in the memo file
+  };
+  const std::vector<Case> cases = {
+      {"DOS table", false, "\x84\x94\x81\xE1 \x8E\x99\x9A"},  // code page 437
+      {"Windows table", true, "\xE4\xF6\xFC\xDF \xC4\xD6\xDC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = CreateTable(dir_ / (std::string(c.name) + " quelle.dbf"), {{"NAME", 'C', 10, 0}, {"NOTE", 'C', 20, 0}});
+    Select(5);
+    Use(source);
+    AppendRow({std::string("Gr\xF6\xDF" "e"), std::string("\xE4\xF6\xFC\xDF \xC4\xD6\xDC")});  // äöüß ÄÖÜ
+    CloseArea();
+    Select(1);
+    const std::string dest = CreateMemoTable(dir_ / (std::string(c.name) + " ziel.dbf"), xbtest::kDbt3);
+    engineState.AnsiTables = c.ansiDestination;
+    Use(dest, " EXCLUSIVE");
+    engineState.AnsiTables = false;
+    AppendFrom(source);
+    EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    ASSERT_EQ(RecCount(), 1);
+    GO(1);
+    EXPECT_EQ(xbtest::MemoOf(2), c.stored);
+    CloseArea();
+    if (!c.ansiDestination) {
+      // Perl's XBase reads the memo as the DOS table's code page says.
+      const auto r = test::runCommand("perl " + xbtest::ShellQuote(std::string(QORVA_SOURCE_DIR) + "/tools/xbase/memodump.pl") +
+                                      " " + xbtest::ShellQuote(dest) + " NOTE");
+      EXPECT_EQ(r.output, "0 849481e1208e999a\n");
+    }
+  }
+}
+
+TEST_F(AppendingFrom, CountsTheValuesThatDidNotFitByField) {
+  std::string source = MakeSource("source.dbf");
+  std::string dest = CreateTable(dir_ / "dest.dbf", {{"NAME", 'C', 6, 0},
+                                                     {"QTY", 'N', 5, 1},
+                                                     {"PRICE", 'N', 4, 0},
+                                                     {"DAY", 'C', 5, 0},
+                                                     {"AMOUNT", 'C', 3, 0},
+                                                     {"WHEN", 'C', 10, 0}});
+  Use(dest, " EXCLUSIVE");
+  tableCommands.AppendMisfits = {{"OLD", 9, false}};  // what an earlier append left
+  AppendFrom(source);
+  EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+  ASSERT_EQ(RecCount(), 2);
+  // NAME: "Müller Anton" is cut, "Gone" fits. QTY: 1234.5 needs 6 places, 1.0 fits. PRICE 2 and -2
+  // fit. DAY: "01/31/24" is cut, the empty date fits. AMOUNT: "1,234.50" is cut, "-.5" fits.
+  const std::vector<TAppendMisfit> want = {{"NAME", 1, false}, {"QTY", 1, true}, {"DAY", 1, false}, {"AMOUNT", 1, false}};
+  ASSERT_EQ(tableCommands.AppendMisfits.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(tableCommands.AppendMisfits[i].Field, want[i].Field);
+    EXPECT_EQ(tableCommands.AppendMisfits[i].Count, want[i].Count) << want[i].Field;
+    EXPECT_EQ(tableCommands.AppendMisfits[i].TooWide, want[i].TooWide) << want[i].Field;
+  }
+  EXPECT_EQ(AppendMisfitText(),
+            "Beim Anh\xE4ngen passten nicht alle Werte in ihr Feld: NAME 1x gek\xFCrzt, QTY 1x zu breit (*), "
+            "DAY 1x gek\xFCrzt, AMOUNT 1x gek\xFCrzt");
+  GO(1);
+  EXPECT_EQ(Peek(2, 1), "*****");
+
+  // A table of the same structure takes every value as it is.
+  CloseArea();
+  Use(CreateTable(dir_ / "same.dbf", {{"NAME", 'C', 10, 0}, {"QTY", 'N', 8, 2}, {"PRICE", 'N', 8, 2}, {"DAY", 'D', 8, 0},
+                                      {"WHEN", 'C', 10, 0}, {"AMOUNT", 'C', 10, 0}, {"FLAG", 'L', 1, 0}}),
+      " EXCLUSIVE");
+  AppendFrom(source);
+  EXPECT_EQ(RecCount(), 2);
+  EXPECT_TRUE(tableCommands.AppendMisfits.empty());
+  EXPECT_EQ(AppendMisfitText(), "");
 }
 
 TEST_F(AppendingFrom, UsesASourceThatIsAlreadyOpen) {
