@@ -709,7 +709,17 @@ bool XbParseReal(const std::string& text, long double& value) {
   if (t.find('.') == std::string::npos) std::replace(t.begin(), t.end(), ',', '.');
   if (!t.empty() && t[0] == '.') t.insert(0, "0");
   if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
-  return parseRealPlain(t, value);
+  // Digits, a point, an exponent (other programs store large and small numbers so), and nothing
+  // else: text with anything after the number is no number, not the digits in front of it.
+  const size_t digitsAt = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (t.size() <= digitsAt || t[digitsAt] < '0' || t[digitsAt] > '9') return false;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  long double x = 0;
+  const auto r = std::from_chars(b, e, x, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != e) return false;
+  value = x;
+  return true;
 }
 
 bool XbParseInt(const std::string& text, int64_t& value) {

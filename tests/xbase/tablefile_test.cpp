@@ -798,6 +798,31 @@ TEST_F(TableFileTest, StoredNumbersOfEveryLengthReadAsTheGeneralReader) {
   }
 }
 
+// Other programs store large and small numbers in exponent form; a field that holds no number in
+// full is no number (read as 0, as a field of asterisks is), never the digits in front of a stray.
+TEST_F(TableFileTest, StoredNumbersInExponentFormReadWhole) {
+  struct Case {
+    std::string stored;
+    long double real;
+    int64_t whole;
+  };
+  const std::vector<Case> cases = {
+      {" 1.5E+03", 1500.0L, 1500},  {"1e308", 1e308L, std::numeric_limits<int64_t>::max()},
+      {"-2.5e-2", -0.025L, 0},      {"  7E2 ", 700.0L, 700},
+      {"12abc", 0, 0},              {"1.5E", 0, 0},
+      {"E3", 0, 0},                 {"inf", 0, 0},
+      {"nan", 0, 0},                {"1.5E+03x", 0, 0},
+      {" 1,5", 1.5L, 1},            {"12.50", 12.5L, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE('"' + c.stored + '"');
+    const std::string t = XbPadRight(c.stored, 20);
+    const auto* raw = reinterpret_cast<const uint8_t*>(t.data());
+    EXPECT_EQ(static_cast<double>(StoredReal(TDbfFieldEntry{"R", 'F', 20, 2, 1}, raw)), static_cast<double>(c.real));
+    EXPECT_EQ(StoredInt(TDbfFieldEntry{"I", 'N', 20, 0, 1}, raw), c.whole);
+  }
+}
+
 // Reads ahead serve a walk in any direction with what the file holds, our own writes included;
 // what another program wrote shows once the records read ahead are dropped.
 TEST_F(TableFileTest, RecordsReadAheadStayTrue) {
