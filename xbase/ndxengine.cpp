@@ -1763,8 +1763,9 @@ void Find(const std::string& text) {
     XbSetError(254, "Find() mit Index-Ordnung 0 (nat\xFC" "rliche Ordnung) nicht erlaubt [Find]");
     return;
   }
-  if (text.empty()) return;
+  // Also a search that does nothing has found nothing.
   ndxEngine.IndexFound = false;
+  if (text.empty()) return;
   SemBracket read(false);
   guarded(
       [&] {
@@ -1773,6 +1774,7 @@ void Find(const std::string& text) {
         std::string key;
         size_t cmpLen = klen;
         std::string t = text.substr(0, 100);
+        bool noKey = false;  // the text cannot be a key of this index
         if (b->KeyMaker) {
           if (ndxEngine.ExactFind) t = XbPadRight(t, static_cast<int32_t>(klen));
           if (b->UseSoundex) t = Soundex(t);
@@ -1788,14 +1790,18 @@ void Find(const std::string& text) {
           key = t;
           key.resize(klen, '\0');
         } else if (b->Header.KeyType == 'D') {
-          key = numericKey(DateTextToJulian(XbAllTrim(t)));
+          const std::string d = XbAllTrim(t);
+          const double julian = DateTextToJulian(d);
+          // A text that is no date cannot be a key; blanks and separators only are the empty date.
+          noKey = julian == 0 && d.find_first_not_of(" ./-") != std::string::npos;
+          key = numericKey(julian);
         } else {
           long double v = 0;
-          XbParseReal(t, v);
+          noKey = !XbParseReal(t, v);
           key = numericKey(static_cast<double>(v));
         }
         const auto* k = reinterpret_cast<const uint8_t*>(key.data());
-        if (cb.RecCount == 0 || !seekKey(*b, k)) {
+        if (cb.RecCount == 0 || noKey || !seekKey(*b, k)) {
           GoIndexEof();
           ndxEngine.IndexFound = false;
           return 0;

@@ -155,6 +155,35 @@ TEST_F(Indexes, BuildsWalksAndFindsCharacterNumericAndDateKeys) {
   EXPECT_EQ(KeyNum(got.front().first) <= KeyNum(got.back().first), true);
 }
 
+TEST_F(Indexes, AFindThatCanMatchNoKeyFindsNothing) {
+  AppendRow({std::string("leer"), int64_t{0}, std::string("  /  /    ")});   // 1: 0 and the blank date
+  AppendRow({std::string("voll"), int64_t{1500}, std::string("02/29/2024")});  // 2
+  struct Case {
+    const char* index;
+    std::string text;
+    int32_t found;  // the record found, 0 for none
+  };
+  const std::vector<Case> cases = {
+      {"DAY", "02/29/2024", 2}, {"DAY", "02/30/2024", 0}, {"DAY", "abc", 0}, {"DAY", "  /  /    ", 1},
+      {"QTY", "1500", 2},       {"QTY", "1.5E3", 2},      {"QTY", "abc", 0}, {"QTY", "0", 1},
+      {"QTY", "12abc", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + " " + c.text);
+    IndexOn(Path(std::string(c.index) + ".ndx"), c.index);
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    Find(c.text);
+    EXPECT_EQ(ndxEngine.IndexFound, c.found != 0);
+    EXPECT_EQ(RecNo(), c.found != 0 ? c.found : RecCount() + 1);
+  }
+  // An empty text moves nothing and finds nothing, whatever the search before found.
+  Find("1500");
+  ASSERT_TRUE(ndxEngine.IndexFound);
+  Find("");
+  EXPECT_FALSE(ndxEngine.IndexFound);
+  EXPECT_EQ(RecNo(), 2);
+}
+
 TEST_F(Indexes, EntrySizeAndKeysPerNodeFollowTheKeyLength) {
   AppendRow({std::string("a"), int64_t{1}, std::string("01/01/2000")});
   struct Case {
