@@ -26,7 +26,15 @@ constexpr size_t kWriteChunk = 65536;
 
 bool Omitted(char type) { return type != 'C' && type != 'D' && type != 'N' && type != 'F' && type != 'L'; }
 
-std::string FileName(const std::string& file) { return XbDefaultExt(XbAllTrim(file), "TXT"); }
+// The program's files have lower-case names: so has the extension it adds.
+std::string FileName(const std::string& file) { return XbDefaultExt(XbAllTrim(file), "txt"); }
+
+// A text in quotes, a quote inside it doubled, as spreadsheets write it.
+std::string Quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) q += c == '"' ? std::string(2, '"') : std::string(1, c);
+  return q + '"';
+}
 
 // The line of the current record.
 std::string RecordLine(const TDbfControlBlock& cb) {
@@ -40,7 +48,7 @@ std::string RecordLine(const TDbfControlBlock& cb) {
     const size_t len = std::min<size_t>(f.Len, cb.RawRecord.size() > f.Offset ? cb.RawRecord.size() - f.Offset : 0);
     std::string v(reinterpret_cast<const char*>(cb.RawRecord.data()) + f.Offset, len);
     switch (f.Type) {
-      case 'C': line += '"' + v.substr(0, v.find_last_not_of(' ') + 1) + '"'; break;
+      case 'C': line += Quoted(v.substr(0, v.find_last_not_of(' ') + 1)); break;
       case 'D': line += v.substr(0, v.find_last_not_of(' ') + 1); break;
       case 'N':
       case 'F': {
@@ -158,14 +166,18 @@ std::string GetDelimitedField(const std::string& line, size_t& pos) {
   const size_t end = std::min(line.size(), MaxLineLen);
   while (pos < end && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
   std::string value;
-  int quotes = 0;
+  bool quoted = false;
   for (; pos < end; ++pos) {
     const char c = line[pos];
     if (c == '"') {
-      ++quotes;
-      continue;
-    }
-    if (c == ',' && quotes != 1) {
+      // Inside quotes a doubled quote is one quote of the text; any other quote opens or closes.
+      if (quoted && pos + 1 < end && line[pos + 1] == '"') {
+        ++pos;
+      } else {
+        quoted = !quoted;
+        continue;
+      }
+    } else if (c == ',' && !quoted) {
       ++pos;
       break;
     }
@@ -206,7 +218,7 @@ int32_t CopyToDelimited(const std::string& file) {
     if (pending.size() >= kWriteChunk) flush();
     SKIP(1);
   }
-  pending += '\x1A';
+  // No end mark after the last line: other programs would read it as one more row.
   flush();
   if (err == 0) ::fchmod(out, NewFileMode(name));
   if (err == 0 && ::fsync(out) != 0) err = errno;

@@ -36,13 +36,13 @@ TEST_F(Delimited, ExportWritesOneLinePerRecordAndImportReadsItBack) {
   AppendRow({std::string("Miller, Jr."), std::string("12/31/1899"), 80.0L, false, int64_t{0}});
   ClearRecord();  // nothing given: blank fields
   Append();
-  const std::string file = Path("people.TXT");
+  const std::string file = Path("people.txt");  // the extension in lower case, as the program's files are
   EXPECT_EQ(CopyToDelimited(Path("people")), 3);
   EXPECT_TRUE(dEOF());
   EXPECT_EQ(FileBytes(file),
             "\"Smith\",19700101,172.5,T,2\r\n"
             "\"Miller, Jr.\",18991231,80.0,F,0\r\n"
-            "\"\",,, ,\r\n\x1A");  // a blank logical is written as its stored blank
+            "\"\",,, ,\r\n");  // a blank logical is written as its stored blank; no end mark after the rows
   CloseArea();
   const std::string records = Records(Path("people.dbf"));
 
@@ -69,7 +69,10 @@ TEST_F(Delimited, ImportCases) {
       {"x,,,no", 1, "x", "        ", "     ", "F"},
       {"x,1970-01-01", 1, "x", "        ", "     ", " "},
       {"x,,,", 1, "x", "        ", "     ", " "},
-      {"\"say \"hi\"\"", 1, "say hi", "        ", "     ", " "},  // inner quotes are not text
+      {"\"say \"\"hi\"\"\"", 1, "say \"hi\"", "        ", "     ", " "},  // a doubled quote is one quote
+      {"\"\"\"\"", 1, "\"", "        ", "     ", " "},
+      {"\"a\"\"b\",19700101", 1, "a\"b", "19700101", "     ", " "},
+      {"say \"hi\"", 1, "say hi", "        ", "     ", " "},  // quotes that open no value are no text
       {"   ", 1, "", "        ", "     ", " "},
       {"", 0, "", "", "", ""},
       {"\x1A" "\"after the end\"", 0, "", "", "", ""},
@@ -115,7 +118,7 @@ TEST_F(Delimited, MemoFieldsHaveNoValueInALine) {
   Table("memo", {{"A", 'C', 5, 0}, {"NOTE", 'M', 10, 0}, {"B", 'C', 5, 0}, {"LAST", 'M', 10, 0}});
   AppendRow({std::string("one"), int64_t{AddMemo("memo text")}, std::string("two"), int64_t{0}});
   EXPECT_EQ(CopyToDelimited(Path("memo.txt")), 1);
-  EXPECT_EQ(FileBytes(Path("memo.txt")), "\"one\",\"two\",\r\n\x1A");
+  EXPECT_EQ(FileBytes(Path("memo.txt")), "\"one\",\"two\",\r\n");
   ClearRecord();
   EXPECT_EQ(AppendFromDelimited(Path("memo.txt"), false), 1);
   GO(2);
@@ -124,21 +127,40 @@ TEST_F(Delimited, MemoFieldsHaveNoValueInALine) {
   EXPECT_EQ(GetFieldMemo(2), 0);
 }
 
+TEST_F(Delimited, TextsWithQuotesAndCommasComeBackWhole) {
+  const std::vector<xbtest::FieldDef> fields = {{"NAME", 'C', 20, 0}, {"CITY", 'C', 10, 0}, {"QTY", 'N', 4, 0}};
+  Table("quotes", fields);
+  AppendRow({std::string("Rohr 2\", Stahl"), std::string("Berlin"), int64_t{3}});
+  AppendRow({std::string("has \"quote\""), std::string("\""), int64_t{4}});
+  AppendRow({std::string("\"\"\""), std::string("\xC4, \"\xFC\""), int64_t{5}});
+  EXPECT_EQ(CopyToDelimited(Path("quotes.txt")), 3);
+  EXPECT_EQ(FileBytes(Path("quotes.txt")),
+            "\"Rohr 2\"\", Stahl\",\"Berlin\",3\r\n"
+            "\"has \"\"quote\"\"\",\"\"\"\",4\r\n"
+            "\"\"\"\"\"\"\"\",\"\xC4, \"\"\xFC\"\"\",5\r\n");
+  CloseArea();
+  const std::string records = Records(Path("quotes.dbf"));
+  Table("back", fields);
+  EXPECT_EQ(AppendFromDelimited(Path("quotes.txt"), false), 3);
+  CloseArea();
+  EXPECT_EQ(Records(Path("back.dbf")), records);
+}
+
 TEST_F(Delimited, PythonsCsvReaderReadsTheExport) {
   auto r = test::runCommand(std::string(QORVA_PYTHON) + " -c 'import csv'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   Table("csv");
   AppendRow({std::string("M\xFCller, \xC4"), std::string("03/05/2024"), -12.5L, true, int64_t{-7}});
-  AppendRow({std::string("plain"), std::string("01/01/0001"), 0.5L, false, int64_t{123}});
+  AppendRow({std::string("Rohr 2\", \"x\""), std::string("01/01/0001"), 0.5L, false, int64_t{123}});
   ASSERT_EQ(CopyToDelimited(Path("csv.txt")), 2);
+  // The file as it is: every row it yields is a record.
   r = test::runCommand(std::string(QORVA_PYTHON) + " -c " +
                        xbtest::ShellQuote("import csv, sys\n"
-                             "data = open(sys.argv[1], encoding='cp1252', newline='').read().rstrip('\\x1a')\n"
-                             "for row in csv.reader(data.splitlines()):\n"
+                             "for row in csv.reader(open(sys.argv[1], encoding='cp1252', newline='')):\n"
                              "    sys.stdout.buffer.write('|'.join(row).encode('cp1252') + b'\\n')") +
                        " " + xbtest::ShellQuote(Path("csv.txt")));
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(r.output, "M\xFCller, \xC4|20240305|-12.5|T|-7\nplain|00010101|0.5|F|123\n");
+  EXPECT_EQ(r.output, "M\xFCller, \xC4|20240305|-12.5|T|-7\nRohr 2\", \"x\"|00010101|0.5|F|123\n");
 }
 
 }  // namespace
