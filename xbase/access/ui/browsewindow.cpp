@@ -69,6 +69,17 @@ bool QuietStep(const std::function<void()>& step) {
   return ran && code == 0;
 }
 
+// Asks before an existing file is replaced, as every save of the program does. The window's own
+// outcome (ErrorFlag) stays as it was.
+bool MayWrite(const std::string& file) {
+  const bool before = programState.ErrorFlag;
+  programState.ErrorFlag = false;
+  CheckOutputFile(file);
+  const bool ok = !programState.ErrorFlag;
+  programState.ErrorFlag = before;
+  return ok;
+}
+
 }  // namespace
 
 std::string& BrowseSearchTerm() {
@@ -438,6 +449,8 @@ void BrowseWindow::fileAppendDelimitedTriggered() {
 void BrowseWindow::fileSaveAsDelimitedTriggered() {
   std::string file;
   if (!askFile(true, "Save As Delimited", "*.txt", "", file)) return;
+  if (FileExtOf(FileNameOf(file)).empty()) file += ".txt";
+  if (!MayWrite(file)) return;
   // The lock keeps others from changing records while they are read; reading goes on without it.
   xbdbf.FLock();
   QuietStep([&] { xbdbf.CopyToDelimited(file); });
@@ -459,6 +472,7 @@ void BrowseWindow::fileExportHtmlTriggered() {
   std::string file;
   if (!askFile(true, "Export HTML", "*.htm;*.html", FileBaseName(xbdbf.DbfFileName()), file)) return;
   if (FileExtOf(FileNameOf(file)).empty()) file += ".htm";
+  if (!MayWrite(file)) return;
   const int32_t fields = static_cast<int32_t>(xbdbf.FieldDefs().size());
   int32_t records = 0;
   XbGuarded([&] { records = xbdbf.FileRecordCount(); });
@@ -476,10 +490,10 @@ void BrowseWindow::fileExportHtmlTriggered() {
   };
   out.WriteLn("<HTML>");
   out.WriteLn("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"><title>" +
-              cell(FileBaseName(file)) + "</title></head>");
+              cell(DosToWin(FileBaseName(file))) + "</title></head>");
   out.WriteLn("<BODY BGCOLOR=\"C0C0C0\">");
   out.WriteLn("<P>" + cell(DosToWin(programState.ProgName + "V" + programState.ProgVersion)) + "</P>");
-  out.WriteLn("<P>" + cell(UpperStr(file)) + "</P>");
+  out.WriteLn("<P>" + cell(DosToWin(file)) + "</P>");  // the name as it is: names differ by case here
   out.WriteLn("<P>" + DateStr() + " - " + TimeStr() + "</P>");
   out.WriteLn("<HR>");
   out.WriteLn("<TABLE BORDER = \"1\" WIDTH= \"100%\">");

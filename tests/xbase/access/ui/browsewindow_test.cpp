@@ -400,5 +400,74 @@ TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValues) {
+  const std::string other = (dir_.path() / "gr\xC3\xB6\xC3\x9F" "er.dbf").string();
+  auto row = [](const std::string& name, const std::string& val) {
+    return " " + name + std::string(20 - name.size(), ' ') + std::string(8 - val.size(), ' ') + val;
+  };
+  test::writeFile(other, test::makeDbf({{"NAME", 'C', 20, 0}, {"VAL", 'N', 8, 2}},
+                                       {row("Sehr langer Name", "1234.50"), row("Kurz", "2.00"),
+                                        row("Noch ein langer Satz", "99999.99")}));
+  Browse("", 0, [&](BrowseWindow* w) {
+    scriptedPrompter().push(other);
+    w->fileAppendTableTriggered();
+    EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 7);
+    w->okButton->click();
+  });
+  std::vector<std::string> messages;
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind == AskKind::Message) messages.push_back(a.text);
+  EXPECT_EQ(messages, std::vector<std::string>{"Beim Anh\xC3\xA4ngen passten nicht alle Werte in ihr Feld: "
+                                               "NAME 2x gek\xC3\xBCrzt, VAL 2x zu breit (*)"});
+  EXPECT_EQ(Stored().back(), " Noch ein l");
+}
+
+TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
+  const fs::path folder = dir_.path() / "Gr\xC3\xB6\xC3\x9F" "e";
+  fs::create_directories(folder);
+  const std::string html = (folder / "Ma\xC3\x9F" "e.htm").string();
+  const std::string text = (folder / "liste.txt").string();
+  test::writeFile(html, "alt");
+  test::writeFile(text, "alt");
+  desktopSettings.HtmlBrowser = "";
+  Browse("", 0, [&](BrowseWindow* w) {
+    for (YesNoCancel keep : {YesNoCancel::No, YesNoCancel::Cancel}) {
+      scriptedPrompter().push(html);
+      scriptedPrompter().push(keep);
+      w->fileExportHtmlTriggered();
+      scriptedPrompter().push(text);
+      scriptedPrompter().push(keep);
+      w->fileSaveAsDelimitedTriggered();
+    }
+    EXPECT_EQ(readFile(html), "alt");
+    EXPECT_EQ(readFile(text), "alt");
+    scriptedPrompter().push(html);
+    scriptedPrompter().push(YesNoCancel::Yes);
+    w->fileExportHtmlTriggered();
+    scriptedPrompter().push(text);
+    scriptedPrompter().push(YesNoCancel::Yes);
+    w->fileSaveAsDelimitedTriggered();
+    scriptedPrompter().push((folder / "presets").string());  // a new file: nothing to ask
+    w->fileSaveAsDelimitedTriggered();
+    w->cancelButtonClicked();
+  });
+  EXPECT_TRUE(programState.ErrorFlag) << "the window was left with Cancel, not by a refused overwrite";
+  int questions = 0;
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind == AskKind::YesNoCancel) {
+      ++questions;
+      EXPECT_NE(a.text.find("existiert bereits."), std::string::npos) << a.text;
+    }
+  EXPECT_EQ(questions, 6);
+  EXPECT_EQ(readFile(text), readFile((folder / "presets.txt").string()));
+  EXPECT_EQ(readFile(text).substr(0, 22), "\"Zeta\",3.50,T\r\n\"alpha\"");
+  EXPECT_EQ(readFile(text).back(), '\n') << "no end mark after the last row";
+  const std::string page = readFile(html);
+  // The title and the path as the file is named, in the page's code page.
+  const std::string winPath = dir_.path().string() + "/Gr\xF6\xDF" "e/Ma\xDF" "e.htm";
+  EXPECT_NE(page.find("<title>Ma\xDF" "e</title>"), std::string::npos) << page.substr(0, 400);
+  EXPECT_NE(page.find("<P>" + winPath + "</P>"), std::string::npos) << page.substr(0, 400);
+}
+
 }  // namespace
 }  // namespace qorva
