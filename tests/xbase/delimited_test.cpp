@@ -67,6 +67,7 @@ TEST_F(Delimited, ImportCases) {
       {"Miller, Jr.,19700101", 1, "Miller", "        ", "*****", " "},  // " Jr." is no date
       {"  \t\"pad\"  ,  20240229  ,  7 , yes", 1, "pad", "20240229", "  7.0", "T"},
       {"x,,,no", 1, "x", "        ", "     ", "F"},
+      {"x,,1.5E+01", 1, "x", "        ", " 15.0", " "},  // exponent form, as other programs store numbers
       {"x,1970-01-01", 1, "x", "        ", "     ", " "},
       {"x,,,", 1, "x", "        ", "     ", " "},
       {"\"say \"\"hi\"\"\"", 1, "say \"hi\"", "        ", "     ", " "},  // a doubled quote is one quote
