@@ -13,8 +13,6 @@ namespace qorva {
 struct MessageBox {
   // Topic of the help buttons of the next prompt or window; kept until the next SetPromptHelp.
   uint16_t HelpTopic = 0;
-  // Shows help for topic (0 = HelpTopic) in mode 0 (text and picture), 1 (text) or 2 (picture).
-  // The shell installs it; until then help buttons show nothing.
 };
 
 extern MessageBox messageBox;

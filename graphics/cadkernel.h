@@ -6,8 +6,9 @@
 //
 // Every output is a CadWriter, found in one registry by its output (CadWriterFor). The kernel
 // registers its own for the screen (through graphicsdraw), the DXF file and the plot program's work
-// file; the IGES, TXT and STL writers register themselves (RegisterCadWriter). An output without a
-// registered writer is refused by CadBeginOutput. The block files of the outputs that keep their
+// file; the IGES, TXT and STL writers are registered by the program's start (RegisterIgesWriter,
+// RegisterTxtWriter, RegisterStlWriter). An output without a registered writer is refused by
+// CadBeginOutput. The block files of the outputs that keep their
 // blocks in files are written through dxfwriter.
 //
 // The plot program's work file also defines the user's block files (logo, head and insert blocks)

@@ -1,7 +1,8 @@
 #pragma once
 // txtwriter: the TXT drawing file (the CAD kernel's TXT output), a tab-separated listing of the drawing's
 // sections, blocks and entities, one record per line. The file is the shared text file for the
-// whole output run; the writer keeps no state of its own.
+// whole output run; the writer keeps only which opening of it is the TXT file and whether a write
+// failed (txtFile).
 //
 // Numbers are written by TxtReal: CadDecimals decimals, at least 3 characters wide, "," as decimal
 // mark when CadTxtDecimal is 2. Write failures set programState.ErrorFlag (the shared text file does so);

@@ -6,7 +6,7 @@
 // back. Texts are in the Windows code page (records are converted as they are read and written).
 // A double quote inside a text is written doubled and read back as one, as spreadsheets do. The
 // file has no end mark (an import still stops at a Ctrl-Z).
-// May call: recordlocks, workAreas, tableFile, engineState, nationalDates.
+// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (the append journal).
 
 #include <cstdint>
 #include <string>

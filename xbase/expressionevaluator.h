@@ -4,8 +4,8 @@
 // dates and logicals on the block's work stack and texts in its work pool, and leaves the result
 // where the block's Result points. Nothing is allocated while evaluating (CTOD, which reads a date
 // text through the national routines, and memo texts, which the memo module reads, excepted).
-// May call: expressionParser (the block), keyUtil, workAreas (work areas and their records), nationalDates,
-// engineState (errors, memo hooks).
+// May call: expressionParser (the block), keyUtil, workAreas (work areas and their records), tableFile (field
+// values), nationalDates, engineState (errors, the hooks to the memo layer).
 //
 // A field without alias is read by its number from the area current at evaluation; a field through
 // an alias from the area found at compile time. A field whose area has since been closed or given

@@ -4,7 +4,8 @@
 // deleting and recalling, each released right after the write. A refused lock asks the matching
 // retry event; without one (or when it declines) "Sperren fehlgeschlagen [<op>]" is shown and the
 // file stays as it was.
-// May call: datasetcommands, areadataset, delimited, datasetmodel, workAreas, recordlocks, engineState.
+// May call: datasetcommands, areadataset, delimited, datasetmodel, workAreas, recordlocks, tableCommands, tableFile,
+// memoBlob, ndxEngine, indexSemaphore, engineState.
 
 #include <array>
 #include <functional>

@@ -9,8 +9,8 @@
 // that IndexInit fills; dataset and table-access code call the public routines directly.
 // Equal keys are kept in record-number order by the build and by insertion alike, so finding the
 // entry of one record among many equal keys is a descent, not a walk.
-// May call: indexSemaphore, recordlocks, workAreas, tableFile, nationalDates, keyUtil, expressionParser (the result type of
-// a compiled key), engineState, and the expression compiler through ParserHooks.
+// May call: indexSemaphore, recordlocks, workAreas, tableFile, nationalDates, keyUtil, ndxCache, packRecovery,
+// expressionParser (the result type of a compiled key), engineState, and the expression compiler through ParserHooks.
 
 #include <array>
 #include <cstdint>

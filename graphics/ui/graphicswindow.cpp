@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -505,9 +506,24 @@ class GraphCanvasWidget : public QWidget {
     else
       e->ignore();  // the window's own keys and shortcuts
   }
+  // The wheel zooms as the numeric pad's plus and minus do: forward zooms in, one step per notch.
+  void wheelEvent(QWheelEvent* e) override {
+    wheelAngle_ += e->angleDelta().y();
+    for (; wheelAngle_ >= kWheelNotch; wheelAngle_ -= kWheelNotch) {
+      uint16_t key = VkAdd;
+      processKey(key);
+    }
+    for (; wheelAngle_ <= -kWheelNotch; wheelAngle_ += kWheelNotch) {
+      uint16_t key = VkSubtract;
+      processKey(key);
+    }
+    e->accept();
+  }
 
  private:
+  static constexpr int kWheelNotch = 120;  // eighths of a degree: one notch of an ordinary wheel
   GraphicsWindow* form_;
+  int wheelAngle_ = 0;  // what a fine-grained wheel or touchpad has turned short of a notch
 };
 
 GraphicsWindow::GraphicsWindow(QWidget* parent) : GraphicsWindow(parent, true) {}

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -128,6 +129,14 @@ void HelpPictureWindow::placeOnScreen() {
     const QRect avail = screen->availableGeometry();
     want.setX(std::clamp(want.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
     want.setY(std::clamp(want.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - frame.height())));
+  }
+  // Nor over the main window's menu bar, which the user needs while the pictures are shown: a place
+  // that would cover it moves down below it.
+  if (const auto* main = parentWidget() ? qobject_cast<const QMainWindow*>(parentWidget()->window()) : nullptr) {
+    if (const QWidget* bar = main->menuWidget(); bar && bar->isVisible()) {
+      const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+      if (QRect(want, frame.size()).intersects(barRect)) want.setY(barRect.bottom() + 1);
+    }
   }
   if (frame.topLeft() != want) move(pos() + (want - frame.topLeft()));
 }

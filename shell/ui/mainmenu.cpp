@@ -1,5 +1,7 @@
 #include "shell/ui/mainmenu.h"
 
+#include <QSet>
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -205,6 +207,61 @@ void SetMenuCommand(QAction* item, std::function<void()> command) {
 
 QString MenuCaptionText(const MenuCaption& c) { return QString::fromUtf8(MenuCaptionUtf8(c)); }
 
+namespace {
+
+// The position of the letter after the caption's "&" ("&&" is a plain ampersand), or -1.
+qsizetype MnemonicAt(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void UniqueMnemonics(QWidget* menuOrBar) {
+  QSet<QChar> taken;
+  for (QAction* a : menuOrBar->actions()) {
+    if (a->isSeparator()) continue;
+    QString text = a->text();
+    qsizetype at = MnemonicAt(text);
+    if (at >= 0 && taken.contains(text[at].toLower())) {
+      // Drop a clashing "&" (a caption may mark a second letter, as "Öffnen... (&Tabelle)"), then
+      // move it to the first letter of the caption that no earlier item of the menu uses; the
+      // captions' words stay as the language has them. Only Latin letters and digits qualify.
+      // A caption that names its letter in brackets ("굳맨선도(&G)", as the Korean ones do) keeps
+      // the brackets and takes the new letter into them.
+      qsizetype bracket = -1;
+      while (at >= 0 && taken.contains(text[at].toLower())) {
+        const bool inBrackets = at >= 2 && at + 1 < text.size() && text[at - 2] == '(' && text[at + 1] == ')';
+        text.remove(at - 1, 1);
+        if (inBrackets) bracket = at - 2;
+        at = MnemonicAt(text);
+      }
+      for (qsizetype i = 0; at < 0 && i < text.size(); ++i) {
+        const QChar c = text[i].toLower();
+        if (c.unicode() >= 128 || !c.isLetterOrNumber() || taken.contains(c)) continue;
+        if (i > 0 && text[i - 1] == '&') continue;
+        if (bracket >= 0) {
+          text.replace(bracket, 3, QStringLiteral("(&") + c.toUpper() + ')');
+          at = bracket + 2;
+        } else {
+          text.insert(i, '&');
+          at = i + 1;
+        }
+      }
+      a->setText(text);
+    }
+    if (at >= 0) taken.insert(text[at].toLower());
+    if (QMenu* sub = a->menu()) UniqueMnemonics(sub);
+  }
+}
+
 void ApplyMenuCaptions(MainWindow& form) {
   MainMenu* m = MainMenuOf(form);
   if (!m) return;
@@ -279,6 +336,8 @@ void ApplyMenuCaptions(MainWindow& form) {
   viewer.Edit = MenuCaptionUtf8(t.MenuTextEdit);
   viewer.SelectAll = MenuCaptionUtf8(t.MenuTextSelectAll);
   viewer.Copy = MenuCaptionUtf8(t.MenuTextCopy);
+
+  UniqueMnemonics(m->mainMenuBar);
 }
 
 void InstallQtTranslation(int32_t language) {

@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace qorva {
 
@@ -132,6 +133,10 @@ QString MenuCaptionText(const MenuCaption& c);
 // Sets the captions of the main window's items from the current texts. The recent files, the OLE
 // menu, the stress submenu's two items and the language items keep their own captions.
 void ApplyMenuCaptions(MainWindow& form);
+
+// Gives every item of a menu (and of its submenus) a hotkey letter of its own: where two captions
+// of a language mark the same letter, the later one takes the first free letter of its caption.
+void UniqueMnemonics(QWidget* menuOrBar);
 
 // MenuLanguage := language, loads its texts and puts them on the menu. A number without a set
 // changes only MenuLanguage.

@@ -15,6 +15,7 @@
 #include "foundation/ui/windowsizing.h"
 #include "foundation/ui/programfonts.h"
 #include "foundation/ui/qtprompter.h"
+#include "foundation/ui/helpkey.h"
 #include "foundation/ui/qttext.h"
 #include "foundation/ui/reportviewer.h"
 #include "foundation/utilstr.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : GraphicsWindow(parent, false) {
   setWindowTitle(dosToQString(programState.ProgTitle));
   resize(800, 600);
   SetGraphForm(this);  // dialogs are scaled and centred over the main window
+  InstallHelpKey();    // F1 in a dialog presses its help button
 }
 
 MainWindow::~MainWindow() {
@@ -208,6 +210,7 @@ void SetErrorMessagesItem(MainWindow& form) {
   const uint16_t count = errorList.ErrorCount;
   m->viewErrorMessagesAction->setText(MenuCaptionText(menuTexts.MenuTextErrorMessages) + " (" +
                                    QString::number(count) + ")");
+  UniqueMnemonics(m->viewMenu);
   m->viewErrorMessagesAction->setEnabled(count > 0);
 }
 

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,6 +147,10 @@ PlotProgramWindow::PlotProgramWindow(QWidget* parent) : QDialog(parent) {
   commandLineLabel = new QLabel(this);
   commandLineLabel->setObjectName("commandLineLabel");
   commandLineLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The line wraps inside the window instead of widening it past the screen; a path without
+  // blanks wraps at its separators (see SetCommandLine).
+  commandLineLabel->setWordWrap(true);
+  commandLineLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(commandLineLabel);
 
   auto* buttons = new QHBoxLayout;
@@ -187,13 +193,29 @@ PlotProgramWindow::PlotProgramWindow(QWidget* parent) : QDialog(parent) {
   connect(tempFolderButton, &QPushButton::clicked, this, [this] { outputFolderEdit->setText(dosToQString(programState.TempDir)); });
 
   ScaleCenterForm(this);
+  if (const QScreen* s = screen()) setMaximumWidth(s->availableGeometry().width());
   building_ = false;
   BuildCommandLine();
 }
 
 void PlotProgramWindow::SetCommandLine(const std::string& line) {
   CommandLine = line;
-  commandLineLabel->setText(dosToQString(line));
+  // A zero-width space after each "/" lets the label wrap a long path; the tool tip shows the line
+  // exactly as it will run.
+  QString shown = dosToQString(line);
+  shown.replace('/', QStringLiteral("/\u200B"));
+  commandLineLabel->setText(shown);
+  commandLineLabel->setToolTip(dosToQString(line));
+}
+
+void PlotProgramWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc is Abbrechen; only the close box takes the line like OK.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    cancelled_ = true;
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void PlotProgramWindow::applyRules() {

@@ -2,12 +2,13 @@
 // plotprogramwindow: the plot program's command-line window PlotProgramWindow. The user composes the line from
 // the output format, the interface, scale, rotation, origin shift, text width and PostScript font;
 // every change of a control builds the line anew with the CAD kernel's builder (quoted paths, the
-// kernel's DXF work file). OK and the close box keep the line, Abbrechen drops it.
+// kernel's DXF work file). OK and the close box keep the line, Abbrechen and Esc drop it.
 
 #include <QDialog>
 #include <string>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,9 @@ class PlotProgramWindow : public QDialog {
   QPushButton* okButton = nullptr;
   QPushButton* cancelButton = nullptr;
   QPushButton* helpButton = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void applyRules();

@@ -162,6 +162,20 @@ TEST(HelpPictures, GeneratorMakesTheShippedFiles) {
     EXPECT_EQ(test::readFile(dir / name), test::readFile(DataDir / name)) << name << " differs from the generator's";
 }
 
+// The browser lists the index line by line: each picture stands in it once.
+TEST(HelpPictures, TheShippedIndexNamesEachPictureOnce) {
+  const std::string index = test::readFile(DataDir / "qorva.dbh");
+  std::map<std::string, int> seen;
+  for (size_t from = 0; from < index.size();) {
+    const size_t end = index.find('\n', from);
+    const std::string line = index.substr(from, end - from);
+    from = end == std::string::npos ? index.size() : end + 1;
+    if (line.size() > 2) ++seen[line.substr(1, line.find('"', 1) - 1)];
+  }
+  EXPECT_EQ(seen.size(), 5u);
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+}
+
 // The pictures write umlauts as a letter and "}" (character set 3): a "}" after any other letter
 // would just vanish from the label.
 TEST(HelpPictures, EveryUmlautMarkFollowsAnUmlautLetter) {

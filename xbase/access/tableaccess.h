@@ -12,7 +12,7 @@
 // the layer copy it to the run's work folder (workdir.h) and work on the copy. A table the program
 // ships (in its data folder, datafolder.h) is never written there: its first change copies it to the
 // user's copies, where the change stays and from where it is read from then on.
-// May call: tableHost, the engine, foundation.
+// May call: tableHost, the engine's error state (engineState), foundation.
 
 #include <cstdint>
 #include <functional>

@@ -3,11 +3,13 @@
 // what the table browse window holds besides its widgets: the open table in a work area of the
 // engine, the current record with a pending edit, the two titles, whether deleted records are
 // hidden, the controlling order and the browse options. Batch runs and tests read tables through it
-// without any window; the browse window installs itself as BrowseWindow and shows this state.
+// without any window; the main window installs the browse window as the service DbfBrowseWindow,
+// which shows this state.
 //
 // Record numbers are physical (1-based) whatever order controls the walk. Engine failures never
 // stop the program here: they are shown as "Fehler : Database #<code>" and set ErrorFlag.
-// May call: the engine (workAreas, recordlocks, tableCommands, expressionParser, expressionevaluator, engineState, engine) and foundation.
+// May call: the engine (workAreas, recordlocks, tableCommands, ndxEngine, expressionParser, expressionevaluator,
+// engineState, engine) and foundation.
 
 #include <cstdint>
 #include <functional>

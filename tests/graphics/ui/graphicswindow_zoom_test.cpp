@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "foundation/graphicssettings.h"
 #include "foundation/programstate.h"
@@ -142,6 +143,27 @@ TEST_F(WindowZoomTest, ADoubleClickAndARightClickShowTheWholeDrawing) {
   EXPECT_FALSE(graphicsSettings.EqualAspect);
   EXPECT_FALSE(graphicsState.RubberBandActive);
   EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{0, 0, 640, 480}));
+}
+
+// The mouse wheel zooms as the numeric pad's plus and minus: a notch forward zooms in, a notch back
+// zooms out; a touchpad's small turns add up to a notch.
+TEST_F(WindowZoomTest, TheMouseWheelZoomsInAndOut) {
+  GraphicsWindow window;
+  showSquare(window);
+  QWidget* area = window.canvasWidget();
+  auto turn = [&](int angle) {
+    QWheelEvent e(QPointF(320, 240), area->mapToGlobal(QPointF(320, 240)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &e);
+  };
+  turn(120);
+  EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{54, 40, 586, 440}));
+  turn(-120);
+  EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{1, 0, 639, 480}));
+  turn(60);
+  EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{1, 0, 639, 480})) << "half a notch does nothing yet";
+  turn(60);
+  EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{54, 40, 586, 440}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -184,32 +185,32 @@ TEST_F(MainMenu, GermanAndEnglishCaptions) {
       {"fileMenu", "&Datei", "&File"},
       {"fileNewAction", "&Neu...", "&New..."},
       {"fileOpenAction", "Ö&ffnen...", "&Open..."},
-      {"fileOpenTableAction", "Ö&ffnen... (&Tabelle)", "&Open... (&Table)"},
+      {"fileOpenTableAction", "Öffnen... (&Tabelle)", "Open... (&Table)"},
       {"fileSaveAction", "&Speichern...", "&Save..."},
       {"fileSaveAsAction", "Speichern &Unter...", "Save &As..."},
       {"filePrintAction", "&Drucken...", "&Print..."},
       {"filePrinterSetupAction", "Druckereinstellung", "Printer Setup"},
-      {"fileSettingsAction", "E&instellungen", "Se&ttings"},
+      {"fileSettingsAction", "E&instellungen", "S&ettings"},
       {"fileExitAction", "&Beenden", "E&xit"},
       {"editMenu", "&Bearbeiten", "&Edit"},
       {"editInputSequenceAction", "&Neu...", "&New..."},
       {"editDrawingTextAction", "Te&xt", "Te&xt"},
       {"editMaterialAction", "&Werkstoff", "&Material"},
-      {"editApplicationAction", "A&nwendung", "A&pplication"},
-      {"editDimensionsAction", "&Nachrechnung", "&Recalculation"},
-      {"editPreDesignAction", "&Vorauslegung", "&Pre-Dimensioning"},
+      {"editApplicationAction", "&Anwendung", "A&pplication"},
+      {"editDimensionsAction", "Na&chrechnung", "&Recalculation"},
+      {"editPreDesignAction", "&Vorauslegung", "Pr&e-Dimensioning"},
       {"viewMenu", "&Ansicht", "&View"},
       {"viewPrintoutAction", "&Ausdruck", "&Printout"},
       {"viewQuick1Action", "Quick &1", "Quick &1"},
       {"viewQuick3Action", "Quick &3", "Quick &3"},
       {"viewForceTravelAction", "&Federkennlinie F-s", "&Load deflection curve of spring F-s"},
       {"viewGoodmanAction", "&Goodman-Diagramm", "&Goodman diagram"},
-      {"viewHaighGoodmanAction", "Haigh-&Goodman-Diagramm", "Haigh-&Goodman diagram"},
+      {"viewHaighGoodmanAction", "&Haigh-Goodman-Diagramm", "&Haigh-Goodman diagram"},
       {"stressMenu", "S&pannung", "Str&ess"},
       {"tensileStrengthDiagramAction", "Rm = f (t)", "Rm = f (t)"},
       {"bendingStressDiagramAction", "Sigma b = f (t)", "Sigma b = f (t)"},
-      {"viewProductionDrawingAction", "&Fertigungszeichnung", "&Production drawing"},
-      {"viewErrorMessagesAction", "&Fehlermeldungen", "&Error messages"},
+      {"viewProductionDrawingAction", "F&ertigungszeichnung", "P&roduction drawing"},
+      {"viewErrorMessagesAction", "Feh&lermeldungen", "Err&or messages"},
       {"cadMenu", "&CAD", "&CAD"},
       {"cadProductionDrawingAction", "&Fertigungszeichnung", "&Production drawing"},
       {"cadChooseViewAction", "...", "..."},
@@ -221,9 +222,9 @@ TEST_F(MainMenu, GermanAndEnglishCaptions) {
       {"documentPrintChangesAction", "Änderungen - &Ausdruck", "Modifications - &Printout"},
       {"documentNewChangeAction", "&Neue Änderung", "Modification - &New"},
       {"documentEditLastChangeAction", "Letzte Änderung &bearbeiten", "&Edit previous modification"},
-      {"documentDeleteLastChangeAction", "Letzte Änderung &löschen", "&Delete previous modification"},
+      {"documentDeleteLastChangeAction", "Letzte Änderung &löschen", "De&lete previous modification"},
       {"documentLinksAction", "Links", "Links"},
-      {"excelMenu", "&OLE", "&OLE"},
+      {"excelMenu", "O&LE", "O&LE"},
       {"excelStartAction", "Start Excel", "Start Excel"},
       {"excelPrintoutAction", "Printout -> Excel", "Printout -> Excel"},
       {"helpMenu", "&Hilfe", "&Help"},
@@ -233,7 +234,7 @@ TEST_F(MainMenu, GermanAndEnglishCaptions) {
       {"helpProgramPageAction", "QORVA Info (www)", "QORVA Info (www)"},
       {"helpDemoAction", "&Demo", "&Demo"},
       {"languageMenu", "Menü &Sprache", "Menu &Language"},
-      {"languageSpanishAction", "&Español", "&Español"},
+      {"languageSpanishAction", "Esp&añol", "Esp&añol"},
       {"languageRomanianAction", "&Roman", "&Roman"},
       {"helpHomepageAction", "&KWENDAL Homepage", "&KWENDAL Homepage"},
       {"helpSystemInfoAction", "System Info", "System Info"},
@@ -246,6 +247,40 @@ TEST_F(MainMenu, GermanAndEnglishCaptions) {
   EXPECT_EQ(form->windowTitle().toStdString(), "QORVA - Konstantkraftfeder");
   SetLanguage(*form, LangGerman);
   for (const Row& r : rows) EXPECT_EQ(caption(r.name).toStdString(), r.german) << r.name;
+}
+
+// Within one menu no two items share a hotkey letter, in every language, also once the error
+// messages item carries its count.
+TEST_F(MainMenu, EveryMenuGivesEachItemAHotkeyOfItsOwn) {
+  std::function<void(QWidget*, int32_t)> check = [&](QWidget* menu, int32_t lang) {
+    std::map<QChar, QString> seen;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      const QString text = a->text();
+      for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+          ++i;
+          continue;
+        }
+        const QChar key = text[i + 1].toLower();
+        EXPECT_FALSE(seen.count(key)) << lang << ": " << text.toStdString() << " and "
+                                      << seen[key].toStdString();
+        seen[key] = text;
+        break;
+      }
+      if (a->menu()) check(a->menu(), lang);
+    }
+  };
+  for (int32_t lang : kLanguages) {
+    SetLanguage(*form, lang);
+    SetErrorMessagesItem(*form);
+    check(form->findChild<QMenuBar*>(), lang);
+  }
+  SetLanguage(*form, LangGerman);
+  SetErrorMessagesItem(*form);
+  EXPECT_EQ(caption("viewErrorMessagesAction").toStdString(), "Feh&lermeldungen (0)");
+  EXPECT_EQ(caption("fileOpenTableAction").toStdString(), "Öffnen... (&Tabelle)");
 }
 
 // Korean and Chinese captions show their own characters (held as EUC-KR or GBK bytes they would
@@ -262,7 +297,7 @@ TEST_F(MainMenu, KoreanAndChineseCaptionsShowTheirCharacters) {
       {LangKorean, "viewProductionDrawingAction", u"\uC0B0\uD488\uB3C4(&P)"},
       {LangKorean, "helpErrorMessagesAction", u"\uC5D0\uB7EC\uBA54\uC2DC\uC9C0(&E)"},
       {LangKorean, "viewForceTravelAction", u"\uC2A4\uD504\uB9C1 \uD2B9\uC131\uC120(&C) F-s"},
-      {LangKorean, "viewHaighGoodmanAction", u"Haigh-\uAD73\uB9E8\uC120\uB3C4(&G)"},
+      {LangKorean, "viewHaighGoodmanAction", u"Haigh-\uAD73\uB9E8\uC120\uB3C4(&H)"},
       {LangKorean, "stressMenu", u"\uC751\uB825(&e)"},
       {LangKorean, "viewQuick1Action", u"Quick &1"},
       {LangChinese, "fileMenu", u"\u6587\u4EF6"},
@@ -290,20 +325,20 @@ TEST_F(MainMenu, LanguageItemsSwitchAndRomanianKeepsFamilyTexts) {
   item("languageRomanianAction")->trigger();
   EXPECT_EQ(desktopSettings.MenuLanguage, LangRomanian);
   EXPECT_EQ(caption("fileMenu").toStdString(), "&Fisier");
-  EXPECT_EQ(caption("fileExitAction").toStdString(), "Ie&sire");
+  EXPECT_EQ(caption("fileExitAction").toStdString(), "I&esire");
   EXPECT_EQ(caption("viewForceTravelAction").toStdString(), "&Load deflection curve of spring F-s");
   EXPECT_EQ(caption("viewGoodmanAction").toStdString(), "&Goodman diagram");
   EXPECT_EQ(caption("stressMenu").toStdString(), "Str&ess");
   item("languageFrenchAction")->trigger();
   EXPECT_EQ(caption("viewForceTravelAction").toStdString(), "&Caractéristique F-s");
-  EXPECT_EQ(caption("viewHaighGoodmanAction").toStdString(), "Haigh-&Goodman");
+  EXPECT_EQ(caption("viewHaighGoodmanAction").toStdString(), "&Haigh-Goodman");
   EXPECT_EQ(caption("viewProductionDrawingAction").toStdString(), "D&essin fabrication");
   item("languageGermanAction")->trigger();
   EXPECT_EQ(caption("viewForceTravelAction").toStdString(), "&Federkennlinie F-s");
   // The count behind the error messages goes with a language change until the next input.
   item("viewErrorMessagesAction")->setText("&Fehlermeldungen (3)");
   item("languageEnglishAction")->trigger();
-  EXPECT_EQ(caption("viewErrorMessagesAction").toStdString(), "&Error messages");
+  EXPECT_EQ(caption("viewErrorMessagesAction").toStdString(), "Err&or messages");
 }
 
 // The text viewer's menus follow the main menu's language, also in the scripts without a DOS form.

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
@@ -101,6 +104,39 @@ TEST_F(VentrixWindowTest, OkTakesTheLineCancelKeepsTheOldOneTheCloseBoxTakesIt) 
 
   OnWindow([](PlotProgramWindow* w) { w->close(); });
   EXPECT_TRUE(EditVentrixCommandLine(line));
+
+  // Esc is Abbrechen: the changed line is dropped.
+  line = "alte zeile";
+  OnWindow([](PlotProgramWindow* w) {
+    w->rotatePlotCheckBox->click();
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(EditVentrixCommandLine(line));
+  EXPECT_EQ(line, "alte zeile");
+}
+
+// A long command line wraps inside the window; the window never grows past the screen, so OK and
+// Abbrechen stay within reach.
+TEST_F(VentrixWindowTest, ALongCommandLineKeepsTheWindowOnTheScreen) {
+  std::string line;
+  int width = 0, screenWidth = 0;
+  bool okVisible = false;
+  OnWindow([&](PlotProgramWindow* w) {
+    const QString folder = QString::fromUtf8("/home/anna/Zeichnungen für die Prüfstelle/Plotausgabe");
+    w->plotProgramPathEdit->setText(folder + "/" + QString(120, QChar('x')) + "/wventrix");
+    w->outputInterfaceRadioGroup[2]->click();
+    w->outputFolderEdit->setText(folder + QString::fromUtf8("/Größe ") + QString(200, QChar('y')));
+    w->adjustSize();
+    QApplication::processEvents();
+    width = w->frameGeometry().width();
+    screenWidth = w->screen()->availableGeometry().width();
+    okVisible = w->rect().contains(w->okButton->geometry());
+    w->okButton->click();
+  });
+  EXPECT_TRUE(EditVentrixCommandLine(line));
+  EXPECT_GT(line.size(), 400u);
+  EXPECT_LE(width, screenWidth);
+  EXPECT_TRUE(okVisible);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScreen>
@@ -44,6 +45,7 @@ class WindowManagerTest : public ::testing::Test {
     main_ = std::make_unique<QMainWindow>();
     main_->resize(screen_.width() * 3 / 4, screen_.height() * 3 / 4);
     main_->move(0, 0);  // where the program puts it
+    main_->menuBar()->addMenu("&Datei");  // the menu bar the navigator must leave free
     ASSERT_TRUE(ShowFramed(*main_));
     SetGraphForm(main_.get());
   }
@@ -75,6 +77,9 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorComesBackExactlyWhereItWasLeft)
     SCOPED_TRACE(dragged ? "dragged" : "at the start place");
     const QPoint left = dragged ? QPoint(screen_.left() + 300, screen_.top() + 200)
                                 : QPoint(desktopSettings.HelpPicFormLeft, desktopSettings.HelpPicFormTop);
+    // The start place lies on the main window's menu bar: the navigator opens just below it.
+    const QRect bar(main_->menuWidget()->mapToGlobal(QPoint(0, 0)), main_->menuWidget()->size());
+    const QPoint want = dragged ? left : QPoint(left.x(), bar.bottom() + 1);
     // Each choice of a picture makes the navigator anew, modal over the main window.
     std::vector<QRect> frames;
     for (int pass = 0; pass <= 4; ++pass) {
@@ -84,7 +89,7 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorComesBackExactlyWhereItWasLeft)
         EXPECT_TRUE(QTest::qWaitFor([&] { return nav->frameGeometry() != nav->geometry(); }, 20000))
             << "no window manager framed the window";
         if (pass == 0 && dragged) nav->move(left);  // the outer corner, where the user drags it
-        (void)QTest::qWaitFor([&] { return nav->frameGeometry().topLeft() == left; }, 5000);
+        (void)QTest::qWaitFor([&] { return nav->frameGeometry().topLeft() == want; }, 5000);
         frames.push_back(nav->frameGeometry());
         nav->nextEntryButton->click();  // the next picture: the navigator closes
       });
@@ -93,7 +98,8 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorComesBackExactlyWhereItWasLeft)
     }
     ASSERT_EQ(frames.size(), 5u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      EXPECT_EQ(frames[i].topLeft(), left) << "pass " << i << ": " << Text(frames[i]);
+      EXPECT_EQ(frames[i].topLeft(), want) << "pass " << i << ": " << Text(frames[i]);
+      EXPECT_FALSE(frames[i].intersects(bar)) << Text(frames[i]) << " covers the menu bar " << Text(bar);
       EXPECT_TRUE(screen_.contains(frames[i])) << Text(frames[i]);
     }
   }
