@@ -45,11 +45,16 @@ bool RefusedInArchiveMode(bool exceptAktuell, const std::string& name) {
   return false;
 }
 
-std::string DataFileName(const std::string& name) {
-  return TrimAndAddSlash(programState.DataDir) + name + "." + programState.DataExt;
-}
+std::string DataFileName(const std::string& name) { return SpringFileName(name); }
 
 }  // namespace
+
+std::string SpringFileName(const std::string& name) {
+  const std::string path = TrimAndAddSlash(programState.DataDir) + name + "." + programState.DataExt;
+  const std::string found = ResolveFileCase(path);
+  // Only the letter case may differ; anything else stays as composed.
+  return SameDosNameNoCase(found, path) ? found : path;
+}
 
 void RewriteChecked(TextFile& f) {
   if (f.Rewrite()) return;

@@ -29,6 +29,11 @@ void CheckOutputFile(const std::string& fileName);
 void AskSaveFile(const std::string& name, std::string& fullName);
 // Resolves the spring data file to read in fullName; an empty name asks with an open dialog.
 void AskReadFile(const std::string& name, std::string& fullName);
+
+// The spring file name (without folder and extension) in the data folder, with the data extension:
+// written as the file on disk is when it exists there in another letter case ("GROSS.QVA"), so that
+// captions and lists name the file the program reads and writes.
+std::string SpringFileName(const std::string& name);
 // Open dialog in dir for filter ("*.ext"): dir := the chosen file's folder (with its separator),
 // name := its name without folder and extension. Nothing chosen: name := "" and ErrorFlag.
 void AskOpenFileMode(std::string& dir, const std::string& filter, std::string& name);

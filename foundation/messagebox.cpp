@@ -6,6 +6,7 @@
 
 #include "foundation/programstate.h"
 #include "foundation/textprompt.h"
+#include "foundation/filecheck.h"
 #include "foundation/utilfile.h"
 #include "foundation/windowtext.h"
 #include "foundation/desktopsettings.h"
@@ -53,7 +54,8 @@ void SetAppTitle(std::string& title) {
   if (!name.empty()) {
     t += "  -  " + DosToUtf8(name);
     // Only a dot in the file name itself is an extension, not one in a folder name.
-    if (FileNameOf(name).find('.') == std::string::npos) t += "." + DosToUtf8(programState.DataExt);
+    if (FileNameOf(name).find('.') == std::string::npos)
+      t += DosToUtf8(FileNameOf(SpringFileName(name)).substr(FileNameOf(name).size()));
   }
   prompter().appTitle(t);
   ArrowCursor();

@@ -139,9 +139,9 @@ void plainPageHeader(int32_t pageNo, bool first) {
   if (programState.FileNameHasPath) {
     file = programState.CurrentFileName;
   } else if (programState.DataDir.size() + programState.CurrentFileName.size() > 69) {
-    file = programState.CurrentFileName + "." + programState.DataExt;
+    file = FileNameOf(SpringFileName(programState.CurrentFileName));
   } else {
-    file = TrimAndAddSlash(programState.DataDir) + programState.CurrentFileName + "." + programState.DataExt;  // already DOS
+    file = SpringFileName(programState.CurrentFileName);  // already DOS
   }
   WriteTextLine(framed(file, 4));
 

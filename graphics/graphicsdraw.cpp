@@ -2,6 +2,7 @@
 #include "graphics/graphicsdraw.h"
 
 #include "foundation/programstate.h"
+#include "foundation/filecheck.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
@@ -83,7 +84,7 @@ bool CheckFileFound(const std::string& name) {
 std::string GetDataFilePath() {
   if (programState.CurrentFileName.empty()) return std::string();
   if (programState.FileNameHasPath) return programState.CurrentFileName;
-  return TrimAndAddSlash(programState.DataDir) + programState.CurrentFileName + "." + programState.DataExt;
+  return SpringFileName(programState.CurrentFileName);
 }
 
 }  // namespace qorva

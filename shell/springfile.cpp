@@ -4,6 +4,7 @@
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
 #include "foundation/yesnoprompt.h"
+#include "foundation/filecheck.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
@@ -22,7 +23,7 @@ Outcome AskSaveChanges(const Spring& s) {
   if (!k.CurrentFileName.empty() && k.InputModified) {
     const std::string path = k.FileNameHasPath
                                  ? k.CurrentFileName
-                                 : TrimAndAddSlash(k.DataDir) + k.CurrentFileName + "." + k.DataExt;
+                                 : SpringFileName(k.CurrentFileName);
     k.ErrorFlag = false;
     const bool yes = AskYesNoCancel("Datei speichern (" + path + ") ?");
     if (k.ErrorFlag) return Outcome::Cancelled;
@@ -58,7 +59,7 @@ bool SaveSpringFile(const Spring& s, const std::string& name) {
 }
 
 std::string RecentFileEntry(const std::string& name) {
-  return TrimAndAddSlash(programState.DataDir) + name + "." + programState.DataExt;
+  return SpringFileName(name);
 }
 
 void PushRecentFile(const std::string& name) {

@@ -241,6 +241,32 @@ TEST_F(FileCheckTest, ReadChoiceByDialog) {
   EXPECT_EQ(programState.CurrentFileName, "feder");
 }
 
+// A spring file whose extension (or name) is written in other letters on disk keeps its own
+// letters in what the program shows: the caption, the read and the save name.
+TEST_F(FileCheckTest, ASpringFileIsNamedAsItIsWrittenOnDisk) {
+  test::writeFile(dir_ / "GROSS.QVA", "x");
+  test::writeFile(dir_ / "Größe.Qva", "x");
+  programState.DataDir = P("");
+  EXPECT_EQ(SpringFileName("GROSS"), P("GROSS.QVA"));
+  EXPECT_EQ(SpringFileName("gross"), P("GROSS.QVA"));
+  EXPECT_EQ(SpringFileName("Gr\x94\xE1" "e"), P("Gr\x94\xE1" "e.Qva")) << "the DOS name of Größe.Qva";
+  EXPECT_EQ(SpringFileName("neu"), P("neu.qva")) << "a file still to be made takes the data extension";
+
+  sp().push(P("GROSS.QVA"));
+  std::string full;
+  AskReadFile("", full);
+  EXPECT_EQ(programState.CurrentFileName, "GROSS");
+  EXPECT_EQ(full, P("GROSS.QVA"));
+  std::string title;
+  SetAppTitle(title);
+  EXPECT_TRUE(title.ends_with("  -  GROSS.QVA")) << title;
+
+  desktopSettings.ConfirmOverwrite = false;
+  AskSaveFile("GROSS", full);
+  EXPECT_EQ(full, P("GROSS.QVA"));
+  EXPECT_FALSE(programState.ErrorFlag);
+}
+
 TEST_F(FileCheckTest, GeneralChoosers) {
   std::string result;
   sp().push(Cancel{});

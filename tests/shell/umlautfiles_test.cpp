@@ -96,14 +96,15 @@ TEST_F(UmlautFilesTest, OpenSaveSaveAsAndTheRecentListKeepTheName) {
   // Both files under their UTF-8 names, and nothing named in the code page's bytes.
   EXPECT_EQ(Listing(), (std::vector<std::string>{U8(u8"Größe.qva"), U8(u8"Übung.qva")}));
 
-  // The recent list opens the first file again; the same file in another case stays one entry.
+  // The recent list opens the first file again; the same file named in another case stays one
+  // entry, which names the file as it is written on disk.
   spring_.family.BandWidth = 1.0L;
   programState.InputModified = false;
   EXPECT_EQ(OpenRecentFileCore(spring_, 2), RecentOpen::Read);
   EXPECT_EQ(spring_.family.BandWidth, 42.0L);
   EXPECT_EQ(programState.CurrentFileName, kGroesse);
   PushRecentFile("GR\x99\xE1" "E");
-  EXPECT_EQ(desktopSettings.RecentFiles[1], dos_ + "GR\x99\xE1" "E.qva");
+  EXPECT_EQ(desktopSettings.RecentFiles[1], dos_ + kGroesse + ".qva");
   EXPECT_EQ(desktopSettings.RecentFiles[2], dos_ + kUebung + ".qva");
   EXPECT_TRUE(desktopSettings.RecentFiles[3].empty());
 }
