@@ -508,6 +508,38 @@ std::string ConfigHomeDir() {
   return TrimAndAddSlash(TrimAndAddSlash(home) + ".config") + "kwendal/";
 }
 
+namespace {
+
+// The main window's size by the screen-size code: "max" or "max 4:3"; "Input" keeps the stored one.
+void ApplyScreenSizeCode() {
+  auto& k = programState;
+  auto& w = desktopSettings;
+  if (w.ScreenSizeCode == 2) {
+    k.GraphResX = WordInRange(MaxClientWidth());
+    k.GraphResY = WordInRange(MaxClientHeight());
+    ApplyClientSize();
+  } else if (w.ScreenSizeCode == 1) {
+    // The largest 4:3 area that fits.
+    const int32_t width = MaxClientWidth();
+    const int32_t height = MaxClientHeight();
+    const int32_t a = width / 4;
+    const int32_t b = height / 3;
+    if (a > b) {
+      k.GraphResX = WordInRange(b * 4);
+      k.GraphResY = WordInRange(height);
+    } else if (a < b) {
+      k.GraphResX = WordInRange(width);
+      k.GraphResY = WordInRange(a * 3);
+    } else {
+      k.GraphResX = WordInRange(width);
+      k.GraphResY = WordInRange(height);
+    }
+    ApplyClientSize();
+  }
+}
+
+}  // namespace
+
 bool ReadConfigFile() {
   bool found = OpenForReading(ConfigFileName());
   const std::string home = ConfigHomeDir();
@@ -527,6 +559,9 @@ bool ReadConfigFile() {
     ShareTextFile.Assign("");
     if (programState.GraphResX == 0 || programState.GraphResX == 65535) programState.GraphResX = Word(ScreenWidth() - 9);
     if (programState.GraphResY == 0 || programState.GraphResY == 65535) programState.GraphResY = Word(ScreenHeight() - 91);
+    // The window takes the size its default screen-size code gives, as it will at every start once
+    // the settings have been saved.
+    ApplyScreenSizeCode();
     printSettings.TextWindowPos.Height = ScreenHeight() - 80;
     desktopSettings.DialogScale = DialogScaleEstimate();
     programState.ErrorFlag = true;
@@ -566,28 +601,7 @@ void FinishConfigRead() {
   auto& w = desktopSettings;
   if (k.GraphResX == 0 || k.GraphResX == 65535) k.GraphResX = Word(ScreenWidth() - 9);
   if (k.GraphResY == 0 || k.GraphResY == 65535) k.GraphResY = Word(ScreenHeight() - 91);
-  if (w.ScreenSizeCode == 2) {
-    k.GraphResX = WordInRange(MaxClientWidth());
-    k.GraphResY = WordInRange(MaxClientHeight());
-    ApplyClientSize();
-  } else if (w.ScreenSizeCode == 1) {
-    // The largest 4:3 area that fits.
-    const int32_t width = MaxClientWidth();
-    const int32_t height = MaxClientHeight();
-    const int32_t a = width / 4;
-    const int32_t b = height / 3;
-    if (a > b) {
-      k.GraphResX = WordInRange(b * 4);
-      k.GraphResY = WordInRange(height);
-    } else if (a < b) {
-      k.GraphResX = WordInRange(width);
-      k.GraphResY = WordInRange(a * 3);
-    } else {
-      k.GraphResX = WordInRange(width);
-      k.GraphResY = WordInRange(height);
-    }
-    ApplyClientSize();
-  }
+  ApplyScreenSizeCode();
   if (w.DialogSizeCode == 1) {
     const long double across = DialogScaleAcross();
     w.DialogScale = RoundInt(across);

@@ -707,6 +707,31 @@ TEST_F(ConfigFileTest, ClosingStepSizesTheWindowByTheScreenSizeCode) {
   }
 }
 
+// The first start, with no configuration anywhere, sizes the window as every start after the
+// settings have been saved does: by the default screen-size code "max 4:3".
+TEST_F(ConfigFileTest, TheFirstStartSizesTheWindowAsASavedConfigurationDoes) {
+  auto sizeAtStart = [&](bool saved) {
+    Reset();
+    xdg_.set((dir_ / "nowhere").string());
+    if (saved) {
+      WriteAndGet();
+      Reset();
+    } else {
+      fs::remove(ConfigPath());
+    }
+    xdg_.set((dir_ / "nowhere").string());
+    int32_t setW = -1, setH = -1;
+    services().MaxClientWidth = [] { return 1592; };
+    services().MaxClientHeight = [] { return 1109; };
+    services().SetClientSize = [&](int32_t w, int32_t h) { setW = w, setH = h; };
+    ReadConfigFile();
+    return std::array<int32_t, 4>{programState.GraphResX, programState.GraphResY, setW, setH};
+  };
+  const auto first = sizeAtStart(false);
+  EXPECT_EQ(first, (std::array<int32_t, 4>{1476, 1109, 1476, 1109}));
+  EXPECT_EQ(sizeAtStart(true), first);
+}
+
 // Where the file is looked for: the configuration folder, then the user's configuration folders;
 // without a file the configuration folder becomes the user's, so that saving goes there.
 TEST_F(ConfigFileTest, LookupOrder) {
@@ -777,9 +802,9 @@ TEST_F(ConfigFileTest, LookupOrder) {
     if (c.level == 0) {
       EXPECT_TRUE(programState.ErrorFlag);
       EXPECT_EQ(programState.HelpLevel, 1);
-      // The sizes derived from the 1280 x 1024 screen.
-      EXPECT_EQ(programState.GraphResX, 1280 - 9);
-      EXPECT_EQ(programState.GraphResY, 1024 - 91);
+      // The 4:3 area of the 1280 x 1024 test screen, as after the default screen-size code.
+      EXPECT_EQ(programState.GraphResX, 1280);
+      EXPECT_EQ(programState.GraphResY, 960);
       EXPECT_EQ(printSettings.TextWindowPos.Height, 1024 - 80);
       EXPECT_EQ(desktopSettings.DialogScale, 101);
     } else {
