@@ -1,6 +1,7 @@
 #include "spring/ui/materialwindow.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShowEvent>
 
 #include "foundation/errorlist.h"
@@ -99,6 +101,7 @@ MaterialWindow::MaterialWindow(Spring& s, long double t, long double b, QWidget*
   materialComboBox->setGeometry(10, 114, 430, 26);
   materialComboBox->setMaxVisibleItems(29);
   connect(materialComboBox, &QComboBox::activated, this, [this] { materialComboBoxChanged(); });
+  connect(materialComboBox, &QComboBox::currentTextChanged, materialComboBox, &QComboBox::setToolTip);
   materialComboBox->installEventFilter(this);
   materialComboBox->view()->installEventFilter(this);
   materialTableButton = MakeButton(this, "materialTableButton", "Datenbank", 450, 113);
@@ -220,6 +223,14 @@ void MaterialWindow::FillMaterialList() {
   // The current material's row, where the list holds it.
   const int at = materialComboBox->findData(static_cast<uint32_t>(spring_.family.MaterialNumber));
   materialComboBox->setCurrentIndex(at);
+  // The rows are longer than the field: the open list is as wide as its longest row, and the field
+  // shows its whole row as a tip.
+  QAbstractItemView* list = materialComboBox->view();
+  int widest = 0;
+  for (int i = 0; i < materialComboBox->count(); ++i)
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(materialComboBox->itemText(i)));
+  list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width() + 16);
+  materialComboBox->setToolTip(materialComboBox->currentText());
 }
 
 void MaterialWindow::ShowMaterialValues() {

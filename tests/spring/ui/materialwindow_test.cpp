@@ -1,6 +1,7 @@
 // The material window driven through its controls: the lists of preferred and of all materials,
 // a row loading its own record, Cancel bringing the old material back, a typed-in material and
 // typed tolerances kept, and the close box as Cancel.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -60,6 +61,21 @@ TEST_F(MaterialWindowTest, UmlautsOfTheTableShowAsTheyAre) {
   MaterialWindow w(spring, 0.2L, 10);
   w.FormShow();
   EXPECT_EQ(Rows(w), QStringList({QString::fromUtf8("7: Stahl \xC3\x84 Federband verg\xC3\xBCtet 1.1248")}));
+}
+
+// A row longer than the field is shown whole: in the open list and as the field's tip.
+TEST_F(MaterialWindowTest, LongRowsAreShownWhole) {
+  useTable({Row(RoundSteel("Stahl \xC4").set(2, "Federband verg\xFCtet nichtrostend, kaltgewalzt und "
+                                                   "geh\xE4rtet nach Werksnorm mit langer Bezeichnung")
+                    .set(29, "7"))});
+  MaterialWindow w(spring, 0.2L, 10);
+  w.FormShow();
+  ASSERT_EQ(w.materialComboBox->count(), 1);
+  const QString row = w.materialComboBox->itemText(0);
+  const int needed = w.materialComboBox->view()->fontMetrics().horizontalAdvance(row);
+  EXPECT_GT(needed, w.materialComboBox->width()) << "the fixture's row must be longer than the field";
+  EXPECT_GE(w.materialComboBox->view()->minimumWidth(), needed);
+  EXPECT_EQ(w.materialComboBox->toolTip(), row);
 }
 
 TEST_F(MaterialWindowTest, ARowLoadsItsOwnRecordAndOkKeepsIt) {
