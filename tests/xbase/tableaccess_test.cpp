@@ -542,6 +542,44 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   DbfCloseTable();
 }
 
+// An edit browse of a shipped table in which the user changes nothing leaves no copy of the user's:
+// the shipped table goes on being read, so that only a real change makes a copy that stands in for it.
+TEST_F(TableAccessTest, AnEditBrowseThatChangesNothingLeavesNoUsersCopy) {
+  const std::string path = writeTable("mat.dbf");
+  writeFile(dbfDir() / "mat.dbt", std::string(512, '\0'));
+  datafolder.Shipped = dbfDir().string();
+  datafolder.UserCopies = (dir_ / "user" / "qorva").string();
+  const fs::path copy = dir_ / "user" / "qorva" / "mat.dbf";
+
+  DbfOpenTable("mat");
+  DbfGoto(3);
+  bool writable = false;
+  services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
+    writable = !tableHost.Table.ReadOnly();  // the window may change the table
+    tableHost.Table.Cancel();
+  };
+  DbfBrowse("", 0);
+  EXPECT_TRUE(writable);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(copy.parent_path() / "mat.dbt"));
+  EXPECT_EQ(tableHost.Table.FileName(), path);
+  EXPECT_TRUE(tableHost.Table.ReadOnly());
+  EXPECT_EQ(DbfRecNo(), 3);
+
+  // A browse that changes a record keeps the copy, which is read from then on.
+  services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
+    DbfSetFieldStr("NAME", "Eigen");
+    DbfSkip(1);
+  };
+  DbfBrowse("", 0);
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+  DbfCloseTable();
+  DbfOpenTable("mat");
+  EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+  DbfCloseTable();
+}
+
 TEST_F(TableAccessTest, FailedCopyForAChangeIsReportedAndChangesNothing) {
   const std::string path = writeTable("mat.dbf");
   const std::string before = readFile(path);

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -150,6 +153,45 @@ bool MakeTableWritable() {
   return true;
 }
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::FILE* fa = SysFopen(a, "rb");
+  std::FILE* fb = fa ? SysFopen(b, "rb") : nullptr;
+  bool same = fa && fb;
+  char ba[8192], bb[8192];
+  while (same) {
+    const std::size_t na = std::fread(ba, 1, sizeof ba, fa), nb = std::fread(bb, 1, sizeof bb, fb);
+    same = na == nb && std::memcmp(ba, bb, na) == 0 && !std::ferror(fa) && !std::ferror(fb);
+    if (na == 0) break;
+  }
+  if (fa) std::fclose(fa);
+  if (fb) std::fclose(fb);
+  return same;
+}
+
+// After an edit browse of a table the program ships: where the user changed nothing, the user's
+// copy made for the browse goes again and the shipped table is read as before, so that only a real
+// change makes a copy that stands in for the shipped table from then on. source is the shipped table.
+void DropUnchangedUserCopy(const std::string& source) {
+  const std::string copy = host().FileName();
+  if (copy == source || host().ReadOnly()) return;
+  std::vector<std::pair<std::string, std::string>> pairs{{source, copy}};
+  for (const char* ext : {".dbt", ".fpt"}) {
+    const std::string memo = ResolveFileCase(PathNoExt(source) + ext);
+    if (FileCanOpen(memo)) pairs.emplace_back(memo, FileDir(copy) + FileNameOf(memo));
+  }
+  for (const auto& [shipped, mine] : pairs)
+    if (!SameBytes(shipped, mine)) return;
+  const bool flag = programState.ErrorFlag;
+  if (!host().Reopen(source, true)) {
+    host().OpenFile(copy, false);  // the copy stays in use, as it would have
+    programState.ErrorFlag = flag;
+    return;
+  }
+  programState.ErrorFlag = flag;
+  for (const auto& pair : pairs) SysUnlink(pair.second);
+}
+
 }  // namespace
 
 void DbfOpenTable(const std::string& name, void* /*buffer*/, int32_t /*size*/) {
@@ -181,11 +223,14 @@ void DbfBrowse(const std::string& option, uint16_t mode) {
   // Choosing a record reads the table; every other mode may change it.
   const bool choose = mode == 1 || mode == 4 || mode == 5;
   Guarded([&] {
+    const std::string source = host().FileName();
+    const bool shippedReadOnly = host().ReadOnly() && IsShippedFolder(FileDir(source));
     if (!choose && !MakeTableWritable()) {
       programState.ErrorFlag = true;
       return;
     }
     host().Browse(option, mode);
+    if (!choose && shippedReadOnly) DropUnchangedUserCopy(source);
   });
 }
 
