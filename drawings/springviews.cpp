@@ -60,14 +60,11 @@ long double SmallerScale(long double s1, long double s2) {
   return 1.0L;
 }
 
-// The dimension scale the views of s set (CadSetDimScale of (De + b) / 100), no larger than
-// maxDimScale (0: unbounded). A page that draws the views at a large scale (a tiny coil beside a
-// wide strip) bounds it, else their texts would outgrow the page.
+// The dimension scale the views of s set, no larger than maxDimScale (0: unbounded). A page that
+// draws the views at a large scale (a tiny coil beside a wide strip) bounds it, else their texts
+// would outgrow the page.
 long double ViewDimScale(const Spring& s, long double maxDimScale) {
-  const long double p = (s.product.OuterDiameter + s.family.BandWidth) / 100.0L * cadSettings.DimensionFactor;
-  long double ds = std::fabs(p) < 0.01L ? 1.0L : p;
-  if (maxDimScale > 0.0L && std::isfinite(maxDimScale)) ds = std::min(ds, maxDimScale);
-  return ds;
+  return CadDimScaleFor((s.product.OuterDiameter + s.family.BandWidth) / 100.0L, maxDimScale);
 }
 
 // What a view draws, in its own millimetres: geometry, extension and dimension lines, arrows and
@@ -118,7 +115,7 @@ ViewBox SideViewBox(const Spring& s, long double ds) {
 // The largest dimension scale of the spring blocks of a page drawn at scale: value texts of at
 // most 3.5 mm on the production drawing and Quick 1, 1.75 mm on Quick 3 (whose side view stands
 // 2 mm from the page's edge, and whose texts are 1.3 mm high); 0 for the views at full size.
-long double MaxDimScaleOfView(const Spring&, uint16_t view, long double scale) {
+long double MaxDimScaleOfView(uint16_t view, long double scale) {
   if (!(scale > 0.0L) || !std::isfinite(scale)) return 0.0L;
   switch (view) {
     case ViewProduction:
@@ -135,7 +132,7 @@ long double MaxDimScaleOfView(const Spring&, uint16_t view, long double scale) {
 // (118, 220), both inside the frame (x 20 to 200), clear of each other, of the scale text above and
 // of the dimension table below (its top at y 120).
 bool ProductionViewsFit(const Spring& s, long double scale) {
-  const long double ds = ViewDimScale(s, MaxDimScaleOfView(s, ViewProduction, scale));
+  const long double ds = ViewDimScale(s, MaxDimScaleOfView(ViewProduction, scale));
   const ViewBox f = FrontViewBox(s, ds), v = SideViewBox(s, ds);
   return 118.0L + scale * f.x1 <= 199.0L && 28.0L + scale * v.x0 >= 21.0L &&
          28.0L + scale * v.x1 + 2.0L <= 118.0L + scale * f.x0 &&
@@ -211,7 +208,7 @@ void DefineBlocksOfView(const Spring& s, uint16_t view) {
   if (view == ViewProduction || view == ViewQuick1 || view == ViewQuick3) {
     const long double scale =
         view == ViewProduction ? ProductionScale(s) : view == ViewQuick1 ? Quick1Scale(s) : Quick3Scale(s);
-    const long double maxDimScale = MaxDimScaleOfView(s, view, scale);
+    const long double maxDimScale = MaxDimScaleOfView(view, scale);
     CadBeginBlock("feder");
     DrawSpringFrontView(s, maxDimScale);
     CadEndBlock();
@@ -354,8 +351,7 @@ void DrawSpringFrontView(const Spring& s, long double maxDimScale) {
   CadLineTo(De, -De / 2.0L + t);
   CadLineTo(0.0L, -De / 2.0L + t);
 
-  CadSetDimScale((De + b) / 100.0L);
-  cadrun.DimScale = ViewDimScale(s, maxDimScale);
+  CadSetDimScale((De + b) / 100.0L, maxDimScale);
   CadDimVertExt(LengthStr(De), "", "", De, -De / 2.0L, 0.0L, De / 2.0L, 1.15L * De);
   CadDimVertExt(LengthStr(t), "", "", De, -De / 2.0L, De, -De / 2.0L + t, 1.1L * De);
   CadDimHorzExt(LengthStr(Di), "", "", -Di / 2.0L, 0.0L, Di / 2.0L, 0.0L, 0.0L);
@@ -371,8 +367,7 @@ void DrawSpringSideView(const Spring& s, long double maxDimScale) {
   CadSetColor(5);
   CadRectangle(0.0L, -De / 2.0L, b, De / 2.0L);
   CadHorzLine(0.0L, -De / 2.0L + t, b);
-  CadSetDimScale((De + b) / 100.0L);
-  cadrun.DimScale = ViewDimScale(s, maxDimScale);
+  CadSetDimScale((De + b) / 100.0L, maxDimScale);
   CadDimHorzExt(LengthStr(b), "", "", 0.0L, -De / 2.0L, b, -De / 2.0L, -0.6L * De);
 }
 

@@ -590,10 +590,13 @@ void CadSetOrigin(long double x, long double y) {
   cadrun.OriginY = y;
 }
 
-void CadSetDimScale(long double s) {
+long double CadDimScaleFor(long double s, long double max) {
   const long double p = s * cadSettings.DimensionFactor;
-  cadrun.DimScale = std::fabs(p) < 0.01L ? 1.0L : p;
+  const long double ds = std::fabs(p) < 0.01L ? 1.0L : p;
+  return max > 0.0L && std::isfinite(max) ? std::min(ds, max) : ds;
 }
+
+void CadSetDimScale(long double s, long double max) { cadrun.DimScale = CadDimScaleFor(s, max); }
 
 void CadSetStlZ(long double z0, long double height) {
   cadrun.StlZ0 = z0;

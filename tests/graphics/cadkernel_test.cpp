@@ -590,6 +590,13 @@ TEST_F(CadKernelTest, DimScaleFallsBackToOneBelowAHundredth) {
   EXPECT_TRUE(Near(cadrun.DimScale, 1));
   CadSetDimScale(-0.005L);  // -0.01: not below a hundredth
   EXPECT_TRUE(Near(cadrun.DimScale, -0.01L));
+  // A bound keeps it to that size, also where it fell back to 1.
+  CadSetDimScale(3, 2.5L);
+  EXPECT_TRUE(Near(cadrun.DimScale, 2.5L));
+  CadSetDimScale(0.004L, 0.0005L);
+  EXPECT_TRUE(Near(cadrun.DimScale, 0.0005L));
+  CadSetDimScale(3, 0);
+  EXPECT_TRUE(Near(cadrun.DimScale, 6));
 }
 
 TEST_F(CadKernelTest, SpiralEndsExactlyAtItsLastPoint) {
