@@ -180,7 +180,11 @@ void DrawGoodmanDiagram(const Spring& s, uint16_t kind, long double t) {
 
   DiagramSetSize(90, 85);
   DiagramSetOrigin(15, 20);
-  const long double top = StressToUnit(RMax(1600, sO / k));
+  // The axes reach the Goodman limit and the working point with its marker and label, also where
+  // the material has no Goodman data or the spring lies above its limit.
+  long double working = 1.05L * RMax(g.Stress1, g.Stress2);
+  if (!std::isfinite(working)) working = 0;
+  const long double top = StressToUnit(RMax(RMax(1600, sO / k), working));
   const std::string xTitle = "sigma u [" + StressUnit() + "]";
   if (haigh)
     DiagramAxes(xTitle, "sigma h", "Haigh-Goodman-Diagramm", 0, 0, top, top, 1);

@@ -16,6 +16,8 @@
 #include "foundation/utilmath.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/cadsettings.h"
+#include "foundation/graphicssettings.h"
 #include "graphics/valuetable.h"
 #include "graphics/dimensions.h"
 #include "graphics/diagrams.h"
@@ -58,18 +60,126 @@ long double SmallerScale(long double s1, long double s2) {
   return 1.0L;
 }
 
+// The dimension scale the views of s set, no larger than maxDimScale (0: unbounded). A page that
+// draws the views at a large scale (a tiny coil beside a wide strip) bounds it, else their texts
+// would outgrow the page.
+long double ViewDimScale(const Spring& s, long double maxDimScale) {
+  return CadDimScaleFor((s.product.OuterDiameter + s.family.BandWidth) / 100.0L, maxDimScale);
+}
+
+// What a view draws, in its own millimetres: geometry, extension and dimension lines, arrows and
+// value texts.
+struct ViewBox {
+  long double x0, y0, x1, y1;
+  void Add(long double xa, long double ya, long double xb, long double yb) {
+    x0 = std::min({x0, xa, xb}), x1 = std::max({x1, xa, xb}), y0 = std::min({y0, ya, yb}), y1 = std::max({y1, ya, yb});
+  }
+};
+
+// A dimension as the kernel draws it (dimensions.h) from a to b along x (or along y when vertical)
+// with its line at at: arrows, value text beside the line, between the arrows or, where the
+// arrows point inwards from outside, beyond the upper one. The text length is the kernel's own
+// estimate with some room for the font.
+void AddDimension(ViewBox& v, bool vertical, long double a, long double b, long double at, const std::string& text,
+                  long double ds) {
+  const long double wf = std::max(cadSettings.CadTextWidth, graphicsSettings.GraphTextWidth);
+  const long double w = 1.2L * (static_cast<long double>(text.size()) * 2.5L * wf * ds * 1.2L + 1.8L * wf * ds * 1.1L);
+  const long double lo = std::min(a, b), hi = std::max(a, b), c = (a + b) / 2.0L;
+  const bool outside = hi - lo <= 10.0L * ds;
+  const long double along0 = outside ? lo - 3.5L * ds : std::min(lo, c - w / 2.0L);
+  const long double along1 = outside ? hi + 4.5L * ds + w : std::max(hi, c + w / 2.0L);
+  const long double head = 0.7L * ds;
+  if (vertical) v.Add(at - 4.5L * ds, along0, at + head, along1);
+  else v.Add(along0, at - head, along1, at + 4.5L * ds);
+}
+
+ViewBox FrontViewBox(const Spring& s, long double ds) {
+  const long double De = s.product.OuterDiameter, Di = s.product.InnerDiameter, t = s.family.BandThickness;
+  ViewBox v{-De / 2.0L, -De / 2.0L, De, De / 2.0L};
+  v.Add(De, -De / 2.0L, 1.15L * De + ds, De / 2.0L);  // extension lines
+  v.Add(-Di / 2.0L, 0.0L, Di / 2.0L, ds);
+  AddDimension(v, true, -De / 2.0L, De / 2.0L, 1.15L * De, LengthStr(De), ds);
+  AddDimension(v, true, -De / 2.0L, -De / 2.0L + t, 1.1L * De, LengthStr(t), ds);
+  AddDimension(v, false, -Di / 2.0L, Di / 2.0L, 0.0L, LengthStr(Di), ds);
+  return v;
+}
+
+ViewBox SideViewBox(const Spring& s, long double ds) {
+  const long double De = s.product.OuterDiameter, b = s.family.BandWidth;
+  ViewBox v{-0.05L * b, -De / 2.0L, 1.05L * b, De / 2.0L};
+  v.Add(0.0L, -De / 2.0L, b, -0.6L * De - ds);  // extension lines
+  AddDimension(v, false, 0.0L, b, -0.6L * De, LengthStr(b), ds);
+  return v;
+}
+
+// The largest dimension scale of the spring blocks of a page drawn at scale: value texts of at
+// most 3.5 mm on the production drawing and Quick 1, 1.75 mm on Quick 3 (whose side view stands
+// 2 mm from the page's edge, and whose texts are 1.3 mm high); 0 for the views at full size.
+long double MaxDimScaleOfView(uint16_t view, long double scale) {
+  if (!(scale > 0.0L) || !std::isfinite(scale)) return 0.0L;
+  switch (view) {
+    case ViewProduction:
+    case ViewQuick1:
+      return 1.0L / scale;
+    case ViewQuick3:
+      return 0.5L / scale;
+    default:
+      return 0.0L;
+  }
+}
+
+// The production drawing's views on the A4 sheet: side view centred at (28, 220), front view at
+// (118, 220), both inside the frame (x 20 to 200), clear of each other, of the scale text above and
+// of the dimension table below (its top at y 120).
+bool ProductionViewsFit(const Spring& s, long double scale) {
+  const long double ds = ViewDimScale(s, MaxDimScaleOfView(ViewProduction, scale));
+  const ViewBox f = FrontViewBox(s, ds), v = SideViewBox(s, ds);
+  return 118.0L + scale * f.x1 <= 199.0L && 28.0L + scale * v.x0 >= 21.0L &&
+         28.0L + scale * v.x1 + 2.0L <= 118.0L + scale * f.x0 &&
+         220.0L + scale * std::max(f.y1, v.y1) <= 273.0L && 220.0L + scale * std::min(f.y0, v.y0) >= 122.0L;
+}
+
+// The scale of the production drawing: the coil fits about 100 mm and both views side by side
+// about 180 mm, rounded down to 1, 2 or 5 times a power of ten, and further down until the views
+// with their dimensions fit the sheet.
+long double ProductionScale(const Spring& s) {
+  const long double De = s.product.OuterDiameter, b = s.family.BandWidth;
+  long double scale = NiceScaleNumber(SmallerScale(Ratio(100.0L, De), Ratio(180.0L, 1.1L * b + 1.8L * De)));
+  if (!(De > 0.0L) || !(b > 0.0L)) return scale;  // dimensions no calculation has checked
+  for (int i = 0; i < 60 && !ProductionViewsFit(s, scale); ++i) scale = NiceScaleNumber(0.9L * scale);
+  return scale;
+}
+
+long double Quick1Scale(const Spring& s) { return Ratio(30.0L, s.product.OuterDiameter); }
+
+// The centre line of the side view, 2 mm from the page's left edge, reaches 0.05 b beyond the
+// strip: a wide strip takes the scale down so that it stays on the page.
+long double Quick3Scale(const Spring& s) {
+  const long double De = s.product.OuterDiameter, b = s.family.BandWidth;
+  return SmallerScale(SmallerScale(Ratio(30.0L, De), Ratio(60.0L, 1.1L * b + 1.8L * De)), Ratio(2.0L, 0.05L * b));
+}
+
+// The page of a view at full size: the given limits, widened to hold the view with its
+// dimensions, so that the file's extents hold every entity.
+void FullSizePage(const ViewBox& view, long double ds, long double xmin, long double ymin, long double xmax,
+                  long double ymax, long double height) {
+  CadPageSetup(std::min(xmin, view.x0 - ds), std::min(ymin, view.y0 - ds), std::max(xmax, view.x1 + ds),
+               std::max(ymax, view.y1 + ds), height);
+}
+
 void PageOfView(const Spring& s, uint16_t view) {
   const long double De = s.product.OuterDiameter;
   const long double b = s.family.BandWidth;
+  const long double ds = ViewDimScale(s, 0.0L);
   switch (view) {
     case ViewProduction:
       SetSheetPageLimits(4);
       break;
     case ViewFront:
-      CadPageSetup(-0.6L * De, -0.6L * De, 2.0L * De, 0.6L * De, b);
+      FullSizePage(FrontViewBox(s, ds), ds, -0.6L * De, -0.6L * De, 2.0L * De, 0.6L * De, b);
       break;
     case ViewSide:
-      CadPageSetup(-0.1L * b, -0.6L * De, 1.1L * b, 0.6L * De, b);
+      FullSizePage(SideViewBox(s, ds), ds, -0.1L * b, -0.6L * De, 1.1L * b, 0.6L * De, b);
       break;
     default:
       CadPageSetup(0.0L, 0.0L, 160.0L, 120.0L, 1.0L);
@@ -96,8 +206,15 @@ void DefineBlocksOfView(const Spring& s, uint16_t view) {
   if (view == ViewProduction) DefineBlock("frame_1", s, DrawFrameBlock);
   if (view == ViewQuick3) DefineBlock("goodman", s, DrawGoodmanBlock);
   if (view == ViewProduction || view == ViewQuick1 || view == ViewQuick3) {
-    DefineBlock("feder", s, DrawSpringFrontView);
-    DefineBlock("federsa", s, DrawSpringSideView);
+    const long double scale =
+        view == ViewProduction ? ProductionScale(s) : view == ViewQuick1 ? Quick1Scale(s) : Quick3Scale(s);
+    const long double maxDimScale = MaxDimScaleOfView(view, scale);
+    CadBeginBlock("feder");
+    DrawSpringFrontView(s, maxDimScale);
+    CadEndBlock();
+    CadBeginBlock("federsa");
+    DrawSpringSideView(s, maxDimScale);
+    CadEndBlock();
   }
 }
 
@@ -130,6 +247,14 @@ void DrawContentOfView(const Spring& s, uint16_t view) {
     default:
       break;
   }
+}
+
+// A force of the force table: two decimals, and below 1 (in the display unit) its three significant
+// digits as the report shows them, so that a thin strip's force is not rounded away.
+std::string ForceCell(long double n) {
+  const long double v = ForceToUnit(n);
+  if (std::isfinite(v) && v != 0.0L && std::fabs(v) < 1.0L) return RealStr3W(8, v);
+  return ForceFix(5, 2, n);
 }
 
 std::array<std::string, 7> Cells(std::initializer_list<std::string> texts) {
@@ -206,7 +331,7 @@ void DrawSpringView(const Spring& s, uint16_t device, uint16_t view) {
   }
 }
 
-void DrawSpringFrontView(const Spring& s) {
+void DrawSpringFrontView(const Spring& s, long double maxDimScale) {
   const long double De = s.product.OuterDiameter;
   const long double Di = s.product.InnerDiameter;
   const long double t = s.family.BandThickness;
@@ -226,13 +351,13 @@ void DrawSpringFrontView(const Spring& s) {
   CadLineTo(De, -De / 2.0L + t);
   CadLineTo(0.0L, -De / 2.0L + t);
 
-  CadSetDimScale((De + b) / 100.0L);
+  CadSetDimScale((De + b) / 100.0L, maxDimScale);
   CadDimVertExt(LengthStr(De), "", "", De, -De / 2.0L, 0.0L, De / 2.0L, 1.15L * De);
   CadDimVertExt(LengthStr(t), "", "", De, -De / 2.0L, De, -De / 2.0L + t, 1.1L * De);
   CadDimHorzExt(LengthStr(Di), "", "", -Di / 2.0L, 0.0L, Di / 2.0L, 0.0L, 0.0L);
 }
 
-void DrawSpringSideView(const Spring& s) {
+void DrawSpringSideView(const Spring& s, long double maxDimScale) {
   const long double De = s.product.OuterDiameter;
   const long double t = s.family.BandThickness;
   const long double b = s.family.BandWidth;
@@ -242,7 +367,7 @@ void DrawSpringSideView(const Spring& s) {
   CadSetColor(5);
   CadRectangle(0.0L, -De / 2.0L, b, De / 2.0L);
   CadHorzLine(0.0L, -De / 2.0L + t, b);
-  CadSetDimScale((De + b) / 100.0L);
+  CadSetDimScale((De + b) / 100.0L, maxDimScale);
   CadDimHorzExt(LengthStr(b), "", "", 0.0L, -De / 2.0L, b, -De / 2.0L, -0.6L * De);
 }
 
@@ -253,9 +378,9 @@ void DrawForceTable(const Spring& s, long double x, long double y, long double h
   ValueTable table(x, y, h, Widths({2, 8, 8, 8, 6}),
                     Cells({"i", " F [" + ForceUnit() + "]", "s [" + LengthUnit() + "]", "sig.b " + StressUnit(),
                            "sig.b/Rm"}));
-  table.TableRow(Cells({"2", ForceFix(5, 2, q.Force2), LengthFix(6, 0, q.Travel2), StressFix(8, 0, g.Stress2),
+  table.TableRow(Cells({"2", ForceCell(q.Force2), LengthFix(6, 0, q.Travel2), StressFix(8, 0, g.Stress2),
                         RealStrFix(4, 2, g.Stress2 / Rm)}));
-  table.TableRow(Cells({"n", ForceFix(5, 2, q.ForceN), LengthFix(6, 0, q.TravelN), StressFix(8, 0, g.StressN),
+  table.TableRow(Cells({"n", ForceCell(q.ForceN), LengthFix(6, 0, q.TravelN), StressFix(8, 0, g.StressN),
                         RealStrFix(4, 2, g.PermissibleStress / Rm)}));
 }
 
@@ -340,7 +465,6 @@ void DrawCharacteristic(const Spring& s, long double x0, long double y0, long do
 
 void DrawQuick1Page(const Spring& s) {
   const FamilyData& g = s.family;
-  const long double De = s.product.OuterDiameter;
   CadSetColor(19);
   CadMoveTo(80.0L, 115.0L);
   CadTextStyle(2, 0.0L, 2.0L, 1.6L);
@@ -352,15 +476,13 @@ void DrawQuick1Page(const Spring& s) {
   DrawDimensionTable(s, 80.0L, 100.0L, 2.5L);
   DrawMaterialTable(s, 112.0L, 100.0L, 2.5L);
   // The outer diameter becomes 30 mm.
-  const long double scale = Ratio(30.0L, De);
+  const long double scale = Quick1Scale(s);
   if (scale > 0.0L) CadInsertBlock("feder", 30.0L, 80.0L, 0.0L, scale, scale);
   if (errorList.ErrorCount > 0) TableMessageList(80.0L, 30.0L, 2.5L, 34.0L, 25.0L);
 }
 
 void DrawQuick3Page(const Spring& s) {
   const FamilyData& g = s.family;
-  const long double De = s.product.OuterDiameter;
-  const long double b = g.BandWidth;
   CadSetColor(19);
   CadTextStyle(2, 0.0L, 1.3L, 0.95L);
   CadMoveTo(75.0L, 116.0L);
@@ -373,7 +495,7 @@ void DrawQuick3Page(const Spring& s) {
   DrawMaterialTable(s, 93.0L, 110.0L, 1.3L);
   DrawForceTable(s, 120.0L, 110.0L, 1.3L);
   if (errorList.ErrorCount > 0) TableMessageList(93.0L, 80.0L, 1.3L, 31.0L, 15.0L);
-  const long double scale = SmallerScale(Ratio(30.0L, De), Ratio(60.0L, 1.1L * b + 1.8L * De));
+  const long double scale = Quick3Scale(s);
   CadInsertBlock("feder", 36.0L, 100.0L, 0.0L, scale, scale);
   CadInsertBlock("federsa", 2.0L, 100.0L, 0.0L, scale, scale);
   DrawCharacteristic(s, 10.0L, 10.0L, 50.0L, 50.0L);
@@ -383,13 +505,9 @@ void DrawQuick3Page(const Spring& s) {
 
 void DrawProductionPage(const Spring& s) {
   const FamilyData& g = s.family;
-  const long double De = s.product.OuterDiameter;
-  const long double b = g.BandWidth;
   CadSetColor(0);
   CadInsertBlock("frame_1", 0.0L, 0.0L, 0.0L, 1.0L, 1.0L);
-  // The coil fits about 100 mm, both views side by side about 180 mm.
-  const long double scale =
-      NiceScaleNumber(SmallerScale(Ratio(100.0L, De), Ratio(180.0L, 1.1L * b + 1.8L * De)));
+  const long double scale = ProductionScale(s);
   CadInsertBlock("feder", 118.0L, 220.0L, 0.0L, scale, scale);
   CadInsertBlock("federsa", 28.0L, 220.0L, 0.0L, scale, scale);
   // A style of its own: the block insertions leave different styles on different outputs.

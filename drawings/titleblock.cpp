@@ -1,6 +1,7 @@
 #include "drawings/titleblock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -49,6 +50,19 @@ int32_t FirstShownChange(const DrawingData& d) {
 }
 
 int32_t ShownChangeCount(const DrawingData& d) { return std::min<int32_t>(d.ChangeCount, MaxChangeRecords); }
+
+// The change table: rows of 3.5 mm, texts 1.75 mm high; and the highest its top may reach on the
+// A4 sheet.
+constexpr long double kChangeRow = 3.5L;
+constexpr long double kChangeTextWidth = 1.3125L;
+constexpr long double kA4ChangeTableTop = 63;
+
+// A text of the change table cut to its column (the column's width in mm, the text starting 1 mm in):
+// a character of running text takes up to about 1.3 times the width of the style on the screen.
+std::string InColumn(const std::string& text, long double width) {
+  const auto fits = static_cast<size_t>(std::max(0.0L, (width - 2) / (1.3L * kChangeTextWidth)));
+  return text.size() > fits ? text.substr(0, fits) : text;
+}
 
 // A table row holds one line: breaks in a description become blanks.
 std::string OneLine(const std::string& s) {
@@ -370,16 +384,16 @@ void InsertUserBlocks(const std::string& stem, int32_t format, long double y) {
   if (!own.empty() && BlockFileExists(own)) CadInsertBlockOffset(own, 0, y, 0, 1, 1);
 }
 
-long double HeadBlockHeight(const DrawingData& d, int32_t type) {
+long double HeadBlockHeight(const DrawingData& d, int32_t type, int32_t format) {
   switch (type) {
     case 0:
       return 38.25L;
     case 3:
       return 55.25L;
     case 1:
-      return 27 + ChangeTableHeight(d);
+      return 27 + ChangeTableHeight(d, format);
     case 2:
-      return 36 + ChangeTableHeight(d);
+      return 36 + ChangeTableHeight(d, format);
     default:
       return 0;
   }
@@ -418,9 +432,22 @@ bool TitleBlockOrigin(int32_t format, long double& x, long double& y) {
   return true;
 }
 
-long double ChangeTableHeight(const DrawingData& d) {
+int32_t ChangeTableRecords(const DrawingData& d, int32_t format) {
+  int32_t n = std::min<int32_t>(8, ShownChangeCount(d));
+  long double ox = 0, oy = 0;
+  if (format == 4 && IsoType(desktopSettings.TitleBlockType) && TitleBlockOrigin(format, ox, oy)) {
+    // On the A4 sheet the production drawing's material line stands at 64 mm: the table keeps below
+    // it and so clear of the dimension table above that line; the most recent changes stay.
+    const long double top = oy + (desktopSettings.TitleBlockType == 1 ? 27 : 36);
+    const auto rows = static_cast<int32_t>(std::floor((kA4ChangeTableTop - top) / kChangeRow + 1e-9L));
+    n = std::clamp<int32_t>(rows - 1, 0, n);
+  }
+  return n;
+}
+
+long double ChangeTableHeight(const DrawingData& d, int32_t format) {
   if (!cadSettings.DwgShowChanges || d.ChangeCount == 0) return 0;
-  return static_cast<long double>(std::min<int32_t>(8, ShownChangeCount(d)) + 1) * 3.5L;
+  return static_cast<long double>(ChangeTableRecords(d, format) + 1) * kChangeRow;
 }
 
 std::string ChangeIndexText(int32_t n) {
@@ -445,41 +472,43 @@ void DrawTitleBlock(const DrawingData& d, int32_t format, const std::string& nam
   const Names names{name, name2, number, d};
   if (type == 2 || type == 1) {
     DrawLayout(type == 2 ? std::span<const Step>(kIsoFig2) : std::span<const Step>(kIsoFig1), type, names);
-    if (cadSettings.DwgShowChanges && d.ChangeCount > 0) DrawChangeTable(d);
+    if (cadSettings.DwgShowChanges && d.ChangeCount > 0) DrawChangeTable(d, format);
   } else {
     // Any other type gets the minimal DIN form without its outline.
     DrawLayout(kDin, type, names);
   }
   DrawOwnerField(type);
-  if (cadSettings.DwgHeadBlocks && BlockOutput()) InsertUserBlocks("head", format, HeadBlockHeight(d, type));
+  if (cadSettings.DwgHeadBlocks && BlockOutput()) InsertUserBlocks("head", format, HeadBlockHeight(d, type, format));
   if (cadSettings.DwgInsertBlocks && BlockOutput()) InsertUserBlocks("insert", format, 0);
   CadSetOrigin(0, 0);
 }
 
-void DrawChangeTable(const DrawingData& d) {
+void DrawChangeTable(const DrawingData& d, int32_t format) {
   const long double y0 = desktopSettings.TitleBlockType == 1 ? 27 : 36;
-  const int32_t n = std::min<int32_t>(8, ShownChangeCount(d));
-  const long double rows = static_cast<long double>(n + 1) * 3.5L;
+  const int32_t n = ChangeTableRecords(d, format);
+  const long double rows = static_cast<long double>(n + 1) * kChangeRow;
   CadSetColor(3);
-  for (int32_t i = 1; i <= n + 1; ++i) CadHorzLine(0, y0 + 3.5L * i, 180);
+  for (int32_t i = 1; i <= n + 1; ++i) CadHorzLine(0, y0 + kChangeRow * i, 180);
   for (long double x : {0.0L, 8.0L, 25.0L, 40.0L, 70.0L}) CadVertLine(x, y0, rows);
-  CadTextStyle(2, 0, 1.75L, 1.3125L);
+  CadTextStyle(2, 0, 1.75L, kChangeTextWidth);
   CadSetColor(3);
   CadText("Index", 1, y0 + 0.9L);
   CadText("Datum", 9, y0 + 0.9L);
   CadText("Name", 26, y0 + 0.9L);
   CadText(kAenderung, 41, y0 + 0.9L);
   CadText("Beschreibung", 71, y0 + 0.9L);
-  if (d.ChangeCount == 0) return;
-  const int32_t first = FirstShownChange(d);
-  for (int32_t i = first; i <= ShownChangeCount(d); ++i) {
-    const long double y = y0 + 3.5L * static_cast<long double>(i - first + 1) + 0.9L;
+  if (d.ChangeCount == 0 || n == 0) return;
+  const int32_t last = ShownChangeCount(d);
+  const int32_t first = last - n + 1;
+  for (int32_t i = first; i <= last; ++i) {
+    const long double y = y0 + kChangeRow * static_cast<long double>(i - first + 1) + 0.9L;
     const ChangeRecord& r = d.ChangeRecords[static_cast<size_t>(i)];
     CadText(ChangeIndexText(i), 1, y);
     CadText(r.Date, 9, y);
     CadText(r.Editor, 26, y);
     CadText(r.ChangeIndex, 41, y);
-    CadText(OneLine(r.Description), 71, y);
+    // The description, up to 255 characters, is the one text that can run off the sheet.
+    CadText(InColumn(OneLine(r.Description), 110), 71, y);
   }
 }
 

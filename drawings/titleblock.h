@@ -34,9 +34,12 @@ TitleBlockSize TitleBlockSizeFor(int32_t type);
 // FrameMargin. False for other formats (no origin is set for them).
 bool TitleBlockOrigin(int32_t format, long double& x, long double& y);
 
-// Height of the change table of the drawing data d on top of an ISO block:
-// (min(8, ChangeCount) + 1) * 3.5 when DwgShowChanges is set and there are changes, else 0.
-long double ChangeTableHeight(const DrawingData& d);
+// Records the change table of d shows on top of an ISO block of a sheet format: the last 8 at most,
+// and on the A4 sheet no more than fit below the production drawing's material line.
+int32_t ChangeTableRecords(const DrawingData& d, int32_t format);
+// Height of that change table: (records + 1) * 3.5 when DwgShowChanges is set and there are
+// changes, else 0.
+long double ChangeTableHeight(const DrawingData& d, int32_t format);
 
 // Index label of change record n by ChangeIndexStyle: 0 "a" for 1, 1 "1", 2 "A" for 1, else empty.
 std::string ChangeIndexText(int32_t n);
@@ -45,7 +48,8 @@ std::string ChangeIndexText(int32_t n);
 // and title-block fields of the given drawing data d.
 void DrawTitleBlock(const DrawingData& d, int32_t format, const std::string& name, const std::string& name2,
                     const std::string& number);
-// The change table of d on top of an ISO block (title-block coordinates): the last 8 changes at most.
-void DrawChangeTable(const DrawingData& d);
+// The change table of d on top of an ISO block (title-block coordinates): the records of
+// ChangeTableRecords, each text cut to its column.
+void DrawChangeTable(const DrawingData& d, int32_t format);
 
 }  // namespace qorva

@@ -590,10 +590,13 @@ void CadSetOrigin(long double x, long double y) {
   cadrun.OriginY = y;
 }
 
-void CadSetDimScale(long double s) {
+long double CadDimScaleFor(long double s, long double max) {
   const long double p = s * cadSettings.DimensionFactor;
-  cadrun.DimScale = std::fabs(p) < 0.01L ? 1.0L : p;
+  const long double ds = std::fabs(p) < 0.01L ? 1.0L : p;
+  return max > 0.0L && std::isfinite(max) ? std::min(ds, max) : ds;
 }
+
+void CadSetDimScale(long double s, long double max) { cadrun.DimScale = CadDimScaleFor(s, max); }
 
 void CadSetStlZ(long double z0, long double height) {
   cadrun.StlZ0 = z0;
@@ -758,19 +761,28 @@ void CadSpiral(long double r0, long double turns, long double pitch, int32_t seg
   if (!AllFinite({r0, turns, pitch, startAngle})) return;
   const long double phi0 = DegToRad(startAngle);
   CadMoveTo(r0 * std::cos(phi0), r0 * std::sin(phi0));
+  // More turns than the segment limit allows lie closer than any drawing can show them: the spiral
+  // then takes fewer whole turns at a wider pitch over the same radii, start and end angle, so the
+  // whole coil is drawn instead of stopping part way out.
+  long double drawnTurns = turns;
+  const long double maxWholeTurns = std::floor(kMaxSegments / segmentsPerTurn) - 2.0L;
+  if (turns > maxWholeTurns && maxWholeTurns >= 1.0L) {
+    drawnTurns = turns - std::floor(turns) + maxWholeTurns;
+    pitch = pitch * turns / drawnTurns;
+  }
   const long double dphi = 2.0L * kPi / segmentsPerTurn;
   const long double dr = pitch / segmentsPerTurn;
   long double phi = phi0;
   long double r = r0;
-  const long double stop = phi0 + 2.0L * kPi * turns - 1.5L * dphi;
+  const long double stop = phi0 + 2.0L * kPi * drawnTurns - 1.5L * dphi;
   long double drawn = 0.0L;
   do {
     phi += dphi;
     r += dr;
     CadLineTo(r * std::cos(phi), r * std::sin(phi));
   } while (phi < stop && !cadrun.Broken && ++drawn < kMaxSegments);
-  const long double phiEnd = phi0 + 2.0L * kPi * turns;
-  const long double rEnd = r0 + turns * pitch;
+  const long double phiEnd = phi0 + 2.0L * kPi * drawnTurns;
+  const long double rEnd = r0 + drawnTurns * pitch;
   CadLineTo(rEnd * std::cos(phiEnd), rEnd * std::sin(phiEnd));
 }
 

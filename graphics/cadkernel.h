@@ -166,7 +166,11 @@ std::string CadExecResultText(int32_t r);
 
 // State.
 void CadSetOrigin(long double x, long double y);
-void CadSetDimScale(long double s);
+// DimScale := s x DimensionFactor, 1 when that is below a hundredth; no larger than max when max is
+// above 0 (a page that draws a view at a large scale keeps its dimension texts to a size on paper).
+void CadSetDimScale(long double s, long double max = 0.0L);
+// The DimScale that CadSetDimScale(s, max) sets.
+long double CadDimScaleFor(long double s, long double max = 0.0L);
 void CadSetStlZ(long double z0, long double height);
 void CadTextStyle(int32_t font, long double angle, long double height, long double width);
 void CadTextStyleFit(int32_t font, const std::string& text, long double angle, long double height,

@@ -1,6 +1,8 @@
 #include "graphics/diagrams.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "foundation/cadsettings.h"
@@ -69,6 +71,39 @@ void ForEachTick(const NiceAxis& a, F&& f) {
     v = next;
   }
 }
+
+// The tick values of an axis read alike: all in the engineering form with one power of ten when one
+// of them needs it (from 10000 up or below 0.0001), else each with its significant digits. A value
+// is taken at its place on the axis (min + i step), not as the sum of the steps, so that 10000 does
+// not come out as 9999.99...
+struct TickFormat {
+  const NiceAxis& axis;
+  bool eng = false;
+  int32_t exp = 0;
+
+  explicit TickFormat(const NiceAxis& a) : axis(a) {
+    long double maxAbs = 0.0L, minAbs = std::numeric_limits<long double>::infinity();
+    ForEachTick(a, [&](long double v) {
+      const long double m = std::fabs(Snapped(v));
+      if (m < 1e-12L) return;
+      maxAbs = std::fmax(maxAbs, m);
+      minAbs = std::fmin(minAbs, m);
+    });
+    eng = maxAbs >= 10000.0L || minAbs < 1e-4L;
+    if (eng) exp = 3 * (DecadeOf(maxAbs) / 3);
+  }
+  long double Snapped(long double v) const {
+    const long double i = std::nearbyint((v - axis.min) / axis.step);
+    const long double snapped = axis.min + i * axis.step;
+    return std::isfinite(snapped) ? snapped : v;
+  }
+  std::string Text(long double v) const {
+    v = Snapped(v);
+    if (std::fabs(v) < 1e-12L) return "0";
+    if (!eng) return RealStrAuto(v);
+    return RealStr3(v / PowerOf10(exp)) + "E" + IntStr(exp);
+  }
+};
 
 // A value point that can be mapped onto the paper.
 bool Finite(long double x, long double y) { return std::isfinite(x) && std::isfinite(y); }
@@ -304,9 +339,10 @@ void DiagramAxes(const std::string& xTitle, const std::string& yTitle, const std
   }
 
   DiagramTextStyle(2, 0.0L, 2.2L, 1.65L);
+  const TickFormat xTicks(ax);
   ForEachTick(ax, [&](long double v) {
     DiagramLineUnclipped(v, ay.min, v, ay.min - 0.01L * d.DiagramYRange);
-    const std::string s = RealStrAuto(v);
+    const std::string s = xTicks.Text(v);
     DiagramText(s, v - static_cast<long double>(s.size()) * 0.01L * (ax.max - ax.min),
                 ay.min - 0.05L * d.DiagramYRange);
   });
@@ -319,9 +355,10 @@ void DiagramAxes(const std::string& xTitle, const std::string& yTitle, const std
   }
 
   DiagramTextStyle(2, 0.0L, 2.2L, 1.65L);
+  const TickFormat yTicks(ay);
   ForEachTick(ay, [&](long double w) {
     DiagramLineUnclipped(ax.min, w, ax.min - 0.01L * d.DiagramXRange, w);
-    DiagramText(RealStrAuto(w), ax.min - 0.1L * d.DiagramXRange, w - 0.01L * d.DiagramYRange);
+    DiagramText(yTicks.Text(w), ax.min - 0.1L * d.DiagramXRange, w - 0.01L * d.DiagramYRange);
   });
   DiagramText(yTitle, ax.min - 0.1L * d.DiagramXRange, ay.max + 0.07L * d.DiagramYRange);
 

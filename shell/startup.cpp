@@ -276,7 +276,9 @@ std::optional<int> StartupCommandLine(const CommandLine& cmd, Spring& s, bool ba
   // Without a spring file the start values need their material before the first calculation.
   if (!springRead) LoadMaterialByNumber(s.family, s.family.MaterialNumber);
   k.ErrorFlag = false;
-  CalcSpring(s);
+  // A spring read from its file was calculated as it was read; a second calculation would lose
+  // what the first one said (a natural diameter it replaced by Dm is within Di..De the second time).
+  if (!springRead) CalcSpring(s);
   k.ErrorFlag = false;
   k.InputModified = false;
   // Only a window shows the start picture; a batch run keeps the logo and says nothing.

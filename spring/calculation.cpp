@@ -90,7 +90,10 @@ void CalcSpring(Spring& s) {
   const long double ratio = b / t;
   const long double dm = (de + di) / 2;
   long double dn = q.BendingDiameter;
-  if (!(dn >= di && dn <= de)) dn = dm;
+  // The coil's bending diameter lies between drum and outer diameter; another one is replaced by
+  // the mean diameter, and the message list says so (the figures then differ from E t / Dn).
+  const bool dnReplaced = !(dn >= di && dn <= de);
+  if (dnReplaced) dn = dm;
   if (!(dn > 0)) {
     Fatal("Dn = 0 !");
     return;
@@ -143,6 +146,7 @@ void CalcSpring(Spring& s) {
   if (t > b) AddErrorMsg("Warnung: t > b !");
   if (n < 2) AddErrorMsg("Fehler : n < 2 !");
   if (travel < 0) AddErrorMsg("Fehler : s < 0 !");
+  if (dnReplaced) AddErrorMsg("Warnung: Dn nicht in Di..De: Dn = Dm");
 }
 
 bool PreDesign(Spring& spring) {

@@ -132,6 +132,9 @@ void DiagramLimitsDialog::keyPressEvent(QKeyEvent* event) {
 void RunDiagramLimitsDialog(const DiagramLimitsRequest& request) {
   DiagramLimitsDialog form(GraphForm());
   SetProposedLimits(form, request.xmin, request.ymin, request.xmax, request.ymax);
+  // The limits calculated from this diagram's values are proposed, not those of an earlier diagram
+  // (or 0, 0, 1, 1 before the first): OK takes them as they are.
+  form.calculateButtonClicked();
   form.xAxisLabel->setText(dosToQString(request.xTitle));
   form.yAxisLabel->setText(dosToQString(request.yTitle));
   form.setWindowTitle(dosToQString(request.title));

@@ -404,6 +404,40 @@ TEST_F(MaterialDiagramTest, GoodmanSetWithoutSlopeIsShownAsNoData) {
   }
 }
 
+// A working point above the 1600 of the axes (t 0.8: sigma 2 of 1850) widens both axes so that its
+// markers and circles stand inside the frame (90 x 85 mm at (15, 20)), with Goodman data and
+// without.
+TEST_F(MaterialDiagramTest, TheAxesTakeTheWorkingPointIn) {
+  struct Case {
+    const char* what;
+    double t0, sigma1, sigma2;
+  };
+  const Case cases[] = {{"no Goodman data", 0, 0, 1850},
+                        {"no Goodman data, lower stress", 0, 400, 1850},
+                        {"above the Goodman limit", 1, 0, 1850},
+                        {"far above", 1, 100, 4100}};
+  for (const Case& c : cases) {
+    for (uint16_t kind : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + (kind == 1 ? " Goodman" : " Haigh-Goodman"));
+      Fresh();
+      spring.family.MaterialRec.GoodmanT0 = c.t0;
+      spring.family.Stress1 = c.sigma1;
+      spring.family.Stress2 = c.sigma2;
+      RecordingWriter& w = DrawRecorded(kind);
+      ASSERT_FALSE(programState.ErrorFlag);
+      const auto circles = w.only("circle");
+      ASSERT_GE(circles.size(), 2u);
+      for (const auto& k : circles) {
+        const long double x = k.v[0], y = k.v[1], r = k.v[2];
+        // Points on an axis (sigma 1 = 0, the lower stress on the x axis) sit on the frame line.
+        EXPECT_TRUE(x >= 15 - 1e-9L && x + r <= 105 + 1e-9L && y >= 20 - 1e-9L && y + r <= 105 + 1e-9L)
+            << "circle at (" << static_cast<double>(x) << ", " << static_cast<double>(y) << ") r "
+            << static_cast<double>(r);
+      }
+    }
+  }
+}
+
 TEST_F(MaterialDiagramTest, GoodmanDiagramWithoutDataAsDxfReadsCleanWithItsMessage) {
   spring.family.MaterialRec.GoodmanSlope = 0;
   DrawGoodmanPage(1, 1, "keinedaten");

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -80,9 +83,11 @@ TEST_F(SpringViewTest, ViewNineEndsAtOnceAndAnUnknownViewGetsAnEmptyPage) {
 }
 
 // The page of each view: the A4 sheet for the production drawing, the spring's own extent for the
-// two full-size views (height b), else the 160 x 120 diagram page.
+// two full-size views (height b), widened where their dimensions reach beyond it (the width
+// dimension of the side view stands at 0.6 De below the axis, its extension lines 1 DS further),
+// else the 160 x 120 diagram page.
 TEST_F(SpringViewTest, EveryViewSetsUpItsPage) {
-  const long double De = spring.product.OuterDiameter, b = spring.family.BandWidth;
+  const long double De = spring.product.OuterDiameter, b = spring.family.BandWidth, ds = (De + b) / 100;
   const std::vector<long double> diagram = {0, 0, 160, 120, 1};
   const std::vector<std::vector<long double>> pages = {
       {-5, -5, 215, 307, 1}, diagram, diagram, diagram, diagram, diagram,
@@ -95,7 +100,16 @@ TEST_F(SpringViewTest, EveryViewSetsUpItsPage) {
     ASSERT_FALSE(programState.ErrorFlag);
     const auto page = w.only("page");
     ASSERT_EQ(page.size(), 1u);
-    EXPECT_EQ(page[0].v, pages[v - 1]);
+    if (v < 7) {
+      EXPECT_EQ(page[0].v, pages[v - 1]);
+    } else {
+      const auto& p = page[0].v;
+      const auto& want = pages[v - 1];
+      EXPECT_TRUE(p[0] <= want[0] && p[1] <= want[1] && p[2] >= want[2] && p[3] >= want[3] && p[4] == want[4]);
+      if (v == 8) {
+        EXPECT_LT(p[1], -0.6L * De - ds);
+      }
+    }
     RegisterCadWriter(CadOutput::Txt, nullptr);
   }
 }
@@ -126,8 +140,8 @@ TEST_F(SpringViewTest, TheChoiceOffersTheViewAfterTheLastOneDrawnUntilBack) {
   const auto pages = w.only("page");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].v, (std::vector<long double>{0, 0, 160, 120, 1}));
-  const long double De = spring.product.OuterDiameter, b = spring.family.BandWidth;
-  EXPECT_EQ(pages[1].v, (std::vector<long double>{-0.1L * b, -0.6L * De, 1.1L * b, 0.6L * De, b}));
+  EXPECT_EQ(pages[1].v.size(), 5u);
+  EXPECT_EQ(pages[1].v[4], spring.family.BandWidth);
 }
 
 TEST_F(SpringViewTest, ACancelledChoiceDrawsNothingFurther) {
@@ -209,6 +223,145 @@ TEST_F(SpringViewTest, DegenerateDimensionsGiveOnlyFiniteNumbers) {
       for (const auto& call : w.calls)
         for (long double x : call.v) ASSERT_TRUE(std::isfinite(x)) << "view " << v << " " << call.op;
       for (const auto& ins : w.only("insert")) EXPECT_GT(ins.v[3], 0) << "view " << v << " " << ins.text;
+      RegisterCadWriter(CadOutput::Txt, nullptr);
+    }
+  }
+}
+
+// What an output receives, as boxes: the page, and everything drawn (lines, solids, texts with
+// their length at the style's width factor) per block insertion point, (0, 0) outside a block.
+// Blocks come back through block files, so every entity arrives where it lands on the page.
+class ExtentsWriter : public CadWriter {
+ public:
+  struct Box {
+    long double x0 = 1e30L, y0 = 1e30L, x1 = -1e30L, y1 = -1e30L;
+    void add(long double x, long double y) {
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void add(const Box& b) { add(b.x0, b.y0), add(b.x1, b.y1); }
+    bool inside(long double xa, long double ya, long double xb, long double yb) const {
+      return x0 >= xa && y0 >= ya && x1 <= xb && y1 <= yb;
+    }
+    std::string text() const {
+      return "(" + std::to_string(static_cast<double>(x0)) + ", " + std::to_string(static_cast<double>(y0)) + ") (" +
+             std::to_string(static_cast<double>(x1)) + ", " + std::to_string(static_cast<double>(y1)) + ")";
+    }
+  };
+  std::string extension() const override { return "txt"; }
+  bool open(const std::string&) override { return true; }
+  bool close() override { return true; }
+  void abandon() override {}
+  void pageSetup(long double xmin, long double ymin, long double xmax, long double ymax, long double) override {
+    page = {xmin, ymin, xmax, ymax};
+  }
+  void line(long double x1, long double y1, long double x2, long double y2) override { at().add(x1, y1), at().add(x2, y2); }
+  void circle(long double x, long double y, long double r) override { at().add(x - r, y - r), at().add(x + r, y + r); }
+  void arc(const CadArcCall& a) override { circle(a.x, a.y, a.r); }
+  void solid(long double x1, long double y1, long double x2, long double y2, long double x3, long double y3,
+             long double x4, long double y4) override {
+    for (auto [x, y] : {std::pair{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}) at().add(x, y);
+  }
+  void text(const std::string& t, long double x, long double y) override {
+    const long double h = cadrun.TextHeight, len = static_cast<long double>(t.size()) * h * cadrun.TextWidthFactor;
+    const long double a = cadrun.TextAngle * 3.14159265358979323846L / 180.0L;
+    for (auto [u, v] : {std::pair{0.0L, 0.0L}, {len, 0.0L}, {0.0L, h}, {len, h}})
+      at().add(x + u * std::cos(a) - v * std::sin(a), y + u * std::sin(a) + v * std::cos(a));
+    maxTextHeight = std::max(maxTextHeight, h);
+  }
+  bool blocksAsFiles() const override { return true; }
+  bool arcsAsSegments() const override { return false; }
+
+  Box& at() {
+    const std::pair<long double, long double> key =
+        cadrun.BlockDepth > 0 ? std::pair{cadrun.InsX, cadrun.InsY} : std::pair{0.0L, 0.0L};
+    return drawn[key];
+  }
+  Box all() const {
+    Box b;
+    for (const auto& [k, v] : drawn) b.add(v);
+    return b;
+  }
+  Box page;
+  std::map<std::pair<long double, long double>, Box> drawn;
+  long double maxTextHeight = 0;
+};
+
+// Springs of every size and width, the task's b 10, t 0.4, Di = Dn 80, De 85 among them, with
+// the same proportions of t, Di and Dn to De: every view stays inside its frame. The production
+// drawing's two views keep inside the A4 frame (x 20..200), clear of each other, of the scale text
+// and of the dimension table below; the summary pages keep inside their 160 x 120 page, with
+// dimension texts no larger than those of the page; the full-size views inside the page their file
+// names as its extents.
+TEST_F(SpringViewTest, EveryViewOfSpringsOfEverySizeStaysInsideItsFrame) {
+  struct Spr {
+    long double b, t, De, Di;
+  };
+  std::vector<Spr> springs;
+  for (long double b : {2.0L, 10.0L, 50.0L, 200.0L})
+    for (long double De : {1.0L, 5.0L, 10.0L, 20.0L, 40.0L, 42.0L, 45.0L, 80.0L, 85.0L, 90.0L, 200.0L, 400.0L, 450.0L,
+                           800.0L, 900.0L})
+      springs.push_back({b, De * 0.4L / 85, De, De * 80 / 85});
+  springs.push_back({1, 0.001L, 0.01L, 0.005L});  // a tiny coil beside a wide strip
+  springs.push_back({2, 0.02L, 405, 5});          // 9,999 turns
+  for (const Spr& c : springs) {
+    SCOPED_TRACE("b " + std::to_string(static_cast<double>(c.b)) + " De " + std::to_string(static_cast<double>(c.De)));
+    spring.family.BandWidth = c.b;
+    spring.family.BandThickness = c.t;
+    spring.product.OuterDiameter = c.De;
+    spring.product.InnerDiameter = c.Di;
+    spring.product.BendingDiameter = c.Di;
+    Recalculate();
+    ASSERT_FALSE(programState.FatalError);
+    for (uint16_t v : {ViewProduction, ViewQuick1, ViewQuick3, ViewFront, ViewSide}) {
+      SCOPED_TRACE("view " + std::to_string(v));
+      auto owned = std::make_unique<ExtentsWriter>();
+      ExtentsWriter& w = *owned;
+      RegisterCadWriter(CadOutput::Txt, std::move(owned));
+      DrawSpringView(spring, 5, v);
+      ASSERT_FALSE(programState.ErrorFlag);
+      if (v == ViewProduction) {
+        const auto& side = w.drawn[{28, 220}];
+        const auto& front = w.drawn[{118, 220}];
+        EXPECT_TRUE(front.inside(20, 122, 200, 287)) << front.text();
+        EXPECT_TRUE(side.inside(20, 122, 200, 273)) << side.text();
+        EXPECT_LT(side.x1, front.x0) << side.text() << " " << front.text();
+        EXPECT_LE(w.maxTextHeight, 5.0L);
+      } else if (v == ViewQuick1 || v == ViewQuick3) {
+        EXPECT_TRUE(w.all().inside(0, 0, 160, 120)) << w.all().text();
+        EXPECT_LE(w.maxTextHeight, 3.5L * 1.002L);  // heights pass block files with a few digits
+      } else {
+        const auto& p = w.page;
+        EXPECT_TRUE(w.all().inside(p.x0, p.y0, p.x1, p.y1)) << w.all().text() << " page " << p.text();
+      }
+      RegisterCadWriter(CadOutput::Txt, nullptr);
+    }
+  }
+}
+
+// The force table of both summary pages keeps the significant digits of small forces, as the report
+// shows them (a 0.02 mm strip pulls with hundredths of a newton), and two decimals from 1 N on.
+TEST_F(SpringViewTest, TheForceTableKeepsTheDigitsOfSmallForces) {
+  for (long double t : {0.02L, 0.05L, 0.5L}) {
+    spring.family.BandThickness = t;
+    Recalculate();
+    ASSERT_FALSE(programState.FatalError);
+    for (uint16_t v : {ViewQuick1, ViewQuick3}) {
+      SCOPED_TRACE("t " + std::to_string(static_cast<double>(t)) + " view " + std::to_string(v));
+      RecordingWriter& w = Register(5, "txt", false);
+      DrawSpringView(spring, 5, v);
+      const auto texts = w.only("text");
+      std::vector<std::string> forces;  // the cell after the row's first cell "2" or "n"
+      for (size_t i = 0; i + 1 < texts.size(); ++i)
+        if (texts[i].text == " 2" || texts[i].text == " n") forces.push_back(TrimStr(texts[i + 1].text));
+      ASSERT_EQ(forces.size(), 2u);
+      const long double F[] = {spring.product.Force2, spring.product.ForceN};
+      for (size_t k = 0; k < 2; ++k) {
+        const std::string want = F[k] < 1 ? RealStr3(F[k]) : TrimStr(ForceFix(5, 2, F[k]));
+        EXPECT_EQ(forces[k], want) << static_cast<double>(F[k]);
+        long double shown = 0;
+        ASSERT_TRUE(TryStrToReal(forces[k], shown));
+        EXPECT_NEAR(static_cast<double>(shown / F[k]), 1.0, 0.01) << forces[k];
+      }
       RegisterCadWriter(CadOutput::Txt, nullptr);
     }
   }

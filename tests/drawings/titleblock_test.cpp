@@ -60,7 +60,8 @@ struct FormCase {
 };
 
 // Every form written as DXF in batch mode with 25 changes: the file passes the audit, and the field
-// texts, the last eight changes and the dates are in it.
+// texts, the last changes (eight in the DIN block, as many as the A4 sheet has room for in the ISO
+// change table) and the dates are in it.
 TEST_F(TitleBlockTest, EveryFormWithFullChangeListIsWrittenAsCleanDxf) {
   const std::vector<FormCase> cases = {
       {0, "(17.9,5)", "(205.1,5)", "(17.9,43.25)",
@@ -75,13 +76,13 @@ TEST_F(TitleBlockTest, EveryFormWithFullChangeListIsWrittenAsCleanDxf) {
       {1, "(20,10)", "(200,10)", "(20,37)",
        {"Meier", "Huber", "Krause", "Abt7", "Fertigung", "Freigegeben", "Z", "2024-03-05", "de",
         "Verantwortl. Abt.", "Genehmigt von", "Titel, Zus\xC3\xA4tzlicher Titel", "\xC3\x84nd.", "Index",
-        "Beschreibung", "Beschreibung 18", "Beschreibung 25", "IDX25", "ed25", "2024-01-18", "r", "y",
+        "Beschreibung", "Beschreibung 20", "Beschreibung 25", "IDX25", "ed25", "2024-01-20", "t", "y",
         "Federwerk GmbH"},
-       {"IDX17", "Beschreibung 17", "Lang", "Ersatz f\xC3\xBCr QV-4700"}},
+       {"IDX19", "Beschreibung 19", "Lang", "Ersatz f\xC3\xBCr QV-4700"}},
       {2, "(20,10)", "(200,10)", "(20,46)",
        {"Meier", "Huber", "Krause", "Abt7", "Fertigung", "Freigegeben", "Z", "2024-03-05", "de",
-        "Dokumentenstatus", "Erstellt durch", "Blatt", "Beschreibung 25", "IDX18", "ed25", "Federwerk GmbH"},
-       {"IDX17", "Beschreibung 17", "Lang"}},
+        "Dokumentenstatus", "Erstellt durch", "Blatt", "Beschreibung 25", "IDX23", "ed25", "Federwerk GmbH"},
+       {"IDX22", "Beschreibung 22", "Lang"}},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
@@ -158,15 +159,15 @@ TEST_F(TitleBlockTest, IsoRevisionLetterAndChangeTable) {
   EXPECT_TRUE(HasTextAt(w0, "A", 20 + 130, 10 + 2));
   EXPECT_TRUE(TextsEqual(w0, "Index").empty());
 
-  // Ten changes on Fig.1: rows of 3.5 from y 27 up, the last eight records, open on the right; a
-  // description keeps to its one row.
+  // Ten changes on Fig.1 of an A3 sheet: rows of 3.5 from y 27 up, the last eight records, open on
+  // the right; a description keeps to its one row.
   SetUp();
   desktopSettings.TitleBlockType = 1;
   cadSettings.DwgShowChanges = true;
   FillChanges(10);
   spring.drawing.ChangeRecords[10].Description = "erste Zeile\r\nzweite Zeile\ndritte";
-  RecordingWriter& w = DrawRecorded(4);
-  const long double ox = 20, oy = 10, y0 = 27;
+  RecordingWriter& w = DrawRecorded(3);
+  const long double ox = 230, oy = 10, y0 = 27;
   EXPECT_TRUE(HasTextAt(w, "K", ox + 130, oy + 2));  // 65 + 10
   EXPECT_TRUE(HasTextAt(w, "Index", ox + 1, oy + y0 + 0.9L));
   EXPECT_TRUE(HasTextAt(w, "c", ox + 1, oy + y0 + 3.5L + 0.9L));
@@ -180,7 +181,54 @@ TEST_F(TitleBlockTest, IsoRevisionLetterAndChangeTable) {
   for (long double x : {0.0L, 8.0L, 25.0L, 40.0L, 70.0L})
     EXPECT_TRUE(HasLine(w, ox + x, oy + y0, ox + x, oy + y0 + 9 * 3.5L)) << x;
   EXPECT_FALSE(HasLine(w, ox + 180, oy + y0, ox + 180, oy + y0 + 9 * 3.5L));
-  EXPECT_EQ(ChangeTableHeight(spring.drawing), 9 * 3.5L);
+  EXPECT_EQ(ChangeTableHeight(spring.drawing, 3), 9 * 3.5L);
+}
+
+// On the A4 sheet the change table keeps below the production drawing's material line (y 64), so it
+// never covers that line or the dimension table above it, and shows the most recent changes that
+// fit; a description of 255 characters is cut where the column ends (the window draws this style
+// at up to 1.64 mm a character), not drawn on past the sheet.
+TEST_F(TitleBlockTest, OnTheA4SheetTheChangeTableKeepsBelowTheMaterialLineAndInsideTheFrame) {
+  struct Case {
+    int32_t type, margin;
+    long double ox, oy, y0;
+    int32_t records;
+  } cases[] = {{2, 1, 20, 10, 36, 3}, {2, 0, 25, 5, 36, 5}, {1, 1, 20, 10, 27, 6}, {1, 0, 25, 5, 27, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + " margin " + std::to_string(c.margin));
+    SetUp();
+    desktopSettings.TitleBlockType = c.type;
+    desktopSettings.FrameMargin = c.margin;
+    cadSettings.DwgShowChanges = true;
+    FillChanges(8);
+    std::string longText;
+    while (longText.size() < 255) longText += "Wickeltrommel \x81" "berarbeitet, Bandende neu bema\xE1t; ";
+    spring.drawing.ChangeRecords[8].Description = longText.substr(0, 255);
+    RecordingWriter& w = DrawRecorded(4);
+    EXPECT_EQ(ChangeTableRecords(spring.drawing, 4), c.records);
+    EXPECT_EQ(ChangeTableHeight(spring.drawing, 4), (c.records + 1) * 3.5L);
+    const long double top = c.oy + c.y0 + (c.records + 1) * 3.5L;
+    EXPECT_LE(top, 64 - 1);
+    // Every rule over the block's width, above it and below the sheet's middle, is the table's.
+    for (const auto& l : w.only("line"))
+      if (std::min(l.v[1], l.v[3]) >= c.oy + c.y0 - 1e-9L && std::max(l.v[1], l.v[3]) < 150 &&
+          std::min(l.v[0], l.v[2]) >= c.ox - 1e-9L && std::max(l.v[0], l.v[2]) <= c.ox + 180 + 1e-9L) {
+        EXPECT_LE(std::max(l.v[1], l.v[3]), top + 1e-9L);
+      }
+    // The newest records, the oldest of them lowest.
+    EXPECT_TRUE(HasTextAt(w, "IDX8", c.ox + 41, c.oy + c.y0 + c.records * 3.5L + 0.9L));
+    EXPECT_TRUE(HasTextAt(w, "IDX" + std::to_string(9 - c.records), c.ox + 41, c.oy + c.y0 + 3.5L + 0.9L));
+    EXPECT_TRUE(TextsEqual(w, "IDX" + std::to_string(8 - c.records)).empty());
+    bool described = false;
+    for (const auto& t : w.only("text")) {
+      if (t.text.rfind("Wickeltrommel", 0) != 0) continue;
+      described = true;
+      EXPECT_TRUE(Near(t.v[0], c.ox + 71));
+      EXPECT_LE(c.ox + 71 + 1.64L * static_cast<long double>(t.text.size()), c.ox + 180) << t.text;
+      EXPECT_EQ(longText.substr(0, t.text.size()), t.text);
+    }
+    EXPECT_TRUE(described);
+  }
 }
 
 TEST_F(TitleBlockTest, BlockStandsAtTheRightEndOfTheBorder) {
@@ -305,7 +353,8 @@ TEST_F(TitleBlockTest, UserBlocksOnTheScreenOwnerTextInFiles) {
   EXPECT_FALSE(screenLineAt(20 + 2, 10 + 4, 7));
 }
 
-// A count beyond the records (a damaged spring file) shows the last eight records there are.
+// A count beyond the records (a damaged spring file) shows the last records there are: eight in the
+// DIN block, three in the change table above ISO Fig.2 on the A4 sheet.
 TEST_F(TitleBlockTest, ChangeCountBeyondTheRecordsIsHeldToThem) {
   for (int32_t type : {0, 2}) {
     SetUp();
@@ -316,9 +365,10 @@ TEST_F(TitleBlockTest, ChangeCountBeyondTheRecordsIsHeldToThem) {
     spring.drawing.DrawingTextCount = 60;
     spring.drawing.DrawingTexts[8] = {50, 150, 5, 0, "Acht"};
     RecordingWriter& w = DrawRecorded(4);
+    const std::string oldest = type == 0 ? "IDX18" : "IDX23", before = type == 0 ? "IDX17" : "IDX22";
     EXPECT_FALSE(TextsEqual(w, "IDX25").empty()) << type;
-    EXPECT_FALSE(TextsEqual(w, "IDX18").empty()) << type;
-    EXPECT_TRUE(TextsEqual(w, "IDX17").empty()) << type;
+    EXPECT_FALSE(TextsEqual(w, oldest).empty()) << type;
+    EXPECT_TRUE(TextsEqual(w, before).empty()) << type;
     EXPECT_TRUE(HasTextAt(w, "Acht", 50, 150));
     if (type == 2) {
       EXPECT_TRUE(HasTextAt(w, "Z", 20 + 130, 10 + 2));

@@ -590,6 +590,13 @@ TEST_F(CadKernelTest, DimScaleFallsBackToOneBelowAHundredth) {
   EXPECT_TRUE(Near(cadrun.DimScale, 1));
   CadSetDimScale(-0.005L);  // -0.01: not below a hundredth
   EXPECT_TRUE(Near(cadrun.DimScale, -0.01L));
+  // A bound keeps it to that size, also where it fell back to 1.
+  CadSetDimScale(3, 2.5L);
+  EXPECT_TRUE(Near(cadrun.DimScale, 2.5L));
+  CadSetDimScale(0.004L, 0.0005L);
+  EXPECT_TRUE(Near(cadrun.DimScale, 0.0005L));
+  CadSetDimScale(3, 0);
+  EXPECT_TRUE(Near(cadrun.DimScale, 6));
 }
 
 TEST_F(CadKernelTest, SpiralEndsExactlyAtItsLastPoint) {
@@ -604,6 +611,42 @@ TEST_F(CadKernelTest, SpiralEndsExactlyAtItsLastPoint) {
     const long double r = std::hypot(lines[i].f[3], lines[i].f[4]);
     EXPECT_GE(r, 10) << i;
     EXPECT_LE(r, 12.0001L) << i;
+  }
+}
+
+// A coil of more turns than the segment limit allows is drawn whole: it winds out to its outer
+// radius and ends at its end angle without a straight jump from where the segments ran out.
+TEST_F(CadKernelTest, SpiralOfManyTurnsReachesItsOuterRadiusWithoutAJump) {
+  cadSettings.CadCode = 3;
+  struct Case {
+    long double r0, turns, pitch, startAngle;
+  } cases[] = {
+      {2.5L, 10000, 0.02L, 270},      // 9,999 turns of a 0.02 mm strip from Di 5 to De 405
+      {40, 1500.25L, 0.0333L, 180},   // just past the limit, a quarter turn left over
+      {2.5L, 1e6L, 0.0002L, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.turns));
+    const size_t from = graphicsState.DisplayList.size();
+    CadSpiral(c.r0, c.turns, c.pitch, 0, c.startAngle);
+    const auto lines = Records(RecLine, from);
+    ASSERT_GT(lines.size(), 1000u);
+    EXPECT_LE(lines.size(), 100001u);
+    const long double rEnd = c.r0 + c.turns * c.pitch;
+    const long double aEnd = (c.startAngle + 360 * c.turns) * kPi / 180;
+    EXPECT_NEAR(static_cast<double>(lines.back().f[3]), static_cast<double>(rEnd * std::cos(aEnd)), 1e-2);
+    EXPECT_NEAR(static_cast<double>(lines.back().f[4]), static_cast<double>(rEnd * std::sin(aEnd)), 1e-2);
+    const long double longest = 2 * kPi * rEnd / 72 * 1.01L;  // one 72nd of the outermost turn
+    long double rMax = 0, rPrev = c.r0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto& f = lines[i].f;
+      ASSERT_LE(std::hypot(f[3] - f[1], f[4] - f[2]), longest) << "segment " << i;
+      const long double r = std::hypot(f[3], f[4]);
+      ASSERT_GE(r, rPrev - 1e-3L) << "segment " << i;
+      rPrev = r;
+      rMax = std::max(rMax, r);
+    }
+    EXPECT_NEAR(static_cast<double>(rMax), static_cast<double>(rEnd), 1e-2);
   }
 }
 
@@ -692,7 +735,10 @@ TEST_F(CadKernelTest, SegmentCountsAreBounded) {
   EXPECT_EQ(w.only("line").size(), 100001u);
   w.calls.clear();
   CadSpiral(1, 1e9L, 1, 72, 0);
-  EXPECT_EQ(w.only("line").size(), 100001u);  // the last one reaches the end point
+  const auto spiral = w.only("line");
+  EXPECT_LE(spiral.size(), 100001u);
+  ASSERT_FALSE(spiral.empty());
+  EXPECT_NEAR(static_cast<double>(std::hypot(spiral.back().v[2], spiral.back().v[3])), 1e9 + 1, 1);
   CadEndOutput();
   EXPECT_FALSE(programState.ErrorFlag);
 }

@@ -140,6 +140,40 @@ TEST_F(DiagramTest, AxisLimitsAreRoundedOutwardAndTickedAtEveryStep) {
   }
 }
 
+// The tick values of one axis read alike: where one of them needs the engineering form, all take
+// it with the same power of ten (a travel axis to 35,000 mm no longer reads "10000" beside "15E3").
+TEST_F(DiagramTest, TickValuesOfOneAxisReadAlike) {
+  struct Case {
+    long double max;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {34000, {"0", "5E3", "10E3", "15E3", "20E3", "25E3", "30E3", "35E3"}},
+      {15500, {"0", "2E3", "4E3", "6E3", "8E3", "10E3", "12E3", "14E3", "16E3"}},
+      {1.2e6L, {"0", "0.2E6", "0.4E6", "0.6E6", "0.8E6", "1E6", "1.2E6"}},
+      {2.5e-4L, {"0", "0.05E-3", "0.1E-3", "0.15E-3", "0.2E-3", "0.25E-3"}},
+      {1550, {"0", "200", "400", "600", "800", "1000", "1200", "1400", "1600"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.max));
+    InitCadKernel();
+    DiagramWriter& w = Open();
+    DiagramReset();
+    DiagramSetSize(120, 100);
+    DiagramSetOrigin(15, 10);
+    DiagramAxes("X", "Y", "T", 0, 0, c.max, c.max, 1);
+    CadEndOutput();
+    auto x = TextsAtY(w, 10 - 0.05L * 100);
+    ASSERT_FALSE(x.empty());
+    x.pop_back();  // the axis title
+    EXPECT_EQ(x, c.labels);
+    auto y = TextsAtX(w, DiagramX(-0.1L * diagramState.DiagramXRange));
+    ASSERT_FALSE(y.empty());
+    y.pop_back();
+    EXPECT_EQ(y, c.labels);
+  }
+}
+
 TEST_F(DiagramTest, YAxisTicksRunFromTheLowerToTheUpperLimit) {
   DiagramWriter& w = Open();
   DiagramReset();

@@ -11,6 +11,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
+#include "platform/sysname.h"
 #include "foundation/desktopsettings.h"
 #include "shell/commandline.h"
 #include "shell/springfile.h"
@@ -219,6 +220,35 @@ TEST_F(StartupTest, PlainModeReadsTheNamedFile) {
   EXPECT_EQ(spring_.family.BandWidth, 50);
   EXPECT_EQ(programState.CurrentFileName, "f.qva");
   EXPECT_TRUE(programState.FileNameHasPath);
+}
+
+// A spring whose natural diameter lies outside Di..De is calculated with Dm once, as it is read:
+// the start keeps that calculation's message list, which says so, for the named file and for the
+// default spring alike.
+TEST_F(StartupTest, AStartedSpringWithItsNaturalDiameterOutsideTheCoilKeepsItsWarning) {
+  std::string bytes = readFile(kData / "null.qva");
+  const std::string dn = "\r\n80.0000000\r\n80.0000000\r\n";  // Di, then Dn
+  const size_t at = bytes.find(dn);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, dn.size(), "\r\n80.0000000\r\n79.0000000\r\n");
+  struct Case {
+    std::vector<std::string> args;  // as the system hands them over (UTF-8)
+    std::string dosName;
+  } cases[] = {{{"dn-au\xC3\x9F" "en.qva"}, "dn-au\xE1" "en.qva"}, {{}, "null.qva"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    ShutdownProgram();  // a start of its own for each case
+    InitProgramModules({});
+    SetProgramIdentity();
+    programState.StartDir = dir_.string();
+    writeFile(dir_ / SysName(c.dosName), bytes);
+    spring_ = NewSpring();
+    ASSERT_FALSE(StartupCommandLine(ParseCommandLine(c.args), spring_, false).has_value());
+    EXPECT_EQ(spring_.product.BendingDiameter, 82.5L);
+    bool warned = false;
+    for (uint16_t n = 1; n <= errorList.ErrorCount; ++n) warned |= errorList.ErrorMsgs[n] == "Warnung: Dn nicht in Di..De: Dn = Dm";
+    EXPECT_TRUE(warned);
+  }
 }
 
 TEST_F(StartupTest, DemoAndEditModesReadNoFile) {

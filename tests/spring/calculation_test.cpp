@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,7 +113,10 @@ TEST_F(CalcSpringTest, TenTurnsStillUseTheNaturalDiameterLaw) {
   }
 }
 
-TEST_F(CalcSpringTest, NaturalDiameterOutsideTheCoilBecomesTheMeanDiameter) {
+// A replaced natural diameter is named in the message list: the engineer sees why force and stress
+// differ from E t / Dn of the diameter typed.
+TEST_F(CalcSpringTest, NaturalDiameterOutsideTheCoilBecomesTheMeanDiameterWithAWarning) {
+  const std::string warning = "Warnung: Dn nicht in Di..De: Dn = Dm";
   struct Case {
     long double dn, used;
   } cases[] = {{79.9L, 82.5L}, {80, 80}, {82, 82}, {85, 85}, {85.1L, 82.5L}, {0, 82.5L}, {kNaN, 82.5L}};
@@ -121,6 +125,9 @@ TEST_F(CalcSpringTest, NaturalDiameterOutsideTheCoilBecomesTheMeanDiameter) {
     CalcSpring(spring);
     EXPECT_EQ(spring.product.BendingDiameter, c.used) << D(c.dn);
     EXPECT_NEAR(D(spring.family.Stress2), D(200000 * 0.5L / c.used), 1e-9);
+    const std::vector<std::string> m = Messages();
+    EXPECT_EQ(std::count(m.begin(), m.end(), warning), c.used != c.dn ? 1 : 0) << D(c.dn);
+    EXPECT_FALSE(programState.FatalError);
   }
 }
 

@@ -195,6 +195,24 @@ TEST_F(DiagramWithDialogTest, TypedLimitsAreTakenAndWidenedToNiceValues) {
   EXPECT_FALSE(programState.ErrorFlag);
 }
 
+// The dialog opens with the limits calculated from the diagram's values, on its first use and after
+// limits of another diagram were confirmed; OK right away draws with them.
+TEST_F(DiagramWithDialogTest, OpensWithTheCalculatedLimits) {
+  for (const char* round : {"first use", "after other limits"}) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> shown;
+    OnNextModal([&](DiagramLimitsDialog* f) {
+      for (QLineEdit* e : {f->xMinEdit, f->yMinEdit, f->xMaxEdit, f->yMaxEdit}) shown.push_back(e->text().toStdString());
+      f->okButton->click();
+    });
+    DiagramAxes("s [mm]", "F [N]", "Kennlinie", 0, 0, 1550, 480, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{RealStr3(0), RealStr3(0), RealStr3(1600), RealStr3(500)}));
+    EXPECT_NEAR(static_cast<double>(diagramState.DiagramXMax), 1600.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(diagramState.DiagramYMax), 500.0, 1e-9);
+    diagramState.DiagramEnteredLimits = {10, 20, 30, 40};
+  }
+}
+
 TEST_F(DiagramWithDialogTest, EnterInAnEditConfirmsTheLimits) {
   OnNextModal([](DiagramLimitsDialog* f) {
     f->xMinEdit->setText("0");
