@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/offscreenapp.h"
 #include "bench/xbase_bigtable.h"
 #include "platform/prompts.h"
 #include "platform/scriptedprompter.h"
@@ -25,17 +26,6 @@ using qorva::bench::BigTable;
 using qorva::bench::kLastName;
 
 constexpr int32_t kRows = 200000;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // The first 200,000 records of the big table, the last one renamed so that it comes last in the
 // file and in the sorted order alike: a search for it reads the whole table either way.
@@ -66,7 +56,7 @@ struct Window {
   std::unique_ptr<qorva::BrowseWindow> form;
   double sortMs = 0;
   Window(bool sorted, const std::string& name) {
-    App();
+    qorva::bench::OffscreenApp();
     qorva::bench::StartEngine();
     qorva::tableHost.Table.OpenFile(FreshTable(name));
     form = std::make_unique<qorva::BrowseWindow>();
