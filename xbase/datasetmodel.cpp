@@ -311,18 +311,18 @@ void TXbDatasetModel::Delete() {
   if (empty_ || ReadOnly()) return;
   TXbBookmark at = active_.Bookmark;
   CursorToActive();
-  XbiDeleteRecord();
+  const bool written = XbiDeleteRecord();
   // With deleted records hidden the engine has moved on to a visible record; otherwise it still
   // stands on the record it wrote.
-  if (!BackOn(at) || (active_.Deleted && XbiIsEmpty())) {
+  if (!BackOn(at, !written) || (active_.Deleted && XbiIsEmpty())) {
     ResyncFromEngine();
     return;
   }
   AfterScroll();
 }
 
-bool TXbDatasetModel::BackOn(TXbBookmark b) {
-  if (XbiCurrentRecNo() != b && XbiGotoBookmark(b) != XbiOk) return false;
+bool TXbDatasetModel::BackOn(TXbBookmark b, bool reread) {
+  if ((reread || XbiCurrentRecNo() != b) && XbiGotoBookmark(b) != XbiOk) return false;
   return ReadCurrent();
 }
 
@@ -341,8 +341,8 @@ void TXbDatasetModel::SetRecordDeleted(bool deleted) {
   DoBeforeRestore();
   TXbBookmark at = active_.Bookmark;
   CursorToActive();
-  XbiRestoreRecord();
-  if (!BackOn(at)) ResyncFromEngine();
+  const bool written = XbiRestoreRecord();
+  if (!BackOn(at, !written)) ResyncFromEngine();
   AfterScroll();
   DoAfterRestore();
 }

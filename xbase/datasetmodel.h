@@ -177,8 +177,9 @@ class TXbDatasetModel {
   void SetEmpty();
   void ToEnd(bool first);
   bool ReadCurrent();  // the engine's current record into the active buffer; false when none
-  // The active buffer from record b, the engine brought there unless it stands there.
-  bool BackOn(TXbBookmark b);
+  // The active buffer from record b, the engine brought there unless it stands there (after a
+  // refused write, read again from the file all the same: what it holds is shown).
+  bool BackOn(TXbBookmark b, bool reread);
 
   TDataSetState state_ = TDataSetState::Inactive;
   TXbRecordBuffer active_;
