@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench/offscreenapp.h"
 #include "bench/xbase_bigtable.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/ui/browsewindow.h"
@@ -20,17 +21,6 @@
 namespace {
 
 using qorva::bench::BigTable;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // The first 1,000 records of the big table as a table of their own.
 const std::string& SmallTable() {
@@ -66,7 +56,7 @@ struct Opened {
 // Times open (which shows the table) to the first painted widget, then the scroll to the last
 // record; close ends the opening.
 void Measure(benchmark::State& state, const std::function<Opened()>& open, const std::function<void()>& close) {
-  App();
+  qorva::bench::OffscreenApp();
   qorva::bench::StartEngine();
   double firstPaint = 0, toEnd = 0;
   long added = 0;

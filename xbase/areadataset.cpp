@@ -45,7 +45,7 @@ TXbDataSet::~TXbDataSet() {
 void TXbDataSet::s_SelectArea(const std::string& routine) {
   if (area_ == 0 || !AreaBlock(area_)) {
     XbSetError(1103, "Datenbank ist nicht offen [" + Name + "." + routine + "]");
-    throw EXbDatasetError(1103, "Dataset error: " + XbErrorText(1103));
+    throw EXbDatasetError(1103, "Dataset error: " + XbiGetErrorText(1103));
   }
   if (SelectedArea() != area_) Select(area_);
   engineState.AnsiTables = TableLanguage == TXbTableLanguage::tlAnsi;
@@ -97,7 +97,16 @@ uint16_t TXbDataSet::XbiOpen() {
   if (area_ == 0 || AreaBlock(area_)) {
     // the lowest free area, kept by the dataset
     if (area_ != 0) CloseTable();
+    const uint8_t previous = SelectedArea();
+    engineState.XbErrorCode = 0;
     Select(0);
+    if (engineState.XbErrorCode != 0) {
+      // No area is free: the table of the area selected now belongs to someone else.
+      const uint16_t code = engineState.XbErrorCode;
+      Select(previous);
+      engineState.XbErrorCode = code;
+      return code;
+    }
     area_ = SelectedArea();
   } else {
     Select(area_);
@@ -179,12 +188,12 @@ void TXbDataSet::BufferToRecord(const TXbRecordBuffer& buf) {
         break;
       }
       case 'D': {
-        // A text the engine takes for no date is refused: the record gets the blank date.
         std::string date = Trim(std::get_if<std::string>(&v) ? *std::get_if<std::string>(&v) : std::string());
         if (date.find_first_of(DigitChars) == std::string::npos) date.clear();  // the blank date's text
         if (!date.empty() && !ValidDate(date)) {
+          // SetFieldValue lets no such text in; should one come, the stored date stays.
           XbMessageBox("        Invalid date       ", "", 0);
-          date.clear();
+          break;
         }
         SetFieldText(n, date);
         break;
@@ -371,7 +380,35 @@ void TXbDataSet::XbiSyncToEngine() {
   afterLast_ = dEOF() || qorva::RecNo() < 1 || qorva::RecNo() > RecCount();
 }
 
-std::string TXbDataSet::XbiGetErrorText(uint16_t code) { return XbErrorText(code); }
+std::string TXbDataSet::XbiGetErrorText(uint16_t code) {
+  // The engine's message with the context of where it failed, when it left one.
+  return engineState.XbPendingError != 0 ? XbErrorMessage() : XbErrorText(code);
+}
+
+std::vector<TXbBookmark> TXbDataSet::XbiOrderBookmarks() {
+  s_SelectArea("OrderedBookmarks");
+  return OrderRecNos();
+}
+
+void TXbDataSet::XbiCheckFieldValue(const TXbFieldDef& f, const TXbFieldValue& value) {
+  if (f.Type == 'D') {
+    const auto* s = std::get_if<std::string>(&value);
+    std::string date = s ? Trim(*s) : std::string();
+    // Refused here, the text never reaches the record: the date stored there stays.
+    if (date.find_first_of(DigitChars) != std::string::npos && !ValidDate(date))
+      throw EXbDatasetError(XbiOpenFailed, "        Invalid date       ");
+    return;
+  }
+  TXbDatasetModel::XbiCheckFieldValue(f, value);
+}
+
+void TXbDataSet::DoBeforeRestore() {
+  if (BeforeRestore) BeforeRestore(*this);
+}
+
+void TXbDataSet::DoAfterRestore() {
+  if (AfterRestore) AfterRestore(*this);
+}
 
 bool TXbDataSet::Lookup(const std::string& keyFields, const std::vector<XbValue>& values,
                         const std::vector<std::string>& resultFields, std::vector<TXbFieldValue>& result) {

@@ -6,6 +6,7 @@
 // May call: datasetmodel, workAreas, tableCommands, engineState, tableFile, nationalDates.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,12 @@ class TXbDataSet : public TXbDatasetModel {
   const std::string& DbfFileName() const { return dbfFileName_; }
 
   bool IsSequenced() override;
+  // Around the recall of a record marked deleted; BeforeRestore may stop it by raising.
+  std::function<void(TXbDataSet&)> BeforeRestore;
+  std::function<void(TXbDataSet&)> AfterRestore;
+
   bool HideDeletedRecs() const { return hideDeleted_; }
+  bool HidesDeleted() const override { return hideDeleted_; }
   void SetHideDeletedRecs(bool hide);
 
   uint8_t WorkArea() const { return area_; }
@@ -90,6 +96,10 @@ class TXbDataSet : public TXbDatasetModel {
   uint16_t XbiForceReread() override;
   bool XbiIsEmpty() override;
   std::vector<TXbFieldDef> XbiFieldDefs() override;
+  std::vector<TXbBookmark> XbiOrderBookmarks() override;
+  void XbiCheckFieldValue(const TXbFieldDef& f, const TXbFieldValue& value) override;
+  void DoBeforeRestore() override;
+  void DoAfterRestore() override;
   std::string XbiGetErrorText(uint16_t code) override;
   void XbiSyncToEngine() override;
   std::string DatasetFileName() const override { return dbfFileName_; }

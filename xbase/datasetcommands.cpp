@@ -57,6 +57,7 @@ void TXbCommandDataSet::Go(int32_t n) {
 }
 
 void TXbCommandDataSet::Skip(int32_t n) {
+  s_SelectArea("Skip");  // a dataset without its table says so, whatever n
   if (n != 0) {
     MoveBy(n);
     return;

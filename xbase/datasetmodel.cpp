@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "xbase/enginestate.h"
+
 namespace qorva {
 
 void TXbDatasetModel::CheckResult(uint16_t code) {
@@ -159,6 +161,11 @@ bool TXbDatasetModel::ReadRecord(TXbBookmark b, TXbRecordBuffer& buf) {
   return ok;
 }
 
+std::vector<TXbBookmark> TXbDatasetModel::OrderedBookmarks() {
+  if (!Active() || empty_) return {};
+  return XbiOrderBookmarks();
+}
+
 int TXbDatasetModel::FieldIndex(const std::string& name) const {
   for (size_t i = 0; i < fieldDefs_.size(); ++i) {
     const std::string& f = fieldDefs_[i].Name;
@@ -226,9 +233,30 @@ void TXbDatasetModel::SetFieldValue(int i, const TXbFieldValue& value) {
     throw EXbDatasetError(XbiOpenFailed, "Dataset not in edit or insert mode");
   if (i < 0 || static_cast<size_t>(i) >= fieldDefs_.size())
     throw EXbDatasetError(XbiOpenFailed, "Field index out of range");
+  XbiCheckFieldValue(fieldDefs_[static_cast<size_t>(i)], value);
   active_.Values[static_cast<size_t>(i)] = value;
   active_.Modified[static_cast<size_t>(i)] = 1;
   modified_ = true;
+}
+
+void TXbDatasetModel::XbiCheckFieldValue(const TXbFieldDef& f, const TXbFieldValue& value) {
+  if (f.Type != 'N' && f.Type != 'F') return;
+  long double v = 0;
+  if (const auto* r = std::get_if<long double>(&value))
+    v = *r;
+  else if (const auto* k = std::get_if<int64_t>(&value))
+    v = static_cast<long double>(*k);
+  else
+    return;
+  // The file keeps a number as text of the field's width: one that does not fit would be stored
+  // as asterisks, the value lost.
+  const std::string text = XbFormatFixed(v, 0, f.Dec);
+  if (!text.empty() && text.size() <= f.Len) return;
+  std::string shown = XbFloatToText(v, 0, f.Dec);
+  if (shown.find('*') != std::string::npos) shown = "?";
+  std::string room = "Breite " + std::to_string(f.Len);
+  if (f.Dec > 0) room += ", " + std::to_string(f.Dec) + (f.Dec == 1 ? " Dezimalstelle" : " Dezimalstellen");
+  throw EXbDatasetError(XbiOpenFailed, "Wert " + shown + " zu gro\xdf f\xfcr Feld " + f.Name + " (" + room + ")");
 }
 
 void TXbDatasetModel::Post() {
@@ -283,13 +311,19 @@ void TXbDatasetModel::Delete() {
   if (empty_ || ReadOnly()) return;
   TXbBookmark at = active_.Bookmark;
   CursorToActive();
-  XbiDeleteRecord();
-  // With deleted records hidden the engine has moved on to a visible record.
-  if (XbiGotoBookmark(at) != XbiOk || !ReadCurrent() || (active_.Deleted && XbiIsEmpty())) {
+  const bool written = XbiDeleteRecord();
+  // With deleted records hidden the engine has moved on to a visible record; otherwise it still
+  // stands on the record it wrote.
+  if (!BackOn(at, !written) || (active_.Deleted && XbiIsEmpty())) {
     ResyncFromEngine();
     return;
   }
   AfterScroll();
+}
+
+bool TXbDatasetModel::BackOn(TXbBookmark b, bool reread) {
+  if ((reread || XbiCurrentRecNo() != b) && XbiGotoBookmark(b) != XbiOk) return false;
+  return ReadCurrent();
 }
 
 void TXbDatasetModel::SetRecordDeleted(bool deleted) {
@@ -304,11 +338,13 @@ void TXbDatasetModel::SetRecordDeleted(bool deleted) {
   }
   CheckBrowseMode();
   if (ReadOnly()) return;
+  DoBeforeRestore();
   TXbBookmark at = active_.Bookmark;
   CursorToActive();
-  XbiRestoreRecord();
-  if (XbiGotoBookmark(at) != XbiOk || !ReadCurrent()) ResyncFromEngine();
+  const bool written = XbiRestoreRecord();
+  if (!BackOn(at, !written)) ResyncFromEngine();
   AfterScroll();
+  DoAfterRestore();
 }
 
 void TXbDatasetModel::ResyncFromEngine() {

@@ -93,8 +93,13 @@ class TXbDatasetModel {
   bool BookmarkValid(TXbBookmark b);
   // Reads the record of bookmark b without moving the dataset's cursor; false when there is none.
   bool ReadRecord(TXbBookmark b, TXbRecordBuffer& buf);
+  // The bookmarks of every record in the dataset's order, without moving its cursor (nor reading
+  // the records where the order does not need them).
+  std::vector<TXbBookmark> OrderedBookmarks();
   // Physical order with every record shown: row n of a view is record n + 1.
   virtual bool IsSequenced() { return false; }
+  // Records marked deleted are left out of the view.
+  virtual bool HidesDeleted() const { return false; }
   static int CompareBookmarks(TXbBookmark a, TXbBookmark b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
   const std::vector<TXbFieldDef>& FieldDefs() const { return fieldDefs_; }
@@ -108,12 +113,14 @@ class TXbDatasetModel {
   void Edit();
   void Append();  // a new blank record; it goes to the end of the table at Post
   void Insert() { Append(); }
+  // A value the field cannot hold (a number wider than the field, a date that does not exist) is
+  // refused with the dataset's error, and the buffer keeps what it held.
   void SetFieldValue(int i, const TXbFieldValue& value);
   bool Modified() const { return modified_; }
   void Post();
   void Cancel();
   void Delete();
-  void SetRecordDeleted(bool deleted);  // false: recall
+  void SetRecordDeleted(bool deleted);  // false: recall (between DoBeforeRestore and DoAfterRestore)
   // Posts a pending modified edit, cancels an unmodified one.
   void CheckBrowseMode();
   // After the engine was moved by a command: drops a pending edit and shows the engine's record.
@@ -151,6 +158,13 @@ class TXbDatasetModel {
   virtual uint16_t XbiForceReread() = 0;
   virtual bool XbiIsEmpty() = 0;
   virtual std::vector<TXbFieldDef> XbiFieldDefs() = 0;
+  virtual std::vector<TXbBookmark> XbiOrderBookmarks() = 0;
+  // Raises the dataset's error for a value field f cannot hold; the base refuses numbers wider
+  // than the field.
+  virtual void XbiCheckFieldValue(const TXbFieldDef& f, const TXbFieldValue& value);
+  // Around the recall of a record; an exception from the first stops it.
+  virtual void DoBeforeRestore() {}
+  virtual void DoAfterRestore() {}
   virtual std::string XbiGetErrorText(uint16_t code) = 0;
   // Takes the cursor state (before the first, after the last record) from where the engine stands.
   virtual void XbiSyncToEngine() {}
@@ -163,6 +177,9 @@ class TXbDatasetModel {
   void SetEmpty();
   void ToEnd(bool first);
   bool ReadCurrent();  // the engine's current record into the active buffer; false when none
+  // The active buffer from record b, the engine brought there unless it stands there (after a
+  // refused write, read again from the file all the same: what it holds is shown).
+  bool BackOn(TXbBookmark b, bool reread);
 
   TDataSetState state_ = TDataSetState::Inactive;
   TXbRecordBuffer active_;

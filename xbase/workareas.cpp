@@ -818,6 +818,54 @@ bool MoveOffInvisible() {
   return true;
 }
 
+std::vector<int32_t> OrderRecNos() {
+  std::vector<int32_t> out;
+  if (!CheckArea("OrderRecNos")) return out;
+  TDbfControlBlock* cb = CurrentBlock();
+  RefreshCount();
+  if (cb->RecCount == 0) return out;
+  const bool idx = IndexActive();
+  if (!cb->IgnoreDeleted && !cb->IsVirtual) {
+    if (!idx) {
+      out.resize(static_cast<size_t>(cb->RecCount));
+      for (int32_t r = 1; r <= cb->RecCount; ++r) out[static_cast<size_t>(r - 1)] = r;
+      return out;
+    }
+    const bool atStart = ix().AtStart && ix().AtStart(), atEnd = ix().AtEnd && ix().AtEnd();
+    {
+      ReadBracket bracket(true);
+      out.reserve(static_cast<size_t>(cb->RecCount));
+      for (int32_t r = ix().FirstRecNo(); r >= 1 && r <= cb->RecCount && engineState.XbErrorCode == 0;) {
+        out.push_back(r);
+        r = ix().NextRecNo();
+        if (ix().AtEnd()) break;
+      }
+    }
+    // The record was not left: only the index stands on it again.
+    if (ix().Resync) ix().Resync();
+    if (atStart && ix().SetStart) ix().SetStart();
+    if (atEnd && ix().SetEnd) ix().SetEnd();
+    return out;
+  }
+  // Hidden records are told by their own bytes: the walk reads every record.
+  const int32_t at = cb->RecNo;
+  const bool bof = cb->AtBof, eof = cb->AtEof;
+  GoTop();
+  while (engineState.XbErrorCode == 0 && !dEOF() && cb->RecNo >= 1 && cb->RecNo <= cb->RecCount) {
+    out.push_back(cb->RecNo);
+    SKIP(1);
+  }
+  if (at >= 1 && at <= cb->RecCount) {
+    GO(at);
+  } else {
+    Dbf4RawGo(cb->RecCount + 1);
+    if (idx && ix().Resync) ix().Resync();
+  }
+  cb->AtBof = bof;
+  cb->AtEof = eof;
+  return out;
+}
+
 std::string AreaFileName() {
   TDbfControlBlock* cb = CurrentBlock();
   return cb ? cb->FileName : std::string();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xbase/enginestate.h"
 #include "xbase/tablefile.h"
@@ -102,6 +103,10 @@ bool GoIfValid(int32_t n);
 void Dbf4RawGo(int32_t n);
 bool SetIgnoreDel(bool flag);
 bool MoveOffInvisible();
+// The record numbers of the current area in the order a walk meets them (the controlling index's,
+// else the file's), hidden records left out; the position stays where it was. Without hidden
+// records an index walk reads only the index, not the records.
+std::vector<int32_t> OrderRecNos();
 std::string AreaFileName();
 std::string AreaAlias();
 // The current area's walk follows a controlling index (asked on every move).

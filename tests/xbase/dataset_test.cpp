@@ -9,6 +9,7 @@
 #include "xbase/filedataset.h"
 #include "xbase/areadataset.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qorva::xbtest {
@@ -424,33 +425,191 @@ TEST_F(DatasetTest, AWriteProtectedTableIsBrowsedByAUserWhoCannotWriteIt) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(DatasetTest, ImpossibleDatesAreRefusedAndTheBlankDateStored) {
+TEST_F(DatasetTest, ImpossibleDatesAreRefusedAndTheStoredDateKept) {
+  std::string p = MakeTable(2);
+  TXbDbf ds;
+  Open(ds, p);
+  // Record 1 has no date, record 2 holds 01/02/2024: a refused text leaves either as it was.
+  struct Case {
+    int rec;
+    const char* typed;
+    const char* stored;
+    bool refused;
+  } cases[] = {
+      {2, "02/31/2024", "20240102", true},
+      {2, "13/45/2020", "20240102", true},
+      {1, "02/30/2023", "        ", true},
+      {2, "02/29/2024", "20240229", false},
+      {2, "", "        ", false},
+      {1, "03/01/2024", "20240301", false},
+      {1, "  /  /    ", "        ", false},
+  };
+  for (const Case& c : cases) {
+    ds.SetRecNo(c.rec);
+    ds.Edit();
+    try {
+      ds.SetFieldValue(4, std::string(c.typed));
+      EXPECT_FALSE(c.refused) << c.typed;
+    } catch (const EXbDatasetError& e) {
+      EXPECT_TRUE(c.refused) << c.typed;
+      EXPECT_STREQ(e.what(), "        Invalid date       ");
+    }
+    ds.Post();
+    EXPECT_EQ(RawRecord(p, c.rec).substr(32, 8), c.stored) << c.typed;
+    EXPECT_EQ(ds.IsNull(4), std::string(c.stored).front() == ' ') << c.typed;
+  }
+}
+
+TEST_F(DatasetTest, NumbersWiderThanTheirFieldAreRefusedAndTheRecordKeepsItsValue) {
+  std::string p = MakeTable(2);
+  TXbDbf ds;
+  Open(ds, p);
+  ds.SetRecNo(2);  // PRICE N8.2 3.00, BIG N12 9876543212
+  struct Case {
+    int field;
+    TXbFieldValue value;
+    const char* stored;   // PRICE or BIG as the file holds it after Post
+    bool refused;
+    const char* message;  // the refusal's text, where checked
+  } cases[] = {
+      {1, 123456.0L, "    3.00", true, "Wert 123456.00 zu gro\xdf f\xfcr Feld PRICE (Breite 8, 2 Dezimalstellen)"},
+      {1, int64_t{1000000}, "    3.00", true, nullptr},
+      {1, 99999.995L, "    3.00", true, "Wert 100000.00 zu gro\xdf f\xfcr Feld PRICE (Breite 8, 2 Dezimalstellen)"},
+      {1, 99999.99L, "99999.99", false, nullptr},
+      {1, -9999.99L, "-9999.99", false, nullptr},
+      {2, int64_t{1234567890123LL}, "  9876543212", true, "Wert 1234567890123 zu gro\xdf f\xfcr Feld BIG (Breite 12)"},
+      {2, int64_t{-99999999999LL}, "-99999999999", false, nullptr},
+      {2, 999999999999.0L, "999999999999", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    ds.Edit();
+    try {
+      ds.SetFieldValue(c.field, c.value);
+      EXPECT_FALSE(c.refused) << c.stored;
+    } catch (const EXbDatasetError& e) {
+      EXPECT_TRUE(c.refused) << c.stored;
+      if (c.message) {
+        EXPECT_STREQ(e.what(), c.message);
+      }
+    }
+    ds.Post();
+    EXPECT_EQ(RawRecord(p, 2).substr(c.field == 1 ? 11 : 19, c.field == 1 ? 8 : 12), c.stored);
+  }
+  // Through the command by name too.
+  ds.Edit();
+  EXPECT_THROW(ds.SetFieldFloat("PRICE", 123456.0L), EXbDatasetError);
+  ds.Post();
+  EXPECT_EQ(RawRecord(p, 2).substr(11, 8), "-9999.99");
+  EXPECT_EQ(RawRecord(p, 2).find('*'), std::string::npos);
+}
+
+TEST_F(DatasetTest, WithoutAFreeWorkAreaTheOpenIsRefusedAndNoOtherTableClosed) {
+  std::string p = MakeTable(1);
+  for (int a = 1; a <= MaxUserAreas; ++a) {
+    Select(a);
+    USE(p + " ALIAS A" + std::to_string(a));
+    ASSERT_EQ(engineState.XbErrorCode, 0) << a;
+  }
+  Select(7);
+  TXbDbf ds;
+  ds.SetDbfFileName(p);
+  try {
+    ds.Open();
+    FAIL() << "opened without a free area";
+  } catch (const EXbDatasetError& e) {
+    EXPECT_EQ(e.code(), 220);
+    EXPECT_STREQ(e.what(), "Dataset error: Fehler Nr. 220 (Unzul\xe4ssiger Parameter)\r\nKein Arbeitsbereich frei [Select(0)]");
+  }
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(SelectedArea(), 7);
+  for (int a = 1; a <= MaxUserAreas; ++a) {
+    ASSERT_NE(AreaBlock(static_cast<uint8_t>(a)), nullptr) << "area " << a << " lost its table";
+    Select(a);
+    CloseArea();
+  }
+}
+
+TEST_F(DatasetTest, DatasetErrorsCarryTheEnginesMessageAndWhereItFailed) {
+  const std::string junk = Path("JUNK.DBF");
+  test::writeFile(junk, std::string(600, 'x'));
+  TXbDbf ds;
+  ds.Name = "xbdbf";
+  ds.SetDbfFileName(junk);
+  try {
+    ds.Open();
+    FAIL() << "opened a file that is no table";
+  } catch (const EXbDatasetError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("Dataset error: Fehler Nr. ", 0), 0u) << what;
+    EXPECT_NE(what.find(")\r\n"), std::string::npos) << "the context follows: " << what;
+    EXPECT_NE(what.find("JUNK"), std::string::npos) << what;
+  }
+  // A command on a dataset without its table, whatever it would move.
+  for (int32_t n : {1, -1, 0}) {
+    try {
+      ds.Skip(n);
+      FAIL() << "Skip(" << n << ") on a closed dataset";
+    } catch (const EXbDatasetError& e) {
+      EXPECT_EQ(e.code(), 1103);
+      EXPECT_NE(std::string(e.what()).find("Datenbank ist nicht offen [xbdbf.Skip]"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(DatasetTest, RestoringARecordFiresItsEventsAndBeforeRestoreCanStopIt) {
   std::string p = MakeTable(2);
   TXbDbf ds;
   Open(ds, p);
   ds.SetRecNo(2);
+  ds.Delete();
+  std::vector<std::string> seen;
+  bool stop = true;
+  ds.BeforeRestore = [&](TXbDataSet& d) {
+    seen.push_back("before " + std::string(d.IsRecordDeleted() ? "deleted" : "recalled"));
+    if (stop) throw EXbDatasetError(XbiOpenFailed, "stopped");
+  };
+  ds.AfterRestore = [&](TXbDataSet& d) { seen.push_back("after " + std::string(d.IsRecordDeleted() ? "deleted" : "recalled")); };
+  EXPECT_THROW(ds.SetRecordDeleted(false), EXbDatasetError);
+  EXPECT_TRUE(ds.IsRecordDeleted());
+  EXPECT_EQ(RawRecord(p, 2)[0], '*');
+  stop = false;
+  ds.SetRecordDeleted(false);
+  EXPECT_EQ(RawRecord(p, 2)[0], ' ');
+  EXPECT_EQ(seen, (std::vector<std::string>{"before deleted", "before deleted", "after recalled"}));
+  ds.Delete();  // a delete is no restore
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(DatasetTest, OrderedBookmarksFollowTheIndexAndLeaveHiddenRecordsOut) {
+  std::string p = CreateTable(dir_.path() / "O.DBF", {{"NAME", 'C', 10, 0}});
+  Use(p);
+  for (const char* n : {"D", "B", "E", "A", "C"}) AppendRow({std::string(n)}, *n == 'B' || *n == 'A');
+  CloseArea();
+  TXbDbf ds;
+  Open(ds, p);
+  ds.IndexOn("NAME", Path("BYNAME"));  // A4 B2 C5 D1 E3, records 2 and 4 marked deleted
   struct Case {
-    const char* typed;
-    const char* stored;
-    bool message;
+    bool indexed;
+    bool hide;
+    std::vector<TXbBookmark> order;
   } cases[] = {
-      {"02/31/2024", "        ", true},
-      {"13/45/2020", "        ", true},
-      {"02/29/2024", "20240229", false},
-      {"", "        ", false},
-      {"  /  /    ", "        ", false},
+      {true, false, {4, 2, 5, 1, 3}},
+      {true, true, {5, 1, 3}},
+      {false, true, {1, 3, 5}},
+      {false, false, {1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
-    const size_t asked = test::scriptedPrompter().asked().size();
-    ds.Edit();
-    ds.SetFieldValue(4, std::string(c.typed));
-    ds.Post();
-    EXPECT_EQ(RawRecord(p, 2).substr(32, 8), c.stored) << c.typed;
-    ASSERT_EQ(test::scriptedPrompter().asked().size(), asked + (c.message ? 1 : 0)) << c.typed;
-    if (c.message) {
-      EXPECT_EQ(test::scriptedPrompter().asked().back().text, "        Invalid date       ");
-    }
-    EXPECT_EQ(ds.IsNull(4), std::string(c.stored).front() == ' ') << c.typed;
+    if (!c.indexed) ds.SetIndexTo("");
+    ds.SetHideDeletedRecs(c.hide);
+    ds.SetRecNo(1);
+    ASSERT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(ds.OrderedBookmarks(), c.order) << c.indexed << c.hide;
+    // the cursor stays, and so does the engine under it
+    EXPECT_EQ(ds.RecNo(), 1);
+    const auto at = std::find(c.order.begin(), c.order.end(), 1);
+    ASSERT_NE(at, c.order.end());
+    ds.Next();
+    EXPECT_EQ(ds.RecNo(), *(at + 1)) << c.indexed << c.hide;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/ui/qttext.h"
 #include "platform/prompts.h"
 #include "xbase/enginestate.h"
+#include "xbase/areadataset.h"
 #include "xbase/nationaldates.h"
 
 namespace qorva {
@@ -27,33 +28,30 @@ constexpr size_t CacheRows = 512;
 QString WinToQ(const std::string& win) { return dosToQString(XbAnsiToOem(win)); }
 std::string QToWin(const QString& q) { return XbOemToAnsi(qStringToDos(q)); }
 
-// The typed text as a value of the field; false when it is no value of that type.
+// The typed text as a value of the field; false when it is no value of that type. Numbers are
+// read as the engine reads number texts: the national decimal character, thousands separators,
+// a currency sign and a trailing unit are taken.
 bool ParseValue(const TXbFieldDef& f, const QString& text, TXbFieldValue& out) {
   std::string s = QToWin(text.trimmed());
   switch (f.Type) {
     case 'C': out = QToWin(text).substr(0, f.Len); return true;
-    case 'D':
-      // The mask's blanks and separators alone are the blank date.
-      if (s.find_first_of("0123456789") == std::string::npos) {
-        out = std::monostate{};
-        return true;
-      }
-      out = s;
-      return true;
     case 'N':
     case 'F': {
-      for (char& c : s)
-        if (c == ',') c = '.';
-      if (s.empty()) s = "0";
+      std::string n = s;
+      CleanNumberText(n);
+      if (n.empty()) {
+        if (!s.empty()) return false;  // something typed that holds no number
+        n = "0";
+      }
       if (f.Dec > 0) {
-        double v = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-        out = static_cast<long double>(v);
+        long double v = 0;
+        auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+        if (r.ec != std::errc() || r.ptr != n.data() + n.size()) return false;
+        out = v;
       } else {
         int64_t v = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+        auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+        if (r.ec != std::errc() || r.ptr != n.data() + n.size()) return false;
         out = v;
       }
       return true;
@@ -100,6 +98,7 @@ void DataGridModel::reload() {
   const bool pending = dataset_ && dataset_->State() != TDataSetState::Browse && dataset_->Active();
   if (!pending) {
     order_.clear();
+    rowOf_.clear();
     rows_ = 0;
   }
   XbGuarded([&] {
@@ -112,15 +111,13 @@ void DataGridModel::reload() {
     if (sequenced_) {
       rows_ = dataset_->RecordCount();
     } else {
-      // another order: the rows are the records as the cursor meets them
-      TXbBookmark back = dataset_->GetBookmark();
-      dataset_->First();
-      while (!dataset_->IsEmpty()) {
-        order_.push_back(dataset_->GetBookmark());
-        if (dataset_->MoveBy(1) == 0) break;
-      }
+      // another order: the rows are the records as the order has them
+      order_ = dataset_->OrderedBookmarks();
       rows_ = static_cast<int>(order_.size());
-      if (back > 0) dataset_->GotoBookmark(back);
+      TXbBookmark highest = 0;
+      for (TXbBookmark b : order_) highest = std::max(highest, b);
+      rowOf_.assign(static_cast<size_t>(highest) + 1, -1);
+      for (size_t i = 0; i < order_.size(); ++i) rowOf_[static_cast<size_t>(order_[i])] = static_cast<int32_t>(i);
     }
   });
   endResetModel();
@@ -136,19 +133,34 @@ void DataGridModel::refreshActive() {
   if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void DataGridModel::deletedChanged(TXbBookmark b) {
+  if (dataset_->HidesDeleted()) {
+    reload();
+    return;
+  }
+  const int row = rowOfBookmark(b);
+  auto it = cacheIndex_.find(row);
+  if (it != cacheIndex_.end()) {
+    cache_.erase(it->second);
+    cacheIndex_.erase(it);
+  }
+  if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 TXbBookmark DataGridModel::bookmarkOfRow(int row) const {
   if (row < 0 || row >= rows_) return 0;
   return sequenced_ ? row + 1 : order_[static_cast<size_t>(row)];
 }
 
+int DataGridModel::rowOfBookmark(TXbBookmark b) const {
+  if (sequenced_) return b >= 1 && b <= rows_ ? b - 1 : -1;
+  return b >= 1 && static_cast<size_t>(b) < rowOf_.size() ? rowOf_[static_cast<size_t>(b)] : -1;
+}
+
 int DataGridModel::activeRow() const {
   if (insertRow() >= 0) return insertRow();
   if (!dataset_ || !dataset_->Active() || dataset_->IsEmpty()) return -1;
-  TXbBookmark b = dataset_->GetBookmark();
-  if (sequenced_) return b >= 1 && b <= rows_ ? b - 1 : -1;
-  for (size_t i = 0; i < order_.size(); ++i)
-    if (order_[i] == b) return static_cast<int>(i);
-  return -1;
+  return rowOfBookmark(dataset_->GetBookmark());
 }
 
 void DataGridModel::goToRow(int row) {
@@ -222,7 +234,11 @@ int DataGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section == insertRow() ? QString("*") : QString::number(section + 1)) : QVariant();
+  if (orientation == Qt::Vertical) {
+    if (role == Qt::DisplayRole) return section == insertRow() ? QString("*") : QString::number(section + 1);
+    if (role == Qt::BackgroundRole) return rowColors(section, -1).IndicatorColor;
+    return {};
+  }
   if (section < 0 || section >= columnCount()) return {};
   const TXbColumn* c = columnOf(section);
   switch (role) {
@@ -234,6 +250,25 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     case Qt::TextAlignmentRole: return c && c->TitleAlignment ? QVariant(static_cast<int>(*c->TitleAlignment)) : QVariant();
     default: return {};
   }
+}
+
+void DataGridModel::setPalette(const QPalette& palette) {
+  palette_ = palette;
+  if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+DataGridColors DataGridModel::rowColors(int row, int column) const {
+  const TXbColumn* col = column >= 0 ? columnOf(column) : nullptr;
+  DataGridColors c;
+  c.IndicatorColor = palette_.color(QPalette::Button);
+  c.CellColor = col && col->Color ? *col->Color : palette_.color(QPalette::Base);
+  c.CellTextColor = col && col->FontColor ? *col->FontColor : palette_.color(QPalette::Text);
+  c.HiliteColor = palette_.color(QPalette::Highlight);
+  c.HiliteTextColor = palette_.color(QPalette::HighlightedText);
+  c.DeletedColor = Qt::red;
+  c.DeletedTextColor = palette_.color(QPalette::Text);
+  if (OnChangeColors && row >= 0) OnChangeColors(row, c);
+  return c;
 }
 
 QVariant DataGridModel::data(const QModelIndex& index, int role) const {
@@ -253,9 +288,14 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole: {
       if (f.Type == 'L') return role == Qt::EditRole ? QVariant(on) : QVariant(on ? trueText(index.column()) : falseText(index.column()));
+      if (f.Type == 'M') {
+        // the marker of a memo field, in capitals when the record has a memo
+        const auto* block = std::get_if<int64_t>(&v);
+        return block && *block != 0 ? QStringLiteral("(MEMO)") : QStringLiteral("(Memo)");
+      }
       if (const auto* s = std::get_if<std::string>(&v)) return WinToQ(*s);
       if (const auto* n = std::get_if<int64_t>(&v)) return QString::number(*n);
-      if (const auto* r = std::get_if<long double>(&v)) return QString::number(static_cast<double>(*r), 'f', f.Dec);
+      if (const auto* r = std::get_if<long double>(&v)) return WinToQ(XbFloatToText(*r, 0, f.Dec));
       return QString();
     }
     case Qt::CheckStateRole:
@@ -266,16 +306,16 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
       return f.Type == 'N' || f.Type == 'F' ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::FontRole: return col && col->Font ? QVariant(*col->Font) : QVariant();
     case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-      QColor back = col && col->Color ? *col->Color : QColor();
-      QColor text = col && col->FontColor ? *col->FontColor : QColor();
-      if (rec->Deleted) {
-        back = Colors.DeletedColor;
-        text = Colors.DeletedTextColor;
+    case Qt::ForegroundRole:
+    case HiliteColorRole:
+    case HiliteTextColorRole: {
+      const DataGridColors c = rowColors(index.row(), index.column());
+      switch (role) {
+        case Qt::BackgroundRole: return rec->Deleted ? c.DeletedColor : c.CellColor;
+        case Qt::ForegroundRole: return rec->Deleted ? c.DeletedTextColor : c.CellTextColor;
+        case HiliteColorRole: return c.HiliteColor;
+        default: return c.HiliteTextColor;
       }
-      if (OnChangeColors) OnChangeColors(index.row(), back, text);
-      QColor c = role == Qt::BackgroundRole ? back : text;
-      return c.isValid() ? QVariant(c) : QVariant();
     }
     default: return {};
   }
@@ -294,44 +334,39 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
 bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || ReadOnly) return false;
   const TXbFieldDef f = dataset_->FieldDefs()[static_cast<size_t>(index.column())];
-  TXbFieldValue v;
-  if (role == Qt::CheckStateRole && f.Type == 'L') {
-    v = value.toInt() == Qt::Checked;
-  } else if (role == Qt::EditRole) {
-    if (f.Type == 'L' && value.typeId() == QMetaType::Bool)
-      v = value.toBool();
-    else if (!ParseValue(f, value.toString(), v)) {
+  if (role != Qt::EditRole && !(role == Qt::CheckStateRole && f.Type == 'L')) return false;
+  // The value goes into the record buffer of the row's record, whose edit begins here when it is
+  // not being edited yet; leaving the row, Post or OK writes it, Cancel drops it.
+  bool begun = false;
+  if (dataset_->State() == TDataSetState::Browse || index.row() != activeRow()) {
+    // A row that is no record of the table (the rows changed under an open editor) takes nothing:
+    // the value must never land in whichever record is current.
+    const TXbBookmark target = bookmarkOfRow(index.row());
+    if (target <= 0) return false;
+    goToRow(index.row());
+    if (dataset_->GetBookmark() != target || dataset_->State() != TDataSetState::Browse) return false;
+    if (!XbGuarded([&] { dataset_->Edit(); })) return false;
+    begun = true;
+  }
+  const int field = index.column();
+  bool ok = false;
+  if (role == Qt::CheckStateRole) {
+    ok = XbGuarded([&] { dataset_->SetFieldValue(field, value.toInt() == Qt::Checked); });
+  } else if (f.Type == 'L' && value.typeId() == QMetaType::Bool) {
+    ok = XbGuarded([&] { dataset_->SetFieldValue(field, value.toBool()); });
+  } else if (f.Type == 'D') {
+    ok = XbGuarded([&] { TXbDateField(*dataset_, field).SetAsString(QToWin(value.toString())); });
+  } else {
+    TXbFieldValue v;
+    if (ParseValue(f, value.toString(), v))
+      ok = XbGuarded([&] { dataset_->SetFieldValue(field, v); });
+    else
       prompter().message("", "Ung\xc3\xbcltige Eingabe");
-      return false;
-    }
-  } else {
-    return false;
   }
-  // A record being edited or inserted takes the value into its buffer: the Post button or
-  // leaving the row writes it.
-  if (dataset_->State() != TDataSetState::Browse && index.row() == activeRow()) {
-    bool ok = XbGuarded([&] { dataset_->SetFieldValue(index.column(), v); });
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
-    return ok;
-  }
-  // A row that is no record of the table (the rows changed under an open editor) takes nothing:
-  // the value must never land in whichever record is current.
-  const TXbBookmark target = bookmarkOfRow(index.row());
-  if (target <= 0) return false;
-  goToRow(index.row());
-  if (dataset_->GetBookmark() != target) return false;
-  bool ok = XbGuarded([&] {
-    dataset_->Edit();
-    dataset_->SetFieldValue(index.column(), v);
-    dataset_->Post();
-  });
-  if (!ok) XbGuarded([&] { dataset_->Cancel(); });
-  // whatever happened, the row shows what the table holds
-  if (dataset_->RecordCount() != rows_ && sequenced_) {
-    reload();
-  } else {
-    refreshActive();
-  }
+  // A refused value leaves no edit behind that nothing was typed into.
+  if (!ok && begun && !dataset_->Modified()) XbGuarded([&] { dataset_->Cancel(); });
+  const int row = activeRow() >= 0 ? activeRow() : index.row();
+  emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
   return ok;
 }
 
@@ -462,9 +497,11 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   }
   const DataGridModel* m = grid_->gridModel();
   const QVariant back = index.data(Qt::BackgroundRole), fore = index.data(Qt::ForegroundRole);
+  const QVariant hilite = index.data(HiliteColorRole), hiliteText = index.data(HiliteTextColorRole);
   const bool selected = option.state & QStyle::State_Selected;
-  const QBrush brush = selected ? option.palette.highlight() : back.isValid() ? QBrush(back.value<QColor>()) : option.palette.base();
-  QColor ink = selected ? option.palette.highlightedText().color()
+  const QBrush brush = selected ? (hilite.isValid() ? QBrush(hilite.value<QColor>()) : option.palette.highlight())
+                                : back.isValid() ? QBrush(back.value<QColor>()) : option.palette.base();
+  QColor ink = selected ? (hiliteText.isValid() ? hiliteText.value<QColor>() : option.palette.highlightedText().color())
                         : fore.isValid() ? fore.value<QColor>() : option.palette.text().color();
   if (!(option.state & QStyle::State_Enabled)) ink = Qt::gray;
   painter->save();
@@ -538,6 +575,14 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
+void DataGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  // A selected cell in the row's own highlight colours.
+  const QVariant hilite = index.data(HiliteColorRole), hiliteText = index.data(HiliteTextColorRole);
+  if (hilite.isValid()) option->palette.setColor(QPalette::Highlight, hilite.value<QColor>());
+  if (hiliteText.isValid()) option->palette.setColor(QPalette::HighlightedText, hiliteText.value<QColor>());
+}
+
 bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
   if (IsLogical(grid_, index)) {
@@ -608,6 +653,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 
 void DataGrid::setDataset(DataGridModel* model) {
   model_ = model;
+  if (model) model->setPalette(palette());
   setModel(model);
   depressed_ = -1;
   // Each column as wide as its field holds (a long text up to 40 characters), so that values that
@@ -690,6 +736,11 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTimer::singleShot(0, this, [this] { resync(); });
 }
 
+void DataGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (model_ && event->type() == QEvent::PaletteChange) model_->setPalette(palette());
+}
+
 void DataGrid::toggleCurrent() {
   QModelIndex at = currentIndex();
   if (!model_ || !at.isValid() || model_->ReadOnly) return;
@@ -715,13 +766,32 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
   QModelIndex at = currentIndex();
   bool logical = at.isValid() && ds->FieldDefs()[static_cast<size_t>(at.column())].Type == 'L';
   if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier) && !model_->ReadOnly &&
-      ds->IsRecordDeleted()) {
-    if (ConfirmRestore) {
-      auto answer = prompter().yesNo("Datensatz restaurieren ?", true);
+      ds->Active()) {
+    endEdit(false);
+    const TXbBookmark at = ds->GetBookmark();
+    if (ds->IsRecordDeleted() && ds->State() != TDataSetState::Insert) {
+      if (ConfirmRestore) {
+        auto answer = prompter().yesNo("Datensatz restaurieren ?", true);
+        if (!answer || !*answer) return;
+      }
+      XbGuarded([&] { ds->SetRecordDeleted(false); });
+      model_->deletedChanged(at);
+      return;
+    }
+    // The grid's own delete: a record is marked deleted after the question, a new one dropped.
+    if (ds->IsEmpty() && ds->State() != TDataSetState::Insert) return;
+    if (ConfirmDelete) {
+      auto answer = prompter().yesNo("Datensatz l\xc3\xb6schen ?", true);
       if (!answer || !*answer) return;
     }
-    XbGuarded([&] { ds->SetRecordDeleted(false); });
-    model_->refreshActive();
+    const bool inserting = ds->State() == TDataSetState::Insert;
+    XbGuarded([&] { ds->Delete(); });
+    if (inserting || ds->HidesDeleted()) {
+      resync();
+    } else {
+      model_->deletedChanged(at);
+      emit activeChanged();
+    }
     return;
   }
   if (logical && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

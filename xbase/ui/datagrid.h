@@ -8,11 +8,16 @@
 // Logical fields are drawn in one of the BooleanBox styles with their own true and false texts;
 // date cells are typed through the engine's date mask; a stored column layout (the older text
 // form) sets the columns. While the dataset inserts a record it shows as an extra last row.
+// A typed value pends in the dataset's record buffer until the row is left or the edit is posted;
+// a value the field cannot hold is refused and the record keeps what it had. A view in another
+// order than the file's keeps the record numbers of its rows, taken from the order without
+// reading the records.
 // An engine or dataset error inside a slot is shown and ends only that action.
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -29,10 +34,21 @@ namespace qorva {
 // and ends only the action. False when it ended so.
 bool XbGuarded(const std::function<void()>& action);
 
+// The seven colours of a row, set before it is drawn: the record-indicator column, a cell and its
+// text, a selected cell and its text, a record marked deleted and its text.
 struct DataGridColors {
-  QColor DeletedColor = Qt::red;
-  QColor DeletedTextColor;  // invalid: the grid's text colour
+  QColor IndicatorColor;
+  QColor CellColor;
+  QColor CellTextColor;
+  QColor HiliteColor;
+  QColor HiliteTextColor;
+  QColor DeletedColor;
+  QColor DeletedTextColor;
 };
+
+// Item roles of the selected cell's colours.
+constexpr int HiliteColorRole = Qt::UserRole + 1;
+constexpr int HiliteTextColorRole = Qt::UserRole + 2;
 
 // How logical fields are drawn.
 enum class TXbBooleanBox { bbCheckBox, bbCheckMark, bbText, bbFillBox, bbFillBoxRed, bbRButton, bbRButtonRed, bbDot,
@@ -82,10 +98,17 @@ class DataGridModel : public QAbstractTableModel {
   void reload();
   // Drops the cached record of the active row (after an edit of it).
   void refreshActive();
+  // After record b was deleted or recalled: its row shows it again; a view that leaves deleted
+  // records out is built anew.
+  void deletedChanged(TXbBookmark b);
+  // The row showing record b, -1 when none.
+  int rowOfBookmark(TXbBookmark b) const;
   bool ReadOnly = false;
-  DataGridColors Colors;
-  // Lets the program recolour a row (background, text).
-  std::function<void(int row, QColor& background, QColor& text)> OnChangeColors;
+  // The colours a row is drawn in before OnChangeColors sees them: the grid's palette's.
+  void setPalette(const QPalette& palette);
+  DataGridColors rowColors(int row, int column) const;
+  // Lets the program recolour a row: any of the seven colours.
+  std::function<void(int row, DataGridColors& colors)> OnChangeColors;
   // The texts a logical field shows for true and false: "Ja;Nein"; without, "True" and "False".
   void setDisplayValues(int field, const QString& values);
   QString trueText(int field) const;
@@ -106,6 +129,8 @@ class DataGridModel : public QAbstractTableModel {
   bool sequenced_ = true;
   int rows_ = 0;
   std::vector<TXbBookmark> order_;  // rows of a dataset that is not in physical order
+  std::vector<int32_t> rowOf_;      // and the row of each of their records (by bookmark), -1 none
+  QPalette palette_;
   mutable std::unordered_map<int, std::list<std::pair<int, TXbRecordBuffer>>::iterator> cacheIndex_;
   mutable std::list<std::pair<int, TXbRecordBuffer>> cache_;
 };
@@ -122,6 +147,8 @@ class DataGrid : public QTableView {
   // Switching it resets the depressed title first.
   void setDepressDisabled(bool disabled);
   bool ConfirmRestore = false;
+  // Ctrl+Del on a record not marked deleted asks before it deletes.
+  bool ConfirmDelete = true;
   TXbBooleanBox booleanBox() const { return booleanBox_; }
   void setBooleanBox(TXbBooleanBox box);
   // Applies a stored column layout: the columns in their order, the other fields hidden.
@@ -147,6 +174,7 @@ class DataGrid : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void applyColumns();
@@ -166,6 +194,11 @@ class DataGridDelegate : public QStyledItemDelegate {
   explicit DataGridDelegate(DataGrid* grid);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ public:
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 

@@ -86,8 +86,10 @@ void DataNavigator::click(Button b) {
           auto answer = prompter().yesNo(restore ? "Datensatz restaurieren ?" : "Datensatz l\xc3\xb6schen ?", true);
           if (!answer || !*answer) return;
         }
+        const TXbBookmark at = ds->GetBookmark();
         ds->SetRecordDeleted(!restore);
-        model->reload();
+        // The record keeps its row; only a view without deleted records changes its rows.
+        model->deletedChanged(at);
         break;
       }
       case Refresh:

@@ -24,12 +24,15 @@ class GridTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    path_ = CreateTable(dir_.path() / "G.DBF",
-                        {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}, {"OK", 'L', 1, 0}, {"DAY", 'D', 8, 0}});
+    path_ = CreateTable(dir_.path() / "G.DBF", {{"NAME", 'C', 10, 0},
+                                                {"QTY", 'N', 5, 0},
+                                                {"OK", 'L', 1, 0},
+                                                {"DAY", 'D', 8, 0},
+                                                {"PRICE", 'N', 7, 2}});
     Use(path_);
-    AppendRow({std::string("Eins"), int64_t{1}, true, std::string("01/02/2024")});
-    AppendRow({std::string("Zwei"), int64_t{2}, false, std::string("")}, true);
-    AppendRow({std::string("Drei"), int64_t{3}, false, std::string("")});
+    AppendRow({std::string("Eins"), int64_t{1}, true, std::string("01/02/2024"), 1.5L});
+    AppendRow({std::string("Zwei"), int64_t{2}, false, std::string(""), 2.5L}, true);
+    AppendRow({std::string("Drei"), int64_t{3}, false, std::string(""), 3.5L});
     CloseArea();
     ds_.SetDbfFileName(path_);
     ds_.Open();
@@ -51,7 +54,7 @@ class GridTest : public EngineTest {
     GO(n);
     const std::string raw(reinterpret_cast<const char*>(CurrentBlock()->RawRecord.data()), CurrentBlock()->RawRecord.size());
     CloseArea();
-    const size_t offset[] = {0, 1, 11, 16, 17}, len[] = {0, 10, 5, 1, 8};
+    const size_t offset[] = {0, 1, 11, 16, 17, 25}, len[] = {1, 10, 5, 1, 8, 7};
     return raw.substr(offset[field], len[field]);
   }
   int32_t StoredCount() {
@@ -61,6 +64,13 @@ class GridTest : public EngineTest {
     CloseArea();
     return n;
   }
+  // Posts what is pending, as leaving the row does.
+  void Post() {
+    DataNavigator nav(&grid_);
+    nav.button(DataNavigator::Post)->click();
+  }
+  size_t Asked() const { return test::scriptedPrompter().asked().size(); }
+  std::string LastMessage() const { return test::scriptedPrompter().asked().back().text; }
   void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent e(QEvent::KeyPress, key, mods, key == Qt::Key_Space ? " " : "");
     QApplication::sendEvent(&grid_, &e);
@@ -74,28 +84,112 @@ class GridTest : public EngineTest {
 
 TEST_F(GridTest, ShowsRecordsDeletedColoursAndBoxes) {
   ASSERT_EQ(model_->rowCount(), 3);
-  ASSERT_EQ(model_->columnCount(), 4);
+  ASSERT_EQ(model_->columnCount(), 5);
   EXPECT_EQ(model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "NAME");
   EXPECT_EQ(Cell(0, 0), "Eins");
   EXPECT_EQ(Cell(2, 1), "3");
   EXPECT_EQ(model_->data(model_->index(0, 2), Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_EQ(model_->data(model_->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
-  EXPECT_FALSE(model_->data(model_->index(0, 0), Qt::BackgroundRole).isValid());
-  model_->OnChangeColors = [](int row, QColor& back, QColor&) {
-    if (row == 1) back = Qt::yellow;
-  };
-  EXPECT_EQ(model_->data(model_->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+  EXPECT_EQ(model_->data(model_->index(0, 0), Qt::BackgroundRole).value<QColor>(), grid_.palette().color(QPalette::Base));
   EXPECT_EQ(ds_.RecNo(), 1);  // painting did not move the cursor
 }
 
-TEST_F(GridTest, EditingACellWritesTheTableAndBadInputIsRefused) {
+TEST_F(GridTest, ARowTakesAllSevenColoursFromTheProgram) {
+  const DataGridColors mine{Qt::darkCyan, Qt::yellow, Qt::blue, Qt::green, Qt::magenta, Qt::darkRed, Qt::white};
+  std::vector<int> rows;
+  model_->OnChangeColors = [&](int row, DataGridColors& c) {
+    rows.push_back(row);
+    EXPECT_EQ(c.DeletedColor, QColor(Qt::red)) << "the defaults come first";
+    if (row == 1 || row == 2) c = mine;
+  };
+  auto role = [&](int row, int r) { return model_->data(model_->index(row, 0), r).value<QColor>(); };
+  EXPECT_EQ(role(1, Qt::BackgroundRole), QColor(Qt::darkRed)) << "deleted";
+  EXPECT_EQ(role(1, Qt::ForegroundRole), QColor(Qt::white));
+  EXPECT_EQ(role(2, Qt::BackgroundRole), QColor(Qt::yellow));
+  EXPECT_EQ(role(2, Qt::ForegroundRole), QColor(Qt::blue));
+  EXPECT_EQ(role(0, Qt::BackgroundRole), grid_.palette().color(QPalette::Base)) << "row 0 left alone";
+  EXPECT_EQ(model_->headerData(2, Qt::Vertical, Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkCyan));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
+  // A selected cell is drawn in the row's highlight colours, a box as well as a text.
+  for (int column : {0, 2}) {
+    QImage img(60, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QStyleOptionViewItem opt;
+    opt.rect = QRect(0, 0, 60, 20);
+    opt.state = QStyle::State_Enabled | QStyle::State_Selected;
+    opt.widget = &grid_;
+    opt.showDecorationSelected = true;  // as the table view draws its cells
+    grid_.itemDelegate()->paint(&p, opt, model_->index(2, column));
+    p.end();
+    EXPECT_EQ(img.pixelColor(50, 10), QColor(Qt::green)) << "column " << column;
+  }
+}
+
+TEST_F(GridTest, ATypedValuePendsUntilTheRowIsLeftAndBadInputIsRefused) {
+  grid_.show();
+  grid_.setCurrentIndex(model_->index(2, 0));
   EXPECT_TRUE(model_->setData(model_->index(2, 0), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"), Qt::EditRole));
-  EXPECT_EQ(Cell(2, 0), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"));
+  EXPECT_EQ(Cell(2, 0), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f")) << "the pending value shows";
+  EXPECT_EQ(ds_.State(), TDataSetState::Edit);
+  EXPECT_EQ(Stored(3), "Drei      ") << "not written while the row is being edited";
+  grid_.setCurrentIndex(model_->index(0, 0));  // leaving the row writes it
+  QApplication::processEvents();
   EXPECT_EQ(Stored(3), "Gr\xfc\xdf      ");
-  size_t asked = test::scriptedPrompter().asked().size();
+  EXPECT_EQ(Cell(2, 0), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"));
+  // A logical cell's toggle pends too.
+  grid_.setCurrentIndex(model_->index(2, 2));
+  Key(Qt::Key_Space);
+  EXPECT_EQ(Stored(3, 3), "F");
+  // Cancel drops what is pending.
+  EXPECT_TRUE(model_->setData(model_->index(2, 0), "Anders", Qt::EditRole));
+  DataNavigator nav(&grid_);
+  nav.button(DataNavigator::Cancel)->click();
+  EXPECT_EQ(Cell(2, 0), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"));
+  EXPECT_EQ(Cell(2, 2), "False");
+  EXPECT_EQ(Stored(3, 3), "F");
+  const size_t asked = Asked();
   EXPECT_FALSE(model_->setData(model_->index(2, 1), "zwölf", Qt::EditRole));
-  EXPECT_EQ(test::scriptedPrompter().asked().size(), asked + 1);
+  EXPECT_EQ(Asked(), asked + 1);
   EXPECT_EQ(Cell(2, 1), "3");
+  EXPECT_EQ(ds_.State(), TDataSetState::Browse) << "a refused value leaves no empty edit behind";
+}
+
+TEST_F(GridTest, NumberCellsUseTheDecimalCharacterAndRefuseWhatDoesNotFit) {
+  nationalDates.DecimalChar = ',';
+  nationalDates.ThousandsChar = '.';
+  EXPECT_EQ(Cell(0, 4), "1,50");
+  EXPECT_EQ(model_->data(model_->index(0, 4), Qt::EditRole).toString(), "1,50") << "the editor starts from it";
+  struct Case {
+    int column;
+    const char* typed;
+    bool taken;
+    const char* stored;   // the field as the file holds it afterwards
+    const char* message;  // part of the message when refused
+  } cases[] = {
+      {4, "1.234,50", true, "1234.50", nullptr},
+      {4, " -0,5 EUR", true, "  -0.50", nullptr},
+      {4, "1,50", true, "   1.50", nullptr},
+      {4, "123456", false, "   1.50", "Feld PRICE (Breite 7, 2 Dezimalstellen)"},
+      {4, "99999,999", false, "   1.50", "Feld PRICE (Breite 7, 2 Dezimalstellen)"},  // rounds to 100000,00
+      {1, "123456", false, "    1", "Feld QTY (Breite 5)"},
+      {1, "-12345", false, "    1", "Feld QTY (Breite 5)"},
+      {1, "-1234", true, "-1234", nullptr},
+      {1, "zw\xc3\xb6lf", false, "-1234", "Ung\xc3\xbcltige Eingabe"},
+  };
+  for (const Case& c : cases) {
+    const size_t asked = Asked();
+    EXPECT_EQ(model_->setData(model_->index(0, c.column), QString::fromUtf8(c.typed), Qt::EditRole), c.taken) << c.typed;
+    Post();
+    EXPECT_EQ(Stored(1, c.column + 1), c.stored) << c.typed;
+    ASSERT_EQ(Asked(), asked + (c.taken ? 0 : 1)) << c.typed;
+    if (!c.taken) {
+      EXPECT_NE(LastMessage().find(c.message), std::string::npos) << c.typed << ": " << LastMessage();
+    }
+  }
+  EXPECT_EQ(Cell(0, 4), "1,50");
+  nationalDates.DecimalChar = '.';
+  nationalDates.ThousandsChar = ',';
 }
 
 TEST_F(GridTest, ARefusedLockLeavesTheCellAsTheFileHoldsIt) {
@@ -104,9 +198,26 @@ TEST_F(GridTest, ARefusedLockLeavesTheCellAsTheFileHoldsIt) {
   int other = ::open(path_.c_str(), O_RDWR);
   ASSERT_EQ(LockRange(false, other, off, CurrentBlock()->RecLen), 0);
   model_->setData(model_->index(0, 0), "Neu", Qt::EditRole);
-  EXPECT_EQ(test::scriptedPrompter().asked().back().text, "Sperren fehlgeschlagen [Post]");
+  Post();
+  EXPECT_EQ(LastMessage(), "Sperren fehlgeschlagen [Post]");
   EXPECT_EQ(Cell(0, 0), "Eins");
   ::close(other);
+}
+
+TEST_F(GridTest, TheMemoColumnShowsTheMemoMarker) {
+  const std::string memo = CreateTable(dir_.path() / "MEMO.DBF", {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}});
+  Use(memo);
+  AppendRow({std::string("ohne"), int64_t{0}});
+  AppendRow({std::string("mit"), int64_t{5}});
+  CloseArea();
+  TXbDbf ds;
+  ds.SetDbfFileName(memo);
+  ds.Open();
+  DataGridModel model(&ds);
+  EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "(Memo)");
+  EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), "(MEMO)");
+  EXPECT_FALSE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
+  ds.Close();
 }
 
 TEST_F(GridTest, TitleRightClickReportsTheFieldOfAMovedColumn) {
@@ -147,7 +258,7 @@ TEST_F(GridTest, KeysToggleBoxesRestoreRecordsAndRefuseTheAutoAppend) {
   EXPECT_TRUE(ds_.IsRecordDeleted());
   Key(Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_FALSE(ds_.IsRecordDeleted());
-  EXPECT_FALSE(model_->data(model_->index(1, 0), Qt::BackgroundRole).isValid());
+  EXPECT_EQ(model_->data(model_->index(1, 0), Qt::BackgroundRole).value<QColor>(), grid_.palette().color(QPalette::Base));
   grid_.AutoAppend = false;
   grid_.setCurrentIndex(model_->index(2, 0));
   Key(Qt::Key_Down);
@@ -166,6 +277,60 @@ TEST_F(GridTest, KeysToggleBoxesRestoreRecordsAndRefuseTheAutoAppend) {
   EXPECT_EQ(ds_.State(), TDataSetState::Browse);
   EXPECT_EQ(model_->rowCount(), 3);
   EXPECT_EQ(StoredCount(), 3);
+}
+
+TEST_F(GridTest, CtrlDelDeletesARecordAfterTheQuestion) {
+  grid_.show();
+  grid_.setCurrentIndex(model_->index(2, 0));
+  for (bool yes : {false, true}) {
+    test::scriptedPrompter().push(yes);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(LastMessage(), "Datensatz l\xc3\xb6schen ?");
+    EXPECT_EQ(ds_.IsRecordDeleted(), yes);
+    EXPECT_EQ(Stored(3, 0), yes ? "*" : " ");
+  }
+  EXPECT_EQ(model_->data(model_->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_EQ(ds_.RecNo(), 3);
+  Key(Qt::Key_Delete, Qt::ControlModifier);  // marked deleted: restored, unasked
+  EXPECT_FALSE(ds_.IsRecordDeleted());
+  EXPECT_EQ(Stored(3, 0), " ");
+  // On a new record it drops the record.
+  grid_.ConfirmDelete = false;
+  Key(Qt::Key_Down);
+  ASSERT_EQ(ds_.State(), TDataSetState::Insert);
+  Key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(ds_.State(), TDataSetState::Browse);
+  EXPECT_EQ(model_->rowCount(), 3);
+  EXPECT_EQ(StoredCount(), 3);
+}
+
+TEST_F(GridTest, ASortedViewTakesItsOrderFromTheIndexAndKeepsItAcrossEdits) {
+  grid_.show();
+  ds_.IndexOn("NAME", (dir_.path() / "BYNAME").string());
+  model_->reload();
+  const std::vector<QString> order{"Drei", "Eins", "Zwei"};
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, 0), order[static_cast<size_t>(r)]);
+  EXPECT_EQ(model_->rowOfBookmark(2), 2);
+  // A delete keeps the rows; a posted edit of the key moves its record.
+  grid_.setCurrentIndex(model_->index(1, 0));
+  EXPECT_EQ(ds_.RecNo(), 1);
+  DataNavigator nav(&grid_);
+  nav.ConfirmDelete = false;
+  nav.button(DataNavigator::Delete)->click();
+  EXPECT_TRUE(ds_.IsRecordDeleted());
+  EXPECT_EQ(Cell(1, 0), "Eins");
+  EXPECT_EQ(model_->data(model_->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_TRUE(model_->setData(model_->index(1, 0), "Vier", Qt::EditRole));
+  nav.button(DataNavigator::Post)->click();
+  const std::vector<QString> after{"Drei", "Vier", "Zwei"};
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, 0), after[static_cast<size_t>(r)]);
+  EXPECT_EQ(grid_.currentIndex().row(), model_->activeRow());
+  EXPECT_EQ(Cell(grid_.currentIndex().row(), 0), "Vier");
+  // Hidden deleted records leave the view: Zwei and Vier are marked deleted.
+  ds_.SetHideDeletedRecs(true);
+  model_->reload();
+  ASSERT_EQ(model_->rowCount(), 1);
+  EXPECT_EQ(Cell(0, 0), "Drei");
 }
 
 TEST_F(GridTest, NavigatorMovesAndItsDeleteButtonToggles) {
@@ -258,7 +423,7 @@ TEST_F(GridTest, EditPostAndCancelButtonsEditTheCurrentRecord) {
   EXPECT_EQ(Cell(0, 1), "42");
 }
 
-TEST_F(GridTest, DateCellsTakeTheMaskAndRefuseImpossibleDates) {
+TEST_F(GridTest, DateCellsTakeTheMaskAndRefuseImpossibleDatesKeepingTheStoredOne) {
   struct Mask {
     uint8_t format;
     bool century;
@@ -277,18 +442,23 @@ TEST_F(GridTest, DateCellsTakeTheMaskAndRefuseImpossibleDates) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->inputMask(), "00/00/0000");  // the blank is Qt's own default, a space
   EXPECT_EQ(line->text(), "//");
+  // Record 1 holds 01/02/2024, record 3 no date. An impossible date is refused as the date field
+  // refuses it, and whatever the record held stays.
   struct Case {
+    int row;
     const char* typed;
     const char* stored;
-    bool message;
-  } cases[] = {{"02/31/2024", "        ", true}, {"03/15/2024", "20240315", false}, {"  /  /    ", "        ", false}};
+    bool refused;
+  } cases[] = {{0, "02/31/2024", "20240102", true}, {2, "13/45/2020", "        ", true},
+               {0, "03/15/2024", "20240315", false}, {0, "  /  /    ", "        ", false}};
   for (const Case& c : cases) {
-    const size_t asked = test::scriptedPrompter().asked().size();
-    model_->setData(model_->index(2, 3), QString::fromLatin1(c.typed), Qt::EditRole);
-    EXPECT_EQ(Stored(3, 4), c.stored) << c.typed;
-    ASSERT_EQ(test::scriptedPrompter().asked().size(), asked + (c.message ? 1 : 0)) << c.typed;
-    if (c.message) {
-      EXPECT_EQ(test::scriptedPrompter().asked().back().text, "        Invalid date       ");
+    const size_t asked = Asked();
+    EXPECT_EQ(model_->setData(model_->index(c.row, 3), QString::fromLatin1(c.typed), Qt::EditRole), !c.refused) << c.typed;
+    Post();
+    EXPECT_EQ(Stored(c.row + 1, 4), c.stored) << c.typed;
+    ASSERT_EQ(Asked(), asked + (c.refused ? 1 : 0)) << c.typed;
+    if (c.refused) {
+      EXPECT_EQ(LastMessage(), "'" + std::string(c.typed) + "' is not a valid date");
     }
   }
 }
@@ -301,6 +471,7 @@ TEST_F(GridTest, LogicalFieldsShowTheirTextsAndEveryBoxStyle) {
   grid_.setCurrentIndex(model_->index(2, 2));
   Key(Qt::Key_Space);
   EXPECT_EQ(Cell(2, 2), "Ja");
+  Post();
   EXPECT_EQ(Stored(3, 3), "T");
   // A box drawn into a cell 60 x 20: the square is 20 x 20 in the middle, its frame 2 inside.
   auto draw = [&](TXbBooleanBox box, int row) {

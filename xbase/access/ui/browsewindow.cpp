@@ -321,6 +321,11 @@ void BrowseWindow::showRecord() {
 void BrowseWindow::reload() {
   if (!model_) return;
   model_->reload();
+  showActive();
+}
+
+void BrowseWindow::showActive() {
+  if (!model_) return;
   const int row = model_->activeRow();
   if (row >= 0) XbGrid1->setCurrentIndex(model_->index(row, std::max(XbGrid1->currentIndex().column(), 0)));
   showRecord();
@@ -339,6 +344,7 @@ void BrowseWindow::recordNumberEditChanged() {
 
 void BrowseWindow::okButtonClicked() {
   programState.ErrorFlag = false;
+  XbGrid1->endEdit(true);  // what is still being typed counts as typed
   if (!XbGuarded([this] { xbdbf.CheckBrowseMode(); })) return;  // the edit could not be written: stay
   programState.LastKey = 13;
   chosenRecNo_ = xbdbf.RecNo();
@@ -347,17 +353,23 @@ void BrowseWindow::okButtonClicked() {
   accept();
 }
 
-void BrowseWindow::cancelButtonClicked() {
+void BrowseWindow::cancelButtonClicked() { reject(); }
+
+void BrowseWindow::reject() {
   programState.ErrorFlag = true;
   programState.LastKey = 27;
   outcome_ = Outcome::Cancel;
-  reject();
+  // Nothing typed since the last write reaches the table.
+  XbGrid1->endEdit(false);
+  XbGuarded([this] { xbdbf.Cancel(); });
+  QDialog::reject();
 }
 
 void BrowseWindow::runSearch(bool fromTop) {
   const std::string term = BrowseSearchTerm();
   // The engine searches the records as Windows text, whatever code page the table keeps.
   const std::string text = DosToWin(term);
+  const bool pending = xbdbf.State() != TDataSetState::Browse;
   WaitCursor();
   bool found = false;
   XbGuarded([&] {
@@ -371,8 +383,11 @@ void BrowseWindow::runSearch(bool fromTop) {
     }
   });
   ArrowCursor();
-  // The search ended a pending edit or insert, found or not: the grid shows the table's rows again.
-  reload();
+  // A search ends a pending edit or insert, found or not: only then can the rows have changed.
+  if (pending)
+    reload();
+  else
+    showActive();
   if (!found) ShowDosMessage(term + " nicht gefunden");
 }
 
@@ -408,9 +423,13 @@ void BrowseWindow::XbGrid1DepressTitle(int fieldIndex) {
       def.Type == 'C' && def.Len > kSortKeyLimit ? "SUBSTR(" + def.Name + ",1," + IntStr(kSortKeyLimit) + ")" : def.Name;
   const int32_t keep = xbdbf.RecNo();
   programState.BrowseRecNo = keep;
-  if (!QuietStep([&] { xbdbf.IndexOn(key, WorkPath("$kwetemp")); })) return;
-  if (keep > 0) QuietStep([&] { xbdbf.Go(keep); });
-  reload();
+  WaitCursor();
+  const bool sorted = QuietStep([&] { xbdbf.IndexOn(key, WorkPath("$kwetemp")); });
+  if (sorted) {
+    if (keep > 0) QuietStep([&] { xbdbf.Go(keep); });
+    reload();
+  }
+  ArrowCursor();
 }
 
 bool BrowseWindow::askFile(bool save, const std::string& title, const std::string& filter, const std::string& preset,

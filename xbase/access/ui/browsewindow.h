@@ -93,12 +93,16 @@ class BrowseWindow : public QDialog {
   // Widens the window to show every column of the table, within the screen.
   void fitToColumns();
   void closeEvent(QCloseEvent* event) override;
+  // Cancel, Esc and the close box: a pending edit is dropped.
+  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenu();
   void showRecord();
   void reload();
+  // The grid's current row on the dataset's record, the number and count shown.
+  void showActive();
   // Searches for the stored term from the top or after the current record, then with "," as ".".
   void runSearch(bool fromTop);
   void appendFrom(const std::string& title, const std::string& filter,

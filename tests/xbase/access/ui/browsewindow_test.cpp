@@ -19,6 +19,7 @@
 #include "foundation/programstate.h"
 #include "foundation/reportwriter.h"
 #include "foundation/desktopsettings.h"
+#include "platform/scriptedprompter.h"
 #include "platform/services.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
@@ -239,6 +240,60 @@ TEST_F(BrowseWindowTest, SortingByAColumnKeepsTheRecordAndRefusesLogicalFields) 
     w->okButton->click();
   });
   EXPECT_EQ(programState.BrowseRecNo, 3);
+}
+
+TEST_F(BrowseWindowTest, SortingShowsTheWaitCursor) {
+  struct Recorder : ScriptedPrompter {
+    std::vector<bool> waits;
+    void waitCursor(bool wait) override { waits.push_back(wait); }
+  };
+  auto owned = std::make_unique<Recorder>();
+  Recorder* recorder = owned.get();
+  auto previous = installPrompter(std::move(owned));
+  std::vector<bool> waits;
+  Browse("", 0, [&](BrowseWindow* w) {
+    recorder->waits.clear();
+    w->XbGrid1DepressTitle(0);
+    waits = recorder->waits;
+    EXPECT_EQ(Cell(w, 0, 0).trimmed(), "alpha");
+    w->okButton->click();
+  });
+  installPrompter(std::move(previous));
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+}
+
+// A value typed into a cell and taken with Enter waits in the record: OK writes it; Cancel, Esc
+// and the close box drop it.
+TEST_F(BrowseWindowTest, AnEditTakenWithEnterIsWrittenByOkAndDroppedByCancel) {
+  const std::vector<std::string> before = Stored();
+  enum How { Ok, CancelButton, Escape, CloseBox };
+  for (How how : {CancelButton, Escape, CloseBox, Ok}) {
+    SCOPED_TRACE(how);
+    Browse("", 0, [&](BrowseWindow* w) {
+      Row(w, 2);
+      w->XbGrid1->edit(w->XbGrid1->currentIndex());
+      auto* editor = qobject_cast<QLineEdit*>(w->XbGrid1->indexWidget(w->XbGrid1->currentIndex()));
+      ASSERT_NE(editor, nullptr);
+      editor->setText("Neu");
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(editor, &enter);
+      QApplication::processEvents();  // the editor commits once the key is through
+      EXPECT_EQ(w->XbGrid1->indexWidget(w->XbGrid1->currentIndex()), nullptr) << "Enter closed the editor";
+      EXPECT_EQ(Cell(w, 2, 0).trimmed(), "Neu");
+      EXPECT_EQ(Stored(), before) << "nothing written yet";
+      switch (how) {
+        case Ok: w->okButton->click(); break;
+        case CancelButton: w->cancelButton->click(); break;
+        case Escape: Key(w, Qt::Key_Escape); break;
+        case CloseBox: w->close(); break;
+      }
+      EXPECT_FALSE(w->isVisible());
+    });
+    std::vector<std::string> expected = before;
+    if (how == Ok) expected[2] = " Neu       ";
+    EXPECT_EQ(Stored(), expected);
+    EXPECT_EQ(programState.ErrorFlag, how != Ok);
+  }
 }
 
 // A search while a new record is open ends it (an untouched one is dropped): the grid shows the
