@@ -3,7 +3,7 @@
 // through a small set of engine operations, the Xbi operations, each answering with a result code.
 // A descendant binds them to a table (areadataset: one work area of the engine). Qt-free; the grid
 // model of xbase/ui sits on top of it.
-// May call: nothing of the engine.
+// May call: engineState.
 
 #include <cstdint>
 #include <stdexcept>
