@@ -25,12 +25,6 @@ std::string InvalidNameText(const std::string& fileName) {
   return "Ung\x81ltiger Dateiname \"" + fileName + "\" !";
 }
 
-// A name the program cannot hold is shown as near as the display allows.
-std::string UnusableNameText(const std::string& sysName) {
-  return InvalidNameText(Utf8ToDos(sysName)) +
-         " Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann.";
-}
-
 bool HasDot(const std::string& s) { return s.find('.') != std::string::npos; }
 
 // In archive mode a file named on the command line may not be replaced by another; otherwise the
@@ -54,6 +48,11 @@ std::string SpringFileName(const std::string& name) {
   const std::string found = ResolveFileCase(path);
   // Only the letter case may differ; anything else stays as composed.
   return SameDosNameNoCase(found, path) ? found : path;
+}
+
+std::string UnusableNameText(const std::string& sysName) {
+  return InvalidNameText(Utf8ToDos(sysName)) +
+         " Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann.";
 }
 
 void RewriteChecked(TextFile& f) {

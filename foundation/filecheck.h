@@ -48,6 +48,9 @@ void AskDirectory(const std::string& dir, std::string& result);
 // gives false: the caller takes it as no choice. Every chooser here starts in the exact system name
 // of its folder and answers through this.
 bool ChosenFileName(const std::string& chosen, std::string& dosName);
+// The message for a name (UTF-8) with characters the program cannot hold, shown as near as the
+// display allows: "Ungültiger Dateiname "<name>" ! Der Name enthält Zeichen, ...".
+std::string UnusableNameText(const std::string& sysName);
 // Creates f, reporting each failure ("Schreibschutz entfernen !", "Programmdiskette einlegen !",
 // "I/O-Error <code>") and trying again once the user has seen it. Where no one sees the failure
 // (ShowErrors false, or a prompter that cannot answer) and after a bounded number of tries it gives

@@ -22,6 +22,10 @@ struct ProgramState {
   std::string DataDir = "MOLVA";
   bool FileNameHasPath = false;
   bool InputModified = false;
+  // The spring data file last read or saved, by its real path, and its FileStamp then: Save sees
+  // from it whether another window or program has changed the file since.
+  std::string SpringFileRealPath;
+  std::string SpringFileStamp;
   int32_t TempFileNo = 0;
 
   // Folders (empty folders are replaced by StartDir when the configuration is read).

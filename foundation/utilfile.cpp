@@ -692,6 +692,14 @@ bool FileCanOpen(const std::string& name) {
   return true;
 }
 
+std::string FileStamp(const std::string& name) {
+  struct stat st {};
+  if (trimBlanks(name).empty() || SysStat(ResolveFileCase(name), st) != 0) return "";
+  return IntStr(static_cast<int64_t>(st.st_dev)) + ":" + IntStr(static_cast<int64_t>(st.st_ino)) + ":" +
+         IntStr(static_cast<int64_t>(st.st_mtim.tv_sec)) + "." + IntStr(static_cast<int64_t>(st.st_mtim.tv_nsec)) +
+         ":" + IntStr(static_cast<int64_t>(st.st_size));
+}
+
 bool ReplaceableFile(const std::string& path) {
   struct stat st {};
   if (SysStat(path, st) != 0) return errno == ENOENT;

@@ -187,6 +187,9 @@ std::string ResolveFileCase(const std::string& path);
 
 // Files.
 bool FileCanOpen(const std::string& name);  // a readable file (not a folder)
+// A stamp of the file as it is now: another one once the file was rewritten or replaced (its device,
+// inode, modification time to the nanosecond and size); "" when it is not there.
+std::string FileStamp(const std::string& name);
 // Whether a file may be replaced by a new one of ours: true when it does not exist; never for a
 // folder; for a file, only when we could write it in place. A link counts by its target. Mode bits
 // count as well as the access right: a file nobody may write is protected from root too.

@@ -1,6 +1,8 @@
 // commandline: reading the command line and the usage text.
 #include "shell/commandline.h"
 
+#include <algorithm>
+
 #include "foundation/programstate.h"
 #include "graphics/cadkernel.h"
 #include "foundation/utilfile.h"
@@ -44,11 +46,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& params) {
     cmd.mode = CommandMode::TextResults;
   } else if (IsCadSwitch(second)) {
     cmd.mode = CommandMode::Cad;
-    // Any character may stand between i and j.
-    cmd.cadDevice = second.size() > 4 ? StrToInt0(second.substr(4, 1)) : 0;
-    cmd.cadView = second.size() > 6 ? StrToInt0(second.substr(6)) : 0;
+    // i is the number after "/CAD" (one character in the documented form "/CADi:j"), so that
+    // "/CAD11:1" is refused for its i; any one character may stand between i and j.
+    size_t end = 4;
+    while (end < second.size() && second[end] >= '0' && second[end] <= '9') ++end;
+    if (end == 4 && second.size() > 4) end = 5;
+    cmd.cadDevice = StrToInt0(second.substr(std::min<size_t>(4, second.size()), end - 4));
+    cmd.cadView = second.size() > end + 1 ? StrToInt0(second.substr(end + 1)) : 0;
   } else {
     cmd.mode = CommandMode::Plain;
+  }
+  // One run writes one result: a second result switch behind the first would be left undone.
+  if (cmd.mode == CommandMode::TextResults || cmd.mode == CommandMode::Cad) {
+    for (size_t n = 2; n < params.size(); ++n) {
+      if (IsTextResultsSwitch(params[n]) || IsCadSwitch(params[n])) cmd.secondResultSwitch = true;
+    }
   }
   return cmd;
 }
@@ -64,6 +76,7 @@ bool RunsHeadless(const CommandLine& cmd) {
 }
 
 std::string BatchRefusal(const CommandLine& cmd) {
+  if (cmd.secondResultSwitch) return "nur einer der Schalter /I und /CADi:j je Aufruf";
   switch (cmd.mode) {
     case CommandMode::Usage:
     case CommandMode::TextResults:

@@ -32,6 +32,7 @@ struct CommandLine {
   int32_t cadDevice = 0; // i of "/CADi:j": the fifth character as a number
   int32_t cadView = 0;   // j: the text from the seventh character on as a number
   bool noGui = false;    // "/NOGUI" somewhere
+  bool secondResultSwitch = false;  // "/I" or "/CADi:j" once more behind the result mode's switch
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& params);

@@ -17,13 +17,25 @@ Outcome ShowDocumentLinks() {
   return shown;
 }
 
+std::string LinkedDocumentPath(const std::string& file) {
+  const std::string name = TrimStr(file);
+  // An absolute name, also a Windows one with its drive, and a web address stay as they are.
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':') ||
+      name.find("://") != std::string::npos) {
+    return name;
+  }
+  const auto& k = programState;
+  const std::string folder = k.FileNameHasPath ? FileDir(k.CurrentFileName) : TrimAndAddSlash(k.DataDir);
+  return folder + name;
+}
+
 bool ExecDocumentProgram(const std::string& program, const std::string& file) {
   const std::string prog = TrimStr(program);
   if (prog.empty()) {
     ShowErrorBox("Kein Programm angegeben !");
     return false;
   }
-  const std::string document = TrimStr(file);
+  const std::string document = LinkedDocumentPath(file);
   // A link written on Windows names a program this machine does not have: the desktop's program
   // for the document stands in for it.
   if (!document.empty() && !launcher().programExists(prog)) {
@@ -41,7 +53,7 @@ bool ExecDocumentProgram(const std::string& program, const std::string& file) {
 }
 
 bool ExecDocumentFile(const std::string& file) {
-  const std::string name = TrimStr(file);
+  const std::string name = LinkedDocumentPath(file);
   if (name.empty()) {
     ShowErrorBox("Keine Datei angegeben !");
     return false;

@@ -65,12 +65,21 @@ void ChangeRecordCommand(Spring& s, uint16_t code) {
         ReportError("Max. \x8E" "nderungen = " + IntStr(MaxChangeRecords) + " !");
         return;
       }
-      ++a.ChangeCount;
-      a.ChangeRecords[a.ChangeCount].Date = DateStr();
-      changed();  // the new record stays, even when its entry is cancelled
-      ShowChangeEntry(a.ChangeCount);
+    {
+      const uint16_t n = a.ChangeCount + 1;
+      const ChangeRecord slot = a.ChangeRecords[n];
+      a.ChangeCount = n;
+      a.ChangeRecords[n].Date = DateStr();
+      if (ShowChangeEntry(n) == Outcome::Done) {
+        changed();
+      } else {
+        // Nothing was entered: the record made for it goes again, and its slot is as it was.
+        a.ChangeRecords[n] = slot;
+        a.ChangeCount = n - 1;
+      }
       PrintChangeRecords(s, OutputDeviceCode::Screen);
       break;
+    }
     case ChangeCommand::ModifyLast:
       if (a.ChangeCount == 0) return;
       // Only what the window stored is a change; its title bar stores nothing.
@@ -172,7 +181,8 @@ void StoreDrawingInfo(DrawingData& a, const DrawingInfoInput& in) {
   uint16_t stored = 0;
   for (const auto& row : in.texts) {
     if (stored >= MaxDrawingTexts) break;
-    if (stored > 0 && TrimStr(row[4]).empty()) break;
+    // A row without text is left out; the texts after it stay, in their order.
+    if (TrimStr(row[4]).empty()) continue;
     DrawingTextRecord& t = a.DrawingTexts[++stored];
     t.x = StrToReal(TrimStr(row[0]));
     t.y = StrToReal(TrimStr(row[1]));
@@ -180,7 +190,7 @@ void StoreDrawingInfo(DrawingData& a, const DrawingInfoInput& in) {
     t.phi = StrToReal(TrimStr(row[3]));
     t.Text = row[4];
   }
-  if (stored == 0) a.DrawingTexts[++stored] = DrawingTextRecord{};  // row 1 is always taken
+  if (stored == 0) a.DrawingTexts[++stored] = DrawingTextRecord{};  // no text: one empty one, as ever
   a.DrawingTextCount = stored;
   a.DrawingTextMode = std::clamp(in.mode, 0, 3);
   if (desktopSettings.TitleBlockType == 1 || desktopSettings.TitleBlockType == 2) {

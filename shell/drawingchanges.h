@@ -26,7 +26,8 @@ constexpr uint16_t Print = 5;
 constexpr uint16_t DrawingInfo = 6;
 }  // namespace ChangeCommand
 
-// Carries out one command of the Documentation menu (codes above) on the spring s.
+// Carries out one command of the Documentation menu (codes above) on the spring s. A new change
+// whose entry stores nothing (Cancel, Esc, the title bar) is dropped again.
 void ChangeRecordCommand(Spring& s, uint16_t code);
 // The change entry and the drawing information windows: Done when they stored, Cancelled when not
 // (their Cancel button sets ErrorFlag, their title bar does not), Failed with ErrorFlag set when
@@ -53,8 +54,8 @@ struct DrawingInfoInput {
   std::array<std::string, 3> iso;  // department, document type, document status
 };
 // Stores the fields in a; the ISO 7200 fields only when TitleBlockType is 1 or 2. The drawing texts:
-// row 1 always, then each following row while its text is not blank, at most eight; numbers that
-// are no numbers become 0.
+// every row whose text is not blank, in their order, at most eight (one empty text when no row holds
+// one); numbers that are no numbers become 0.
 void StoreDrawingInfo(DrawingData& a, const DrawingInfoInput& in);
 
 // Whether the title block is laid out after DIN 6771 (TitleBlockType 0 or 3) rather than ISO 7200.

@@ -165,15 +165,49 @@ int32_t EntryToEdit(int32_t selected, const std::vector<std::string>& entries, c
   return index;
 }
 
-// A picture file from PltDir (its name only) and its description; false when cancelled.
+// The index keeps a name of at most 8 characters between double quotes, and the list finds the
+// picture by that name without blanks: a name it cannot keep is refused with the reason.
+bool PictureNameKept(const std::string& name) {
+  if (name.empty()) {
+    ReportError("Kein Name des Hilfebildes angegeben - nicht eingetragen !");
+    return false;
+  }
+  if (name.size() > 8) {
+    ReportError("Der Name des Hilfebildes \"" + name + "\" ist l\x84nger als 8 Zeichen - nicht eingetragen !");
+    return false;
+  }
+  if (name.find_first_of("\" ") != std::string::npos) {
+    ReportError("Der Name des Hilfebildes \"" + name + "\" enth\x84lt Leerzeichen oder \" - nicht eingetragen !");
+    return false;
+  }
+  return true;
+}
+
+// Asks for the description until it holds no double quote, which would end its field in the index
+// (the text after it would be lost); false when cancelled.
+bool AskPictureInfo(uint16_t topic, std::string& info) {
+  for (;;) {
+    SetPromptHelp(topic);
+    AskText("Information zum Hilfebild", 50, info);
+    if (programState.ErrorFlag) return false;
+    if (info.find('"') == std::string::npos) return true;
+    ReportError("Die Information zum Hilfebild darf kein \" enthalten !");
+    programState.ErrorFlag = false;
+  }
+}
+
+// A picture file from PltDir (its name only) and its description; false when cancelled or when the
+// index cannot keep the name (told).
 bool AskNewPicture(uint16_t infoTopic, std::string& line) {
   std::string dir = programState.PltDir, name;
   AskOpenFileMode(dir, "*.plt", name);
   if (programState.ErrorFlag) return false;
-  SetPromptHelp(infoTopic);
+  if (!PictureNameKept(name)) {
+    programState.ErrorFlag = true;
+    return false;
+  }
   std::string info;
-  AskText("Information zum Hilfebild", 50, info);
-  if (programState.ErrorFlag) return false;
+  if (!AskPictureInfo(infoTopic, info)) return false;
   line = DbhLine(name, info);
   return true;
 }
@@ -223,10 +257,12 @@ Outcome EditIndex(int32_t action, int32_t selected, const HelpPictureIndex& inde
       std::string name = HelpPictureOfEntry(entry);
       AskText("Dateiname (ohne Endung .plt)", 8, name);
       if (programState.ErrorFlag) return Outcome::Cancelled;
-      SetPromptHelp(2330);
+      if (!PictureNameKept(name)) {
+        programState.ErrorFlag = true;
+        return Outcome::Cancelled;
+      }
       std::string info = entry.size() > 10 ? entry.substr(10) : std::string();
-      AskText("Information zum Hilfebild", 50, info);
-      if (programState.ErrorFlag) return Outcome::Cancelled;
+      if (!AskPictureInfo(2330, info)) return Outcome::Cancelled;
       lines[static_cast<size_t>(k - 1)] = DbhLine(name, info);
       break;
     }

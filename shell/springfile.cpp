@@ -51,7 +51,33 @@ Outcome AskSaveChanges(const Spring& s) {
   return Outcome::Done;
 }
 
+namespace {
+
+// Whether the file that saving under name would replace may be replaced: it may unless it is the
+// file the spring was read from (or last saved to) and another window or program has changed it
+// since; then the user is asked. False (with ErrorFlag set) when it is to be kept.
+bool MayReplaceSpringFile(const std::string& name) {
+  auto& k = programState;
+  if (name.empty() || k.SpringFileRealPath.empty()) return true;
+  const std::string path = name.find('.') != std::string::npos
+                               ? name
+                               : TrimAndAddSlash(k.DataDir) + name + "." + k.DataExt;
+  std::string real;
+  if (!SysRealPath(path, real) || real != k.SpringFileRealPath) return true;  // not there, or another file
+  if (FileStamp(path) == k.SpringFileStamp) return true;
+  k.ErrorFlag = false;
+  const bool replace = AskYesNoCancel("Die Datei " + path +
+                                      " wurde seit dem Einlesen oder Speichern von einem anderen Fenster oder "
+                                      "Programm ge\x84ndert. Trotzdem \x81" "berschreiben ?");
+  if (replace && !k.ErrorFlag) return true;
+  k.ErrorFlag = true;
+  return false;
+}
+
+}  // namespace
+
 bool SaveSpringFile(const Spring& s, const std::string& name) {
+  if (!MayReplaceSpringFile(name)) return false;
   desktopSettings.ConfirmOverwrite = false;
   const bool ok = WriteSpringFile(s, name);
   desktopSettings.ConfirmOverwrite = true;

@@ -19,6 +19,8 @@ namespace qorva {
 Outcome AskSaveChanges(const Spring& s);
 
 // Writes the spring s as WriteSpringFile does, with the overwrite question off during the call.
+// When the file is the one the spring was read from or last saved to and it was changed on disk
+// since (by another window or program), the user is asked first; No or Cancel keeps the file.
 // True when saved.
 bool SaveSpringFile(const Spring& s, const std::string& name);
 

@@ -6,6 +6,8 @@
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
 #include "foundation/reportwriter.h"
+#include "foundation/desktopsettings.h"
+#include "foundation/utilmath.h"
 #include "foundation/utilstr.h"
 #include "spring/productdata.h"
 #include "platform/services.h"
@@ -15,6 +17,9 @@
 namespace qorva {
 
 namespace {
+
+// 1 kg/dm^3 in lb/in^3: the mass of a cubic inch of it in pounds.
+constexpr long double kLbPerIn3PerKgPerDm3 = MmPerInch * MmPerInch * MmPerInch / 1.0e6L / KgPerLb;
 
 // Once a step has failed (a write, or the next printer sheet refused) the report writes nothing
 // more: the output is dropped when it is closed, and the printer must not ask again.
@@ -109,12 +114,18 @@ void PrintSpringResults(const Spring& s, uint16_t device) {
   if (HasNonBlank(m.Text3 + m.Text4)) Text("Werkstoff: " + m.Text3 + " " + m.Text4);
   ThinLine();
   Row("Elastizit\x84tsmodul", "E", StressUnit(), StressFix(7, 0, g.EModulus));
-  Row("Dichte", "rho", "kg/dm^3", RealStrFix(4, 2, g.Density));
+  // The density follows the unit system as every other row does (lb/in^3 in English units).
+  if (desktopSettings.UnitSystem == 1) {
+    Row("Dichte", "rho", "lb/in^3", RealStrFix(4, 4, g.Density * kLbPerIn3PerKgPerDm3));
+  } else {
+    Row("Dichte", "rho", "kg/dm^3", RealStrFix(4, 2, g.Density));
+  }
   Row("Zugfestigkeit (t=" + LengthStr(g.BandThickness) + ")", "Rm", StressUnit(),
       StressFix(7, 0, g.TensileStrength));
   Row("zul. Biegespannung", "sig.zul", StressUnit(), StressFix(7, 0, g.PermissibleStress));
   Row("Betriebstemperatur", "theta", TempUnit(), TempFix(7, 0, g.OperatingTemperature));
-  Row("Elastizit\x84tsmodul Betriebstemperatur", "E" + RealStrFix(3, 0, g.OperatingTemperature),
+  // The symbol names the temperature as the row above shows it ("E572" beside 572 F).
+  Row("Elastizit\x84tsmodul Betriebstemperatur", "E" + TempFix(3, 0, g.OperatingTemperature),
       StressUnit(), StressFix(7, 0, g.OperatingEModulus));
 
   // Force.

@@ -316,6 +316,12 @@ struct CurrentFilePlace {
     return false;
   }
 };
+
+// The file the spring now belongs to, as it is now: what Save compares with before it replaces it.
+void RememberSpringFile(const std::string& fullName) {
+  if (!SysRealPath(fullName, programState.SpringFileRealPath)) programState.SpringFileRealPath = fullName;
+  programState.SpringFileStamp = FileStamp(fullName);
+}
 }  // namespace
 
 void WriteChangeRecords(const Spring& s) { WriteChangeBlock(ShareTextFile, s); }
@@ -345,6 +351,7 @@ bool WriteSpringFile(const Spring& s, const std::string& name) {
     ReportError("Fehler beim Schreiben von " + NameForMessage(fullName) + " - nicht gespeichert !");
     return before.restore();
   }
+  RememberSpringFile(fullName);
   return true;
 }
 
@@ -793,6 +800,7 @@ bool ReadSpringFile(Spring& s, const std::string& name) {
   AskReadFile(name, fullName);
   if (programState.ErrorFlag) return before.restore();  // cancelled or missing (told by the chooser)
   if (!TakeOverSpring(s, ReadSpring(fullName, s), fullName)) return before.restore();
+  RememberSpringFile(fullName);
   return true;
 }
 

@@ -34,10 +34,11 @@ ApplicationForm::ApplicationForm(Spring& s, QWidget* parent) : InputForm(parent)
   temperatureLabel = NewLabel("temperatureLabel", "Betriebstemperatur");
   temperatureEdit = NewNumberEdit("temperatureEdit");
   temperatureUnitLabel = NewLabel("temperatureUnitLabel", TempUnit());
-  roomTemperatureButton = NewButton("roomTemperatureButton", "<");
   loadFrequencyLabel = NewLabel("loadFrequencyLabel", "Lastspielfrequenz");
   loadFrequencyEdit = NewNumberEdit("loadFrequencyEdit");
   loadFrequencyUnitLabel = NewLabel("loadFrequencyUnitLabel", "1/s");
+  // Made after the fields, so that Tab goes from field to field and reaches the button after them.
+  roomTemperatureButton = NewButton("roomTemperatureButton", "<");
   grid->addWidget(temperatureLabel, 1, 0);
   grid->addWidget(temperatureEdit, 1, 1);
   grid->addWidget(temperatureUnitLabel, 1, 2);

@@ -3,10 +3,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
@@ -18,6 +20,10 @@
 #include "spring/spring.h"
 
 namespace qorva {
+
+namespace {
+constexpr int kMaxDescription = 255;  // the length of a record's description
+}  // namespace
 
 ChangeEntryWindow::ChangeEntryWindow(DrawingData& drawing, QWidget* parent) : QDialog(parent), drawing_(drawing) {
   setObjectName("ChangeEntryWindow");
@@ -67,10 +73,31 @@ ChangeEntryWindow::ChangeEntryWindow(DrawingData& drawing, QWidget* parent) : QD
   grid->addLayout(buttons, 5, 0, 1, 3);
   okButton->setDefault(true);
 
-  // The memo holds at most 255 characters, as the record does.
+  // Tab goes through the fields in the order of the screen, then to the buttons; in the memo Tab
+  // moves on as well instead of typing a tab.
+  descriptionTextEdit->setTabChangesFocus(true);
+  setTabOrder(changeIndexEdit, dateEdit);
+  setTabOrder(dateEdit, editorNameEdit);
+  setTabOrder(editorNameEdit, descriptionTextEdit);
+  setTabOrder(descriptionTextEdit, todayButton);
+  setTabOrder(todayButton, okButton);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, helpButton);
+
+  // The memo holds at most 255 characters, as the record does: what goes beyond is taken back where
+  // it was typed or pasted, so typing stops at the limit and the text stays as it was typed.
   connect(descriptionTextEdit, &QPlainTextEdit::textChanged, this, [this] {
-    const QString t = descriptionTextEdit->toPlainText();
-    if (t.size() > 255) descriptionTextEdit->setPlainText(t.left(255));
+    const int over = static_cast<int>(descriptionTextEdit->toPlainText().size()) - kMaxDescription;
+    if (over <= 0) return;
+    QTextCursor c = descriptionTextEdit->textCursor();
+    if (c.position() >= over) {
+      c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, over);
+    } else {
+      c.movePosition(QTextCursor::End);
+      c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, over);
+    }
+    c.removeSelectedText();
+    descriptionTextEdit->setTextCursor(c);
   });
   connect(todayButton, &QPushButton::clicked, this, [this] { dateEdit->setText(dosToQString(DateStr())); });
   connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
@@ -95,6 +122,15 @@ void ChangeEntryWindow::ok() {
   StoreChangeEntry(drawing_, RecordNo, qStringToDos(changeIndexEdit->text()), qStringToDos(dateEdit->text()),
                    qStringToDos(editorNameEdit->text()), qStringToDos(descriptionTextEdit->toPlainText()));
   accept();
+}
+
+void ChangeEntryWindow::keyPressEvent(QKeyEvent* e) {
+  // Esc is the Abbrechen button; only the title bar closes without a word.
+  if (e->key() == Qt::Key_Escape) {
+    cancel();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void ChangeEntryWindow::cancel() {

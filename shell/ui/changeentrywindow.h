@@ -7,6 +7,7 @@
 
 #include "platform/services.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -38,6 +39,9 @@ class ChangeEntryWindow : public QDialog {
 
   // Caption and fields from record n.
   void ShowRecord(uint16_t n);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void ok();

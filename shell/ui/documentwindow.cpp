@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/filecheck.h"
+#include "platform/sysname.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
 #include "foundation/ui/windowsizing.h"
@@ -33,6 +34,19 @@ void chooseInto(QLineEdit* edit, const char* filter) {
     return;
   }
   edit->setText(dosToQString(result));
+}
+
+// The edit's text as the program holds it. A name with characters the program cannot hold (such
+// as "€") would become another name: it is refused with a message and the edit gets the focus.
+bool linkText(QLineEdit* edit, std::string& dos) {
+  const QString text = edit->text();
+  dos = qStringToDos(text);
+  std::string exact;
+  if (dosToQString(dos) == text || DosNameFromSys(text.toStdString(), exact)) return true;
+  ReportError(UnusableNameText(text.toStdString()));
+  edit->setFocus();
+  edit->selectAll();
+  return false;
 }
 
 }  // namespace
@@ -82,11 +96,17 @@ DocumentWindow::DocumentWindow(DocumentLinkList& documents, QWidget* parent) : Q
     column->addWidget(box);
     QLineEdit* prog = programEdit[i];
     QLineEdit* file = fileEdit[i];
-    connect(programBrowseButton[i], &QPushButton::clicked, this, [prog] { chooseInto(prog, "*.exe"); });
+    // Programs here have no extension of their own: every file can be picked.
+    connect(programBrowseButton[i], &QPushButton::clicked, this, [prog] { chooseInto(prog, "*"); });
     connect(fileBrowseButton[i], &QPushButton::clicked, this, [file] { chooseInto(file, "*.*"); });
-    connect(runProgramButton[i], &QPushButton::clicked, this,
-            [prog, file] { ExecDocumentProgram(qStringToDos(prog->text()), qStringToDos(file->text())); });
-    connect(openFileButton[i], &QPushButton::clicked, this, [file] { ExecDocumentFile(qStringToDos(file->text())); });
+    connect(runProgramButton[i], &QPushButton::clicked, this, [prog, file] {
+      std::string p, f;
+      if (linkText(prog, p) && linkText(file, f)) ExecDocumentProgram(p, f);
+    });
+    connect(openFileButton[i], &QPushButton::clicked, this, [file] {
+      std::string f;
+      if (linkText(file, f)) ExecDocumentFile(f);
+    });
   }
   okButton = button("OK", "okButton");
   okButton->setDefault(true);
@@ -116,10 +136,14 @@ void DocumentWindow::ShowLinks() {
 }
 
 void DocumentWindow::ok() {
+  // Every name is checked before any is stored: a refused one leaves the window open and the links
+  // as they were.
+  DocumentLinkList taken = documents_;
   for (int i = 1; i <= DocumentLinkCount; ++i) {
-    documents_.DocumentLinks[i].Program = qStringToDos(programEdit[i]->text());
-    documents_.DocumentLinks[i].File = qStringToDos(fileEdit[i]->text());
+    if (!linkText(programEdit[i], taken.DocumentLinks[i].Program)) return;
+    if (!linkText(fileEdit[i], taken.DocumentLinks[i].File)) return;
   }
+  documents_ = taken;
   accept();
 }
 

@@ -241,9 +241,10 @@ Outcome OpenFileTable(MainWindow& form) {
   while (true) {
     if (table.exec() != QDialog::Accepted || table.ChosenRow <= 0) break;
     const std::string name = FileTableFileName(folder, table.Rows()[static_cast<size_t>(table.ChosenRow)][0]);
-    if (!ReadSpringFile(form.spring(), folder + name)) {  // told by the read; the command ends
-      outcome = Outcome::Failed;
-      break;
+    // A damaged file is told by the read, and the table comes back, so that another row can be chosen.
+    if (!ReadSpringFile(form.spring(), folder + name)) {
+      if (outcome != Outcome::Done) outcome = Outcome::Failed;
+      continue;
     }
     outcome = Outcome::Done;
     const size_t dot = name.rfind('.');

@@ -30,9 +30,10 @@ PredesignForm::PredesignForm(Spring& s, QWidget* parent) : InputForm(parent), sp
   travelUnitLabel = NewLabel("travelUnitLabel", "");
   widthThicknessRatioLabel = NewLabel("widthThicknessRatioLabel", "b / t");
   widthThicknessRatioEdit = NewNumberEdit("widthThicknessRatioEdit");
-  defaultWidthThicknessRatioButton = NewButton("defaultWidthThicknessRatioButton", "<");
   stressRatioLabel = NewLabel("stressRatioLabel", "Sigmaz / Sigma2");
   stressRatioEdit = NewNumberEdit("stressRatioEdit");
+  // Made after the fields, so that Tab goes from field to field and reaches the buttons after them.
+  defaultWidthThicknessRatioButton = NewButton("defaultWidthThicknessRatioButton", "<");
   defaultStressRatioButton = NewButton("defaultStressRatioButton", "<");
   grid->addWidget(forceLabel, 0, 0);
   grid->addWidget(forceEdit, 0, 1);

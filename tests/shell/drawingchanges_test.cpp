@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "foundation/machinefacts.h"
 #include "foundation/desktopsettings.h"
 #include "platform/services.h"
+#include "platform/sysname.h"
 #include "shell/documentcommands.h"
 #include "spring/drawingdata.h"
 #include "spring/documentlinks.h"
@@ -98,10 +100,24 @@ TEST_F(ChangeRecordTest, NewModifyDeleteEditTheLastRecordAndListOnScreen) {
   // The slot keeps its texts: a new change after Delete shows them again with today's date.
   Type({});
   ChangeRecordCommand(spring_, ChangeCommand::New);
-  EXPECT_EQ(a_.ChangeCount, 2);
+  EXPECT_EQ(edited_, 2);
+  EXPECT_EQ(a_.ChangeCount, 1) << "Cancel after New drops the record it made";
   EXPECT_EQ(a_.ChangeRecords[2].Description, "Band 41 mm");
-  EXPECT_EQ(a_.ChangeRecords[2].Date, DateStr());
-  EXPECT_EQ(listings_.size(), 4u) << "Cancel after New keeps the record and skips the listing";
+  EXPECT_EQ(a_.ChangeRecords[2].Date, "02.02.2024") << "the slot is as it was";
+  EXPECT_EQ(listings_.size(), 4u) << "and skips the listing";
+}
+
+// Cancelled new changes leave no records behind: the 26th is still there to be made.
+TEST_F(ChangeRecordTest, CancelledNewChangesDoNotFillTheRecords) {
+  a_.ChangeCount = MaxChangeRecords - 1;
+  Type({});
+  for (int i = 0; i < 3; ++i) ChangeRecordCommand(spring_, ChangeCommand::New);
+  EXPECT_EQ(a_.ChangeCount, MaxChangeRecords - 1);
+  EXPECT_TRUE(test::scriptedPrompter().asked().empty()) << "no \"Max. \x8Enderungen\"";
+  Type({"z", "", "Ml", "letzte"});
+  ChangeRecordCommand(spring_, ChangeCommand::New);
+  EXPECT_EQ(a_.ChangeCount, MaxChangeRecords);
+  EXPECT_EQ(a_.ChangeRecords[MaxChangeRecords].Description, "letzte");
 }
 
 TEST_F(ChangeRecordTest, WithoutRecordsModifyDoesNothingAndDeleteOnlyLists) {
@@ -133,7 +149,7 @@ TEST_F(ChangeRecordTest, AChangeOfTheRecordsMarksTheSpringChangedAndOnlyThen) {
     size_t listings;
   } cases[] = {
       {"new, OK", ChangeCommand::New, {"a", "", "Ml", "x"}, 0, true, 1},
-      {"new, cancelled: the record stays", ChangeCommand::New, {}, 0, true, 0},
+      {"new, cancelled: the record goes again", ChangeCommand::New, {}, 0, false, 0},
       {"modify, OK", ChangeCommand::ModifyLast, {"a", "", "Ml", "y"}, 1, true, 1},
       {"modify, cancelled", ChangeCommand::ModifyLast, {}, 1, false, 0},
       {"delete", ChangeCommand::DeleteLast, {}, 1, true, 1},
@@ -203,7 +219,9 @@ TEST_F(ChangeRecordTest, DrawingInformationStoresItsRows) {
   StoreDrawingInfo(a_, in);
   EXPECT_EQ(a_.TitleReplaces, "Z-4710 und mehr");
   EXPECT_EQ(a_.TitleRow4Name, "Fr");
-  ASSERT_EQ(a_.DrawingTextCount, 2) << "the texts end at the first blank one after row 1";
+  ASSERT_EQ(a_.DrawingTextCount, 3) << "a blank row between texts does not drop the texts after it";
+  EXPECT_EQ(a_.DrawingTexts[3].Text, "nach der Luecke");
+  EXPECT_DOUBLE_EQ(static_cast<double>(a_.DrawingTexts[3].h), 5);
   EXPECT_DOUBLE_EQ(static_cast<double>(a_.DrawingTexts[1].y), 20.5);
   EXPECT_DOUBLE_EQ(static_cast<double>(a_.DrawingTexts[2].x), 0) << "no number becomes 0";
   EXPECT_EQ(a_.DrawingTextMode, 2);
@@ -216,8 +234,28 @@ TEST_F(ChangeRecordTest, DrawingInformationStoresItsRows) {
   StoreDrawingInfo(a_, in);
   EXPECT_EQ(a_.TitleRow4Name, "");
   EXPECT_EQ(a_.TitleDepartment, "Versuch");
-  EXPECT_EQ(a_.DrawingTextCount, 1) << "row 1 is always taken, even empty";
+  ASSERT_EQ(a_.DrawingTextCount, 1);
+  EXPECT_EQ(a_.DrawingTexts[1].Text, "dahinter");
+  in.texts = {{"", "", "", "", ""}, {"1", "1", "1", "1", " "}};
+  StoreDrawingInfo(a_, in);
+  EXPECT_EQ(a_.DrawingTextCount, 1) << "without any text one empty text is stored";
   EXPECT_EQ(a_.DrawingTexts[1].Text, "");
+}
+
+// Eight texts, the third one cleared: the other seven stay, in their order.
+TEST_F(ChangeRecordTest, ClearingOneDrawingTextKeepsTheOthers) {
+  DrawingInfoInput in;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string n = std::to_string(i);
+    in.texts.push_back({n, n, "3.5", "0", i == 3 ? std::string() : "Text " + n + " \x84"});
+  }
+  StoreDrawingInfo(a_, in);
+  ASSERT_EQ(a_.DrawingTextCount, 7);
+  const int rows[] = {1, 2, 4, 5, 6, 7, 8};
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(a_.DrawingTexts[k + 1].Text, "Text " + std::to_string(rows[k]) + " \x84");
+    EXPECT_DOUBLE_EQ(static_cast<double>(a_.DrawingTexts[k + 1].x), rows[k]);
+  }
 }
 
 class DocumentLinkTest : public ::testing::Test {
@@ -241,11 +279,47 @@ class DocumentLinkTest : public ::testing::Test {
 };
 
 TEST_F(DocumentLinkTest, AProgramIsStartedWithItsFile) {
+  programState.DataDir = "/home/anna/Federn";
+  programState.FileNameHasPath = false;
   EXPECT_TRUE(ExecDocumentProgram("mousepad", "spec.txt"));
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
   EXPECT_EQ(test::recordingLauncher().launched()[0].program, "mousepad");
-  EXPECT_EQ(test::recordingLauncher().launched()[0].args, std::vector<std::string>{"spec.txt"});
+  EXPECT_EQ(test::recordingLauncher().launched()[0].args, std::vector<std::string>{"/home/anna/Federn/spec.txt"});
   EXPECT_TRUE(test::scriptedPrompter().asked().empty());
+}
+
+// A relative link names the file beside the spring that holds it, not one of the start folder.
+TEST_F(DocumentLinkTest, ARelativeLinkIsTheFileBesideTheSpring) {
+  const std::string folder = scratch_.path().string() + "/Gr\x94\xE1" "e/";
+  std::filesystem::create_directories(SysPath(folder));
+  test::writeFile(SysName(folder + "Pr\x81" "fbericht 1.txt"), "x");
+  programState.DataDir = folder;
+  programState.FileNameHasPath = false;
+  EXPECT_TRUE(ExecDocumentFile("Pr\x81" "fbericht 1.txt"));
+  ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
+  EXPECT_EQ(test::recordingLauncher().launched()[0].program, folder + "Pr\x81" "fbericht 1.txt");
+
+  struct Case {
+    const char* what;
+    bool hasPath;
+    const char* currentFile;
+    const char* link;
+    std::string path;
+  } cases[] = {
+      {"in the data folder", false, "feder", "a/b.txt", folder + "a/b.txt"},
+      {"beside a command-line file", true, "../andere/feder.qva", "b.txt", "../andere/b.txt"},
+      {"a command-line file of the start folder", true, "feder.qva", "b.txt", "b.txt"},
+      {"absolute", false, "feder", "/tmp/b.txt", "/tmp/b.txt"},
+      {"a Windows path", false, "feder", "C:\\DOKU\\B.TXT", "C:\\DOKU\\B.TXT"},
+      {"a web address", false, "feder", "https://example.org/b", "https://example.org/b"},
+      {"blank", false, "feder", "  ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    programState.FileNameHasPath = c.hasPath;
+    programState.CurrentFileName = c.currentFile;
+    EXPECT_EQ(LinkedDocumentPath(c.link), c.path);
+  }
 }
 
 // A link written on Windows names a program this machine does not have: its document is opened by

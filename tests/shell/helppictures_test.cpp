@@ -217,6 +217,14 @@ TEST_F(HelpPicturesTest, EditsRewriteTheIndex) {
       {"change name and description", {Act(HelpPicChange, 3)}, {std::string("bild9"), std::string("Neu")},
        "\"bild1\",\"Erstes\"\r\n\"bild2\",\"Zweites\"\r\n\"bild9\",\"Neu\"\r\n",
        {"Dateiname (ohne Endung .plt)", "Information zum Hilfebild"}},
+      {"a double quote in the description is refused and asked again", {Act(HelpPicAppend, 0)},
+       {neu, std::string("Die \"Kraft\" F"), std::string("Die Kraft F")}, ThreePictures + "\"neu\",\"Die Kraft F\"\r\n",
+       {"", "Information zum Hilfebild", "Die Information zum Hilfebild darf kein \" enthalten !",
+        "Information zum Hilfebild"}},
+      {"also when changed", {Act(HelpPicChange, 1)}, {std::string("bild1"), std::string("\"x\""), std::string("x")},
+       "\"bild1\",\"x\"\r\n\"bild2\",\"Zweites\"\r\n\"bild3\",\"Drittes\"\r\n",
+       {"Dateiname (ohne Endung .plt)", "Information zum Hilfebild",
+        "Die Information zum Hilfebild darf kein \" enthalten !", "Information zum Hilfebild"}},
   };
   for (const Case& c : cases) {
     WriteIndex(ThreePictures);
@@ -241,6 +249,39 @@ TEST_F(HelpPicturesTest, EditsRewriteTheIndex) {
   ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
   EXPECT_EQ(scriptedPrompter().asked()[0].preset, "bild2");
   EXPECT_EQ(scriptedPrompter().asked()[0].preselect, 8);
+}
+
+// A picture whose name the index cannot keep (more than 8 characters, a blank or a double quote:
+// the list would look for another file) is refused when it is entered, with the reason.
+TEST_F(HelpPicturesTest, APictureNameTheIndexCannotKeepIsRefusedWhenEntered) {
+  test::writeFile(dir / "kraftdiagramm.plt", PictureDrawing(5));
+  test::writeFile(dir / "a b.plt", PictureDrawing(6));
+  struct Case {
+    const char* what;
+    HelpPictureNavigatorResult step;
+    std::vector<ScriptedAnswer> answers;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"append, a long name", Act(HelpPicAppend, 0), {(dir / "kraftdiagramm.plt").string()},
+       "Der Name des Hilfebildes \"kraftdiagramm\" ist l\xC3\xA4nger als 8 Zeichen - nicht eingetragen !"},
+      {"insert, a blank in the name", Act(HelpPicInsert, 1), {(dir / "a b.plt").string()},
+       "Der Name des Hilfebildes \"a b\" enth\xC3\xA4lt Leerzeichen oder \" - nicht eingetragen !"},
+      {"change, a double quote", Act(HelpPicChange, 1), {std::string("bi\"ld")},
+       "Der Name des Hilfebildes \"bi\"ld\" enth\xC3\xA4lt Leerzeichen oder \" - nicht eingetragen !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteIndex(ThreePictures);
+    scriptedPrompter().clear();
+    navigator = {c.step};
+    for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
+    EXPECT_EQ(HelpPictureBrowser(), Outcome::Cancelled);
+    EXPECT_EQ(Index(), ThreePictures) << "nothing entered";
+    ASSERT_FALSE(scriptedPrompter().asked().empty());
+    EXPECT_EQ(scriptedPrompter().asked().back().text, c.told) << "told, and the description is not asked";
+    EXPECT_EQ(scriptedPrompter().pending(), 0u);
+  }
 }
 
 // The shipped index stays as installed: an edit goes to the user's copy, which the browser then

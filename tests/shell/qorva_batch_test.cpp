@@ -399,6 +399,9 @@ TEST_F(BatchTest, BadInputIsToldAndLeavesNoOutputAndNoChangedInput) {
       {"thickness 0", noThickness, "/I /NOGUI", 2, "Fatal"},
       {"a view that would be asked for", good, "/CAD1", 1, "Befehlszeile"},
       {"no output mode", good, "/E /NOGUI", 1, "Befehlszeile"},
+      {"a kind of two digits is told as the kind", good, "/CAD11:1", 1, "i muss 1 (DXF)"},
+      {"a drawing and a text result", good, "/CAD1:1 /I", 1, "nur einer der Schalter"},
+      {"a text result and a drawing", good, "/I /CAD1:1", 1, "nur einer der Schalter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

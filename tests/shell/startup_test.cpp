@@ -86,6 +86,8 @@ TEST(CommandLine, ParsesEveryMode) {
       {{"x.qva", "/CAD1:12"}, CommandMode::Cad, 1, 12, false},
       {{"x.qva", "/CAD1"}, CommandMode::Cad, 1, 0, false},
       {{"x.qva", "/CAD"}, CommandMode::Cad, 0, 0, false},
+      {{"x.qva", "/CAD11:1"}, CommandMode::Cad, 11, 1, false},
+      {{"x.qva", "/CADx:2"}, CommandMode::Cad, 0, 2, false},
       {{"x.qva", "/NOGUI", "/I"}, CommandMode::Plain, 0, 0, true},
       {{"x.qva"}, CommandMode::Plain, 0, 0, false},
   };
@@ -118,6 +120,10 @@ TEST(CommandLine, BatchRefusesWhatWouldNeedSomeoneToAnswer) {
       {{"x.qva", "/CAD3:1"}, true, true},  // the screen
       {{"x.qva", "/CAD4:1"}, true, true},  // the plot program
       {{"x.qva", "/CAD1:9"}, true, true},
+      {{"x.qva", "/CAD1:1", "/I"}, true, true},  // one run, one result
+      {{"x.qva", "/I", "/CAD1:1"}, true, true},
+      {{"x.qva", "/I", "/NOGUI", "/cad2:1"}, true, true},
+      {{"x.qva", "/CAD1:1", "/NOGUI"}, true, false},
       {{"x.qva", "/E", "/NOGUI"}, true, true},
       {{"x.qva", "/NOGUI"}, true, true},
       {{"x.qva"}, false, true},
@@ -460,6 +466,62 @@ TEST_F(StartupTest, SaveQuestionAndTitleShowAnUmlautNameAsItIs) {
       EXPECT_EQ(title.find(".qva.qva"), std::string::npos) << title;
     }
     EXPECT_TRUE(fs::exists(dir_ / "Pr\xC3\xBC" "ffeder.qva"));
+  }
+}
+
+// Two windows on one spring file: window 1 has read it, window 2 (another run of the program)
+// saves its change over it. Window 1's save asks before it replaces that file, and keeps it on No or
+// Cancel; a file nobody else touched is saved without a question, as is the next save after Yes.
+TEST_F(StartupTest, SaveAsksBeforeReplacingAFileChangedSinceItWasRead) {
+  programState.DataDir = dir_.string();
+  const fs::path file = dir_ / "Gr\xC3\xB6\xC3\x9F" "e.qva";
+  struct Case {
+    const char* what;
+    bool changedElsewhere;
+    ScriptedAnswer answer;  // only when asked
+    bool saved;
+  } cases[] = {
+      {"untouched", false, YesNoCancel::Yes, true},
+      {"changed, No", true, YesNoCancel::No, false},
+      {"changed, Cancel", true, YesNoCancel::Cancel, false},
+      {"changed, Yes", true, YesNoCancel::Yes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    Spring start = NewSpring();
+    programState.CurrentFileName = "Gr\x94\xE1" "e";
+    ASSERT_TRUE(SaveSpringFile(start, "Gr\x94\xE1" "e"));
+    Spring window1 = NewSpring();
+    ASSERT_TRUE(ReadSpringFile(window1, "Gr\x94\xE1" "e"));
+    std::string theirs = readFile(file);
+    if (c.changedElsewhere) {
+      // Window 2 sets b 60 and saves, as the program saves: a new file renamed over the old one.
+      const size_t b = theirs.find("\r\n50.0000000\r\n");
+      ASSERT_NE(b, std::string::npos);
+      theirs.replace(b + 2, 10, "60.0000000");
+      writeFile(dir_ / "neu.tmp", theirs);
+      fs::rename(dir_ / "neu.tmp", file);
+    }
+    window1.family.BandThickness = 0.6L;
+    scriptedPrompter().clear();
+    if (c.changedElsewhere) scriptedPrompter().push(c.answer);
+    programState.ErrorFlag = false;
+    EXPECT_EQ(SaveSpringFile(window1, programState.CurrentFileName), c.saved);
+    EXPECT_EQ(programState.ErrorFlag, !c.saved);
+    EXPECT_EQ(scriptedPrompter().asked().size(), c.changedElsewhere ? 1u : 0u);
+    if (c.changedElsewhere) {
+      EXPECT_EQ(scriptedPrompter().asked()[0].text, "Die Datei " + dir_.string() + "/Gr\xC3\xB6\xC3\x9F" "e.qva"
+                " wurde seit dem Einlesen oder Speichern von einem anderen Fenster oder Programm ge\xC3\xA4ndert. "
+                "Trotzdem \xC3\xBC" "berschreiben ?");
+    }
+    EXPECT_EQ(readFile(file) == theirs, !c.saved) << "the other window's change stays unless replaced on Yes";
+    if (c.saved) {
+      // Its own save is no change by another: the next save asks nothing.
+      scriptedPrompter().clear();
+      EXPECT_TRUE(SaveSpringFile(window1, programState.CurrentFileName));
+      EXPECT_TRUE(scriptedPrompter().asked().empty());
+    }
   }
 }
 

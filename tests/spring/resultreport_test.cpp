@@ -177,6 +177,29 @@ TEST_F(ReportTest, LoadTypeRows) {
   EXPECT_EQ(tabRows("Beanspruchung"), std::vector<std::string>{"Beanspruchung : statisch"});
 }
 
+// The temperature in the symbol of the hot modulus and the density follow the unit system.
+TEST_F(ReportTest, TemperatureAndDensityRowsFollowTheUnitSystem) {
+  spring.family.OperatingTemperature = 300;
+  CalcSpring(spring);
+  struct Case {
+    uint16_t unitSystem;
+    std::string density, temperature, modulusSymbol;
+  } cases[] = {
+      {0, "Dichte\trho\tkg/dm^3\t   7.90", "Betriebstemperatur\ttheta\t\xF8" "C\t    300", "E300"},
+      {1, "Dichte\trho\tlb/in^3\t   0.2854", "Betriebstemperatur\ttheta\t F\t    572", "E572"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unitSystem);
+    desktopSettings.UnitSystem = c.unitSystem;
+    EXPECT_EQ(tabRows("Dichte"), std::vector<std::string>{c.density});
+    EXPECT_EQ(tabRows("Betriebstemperatur"), std::vector<std::string>{c.temperature});
+    const std::vector<std::string> hot = tabRows("Elastizit\x84tsmodul Betriebstemperatur");
+    ASSERT_EQ(hot.size(), 1u);
+    EXPECT_EQ(hot[0].substr(0, hot[0].find('\t', hot[0].find('\t') + 1)),
+              "Elastizit\x84tsmodul Betriebstemperatur\t" + c.modulusSymbol);
+  }
+}
+
 TEST_F(ReportTest, SecondMaterialLineOnlyWithText) {
   EXPECT_EQ(tabRows("Werkstoff"),
             (std::vector<std::string>{"Werkstoff: Federband EN 10270-1 C75S", "Werkstoff: 1.1248 "}));

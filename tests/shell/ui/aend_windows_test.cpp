@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <memory>
@@ -118,6 +121,72 @@ TEST_F(ChangeWindowTest, NewChangeThroughTheEntryWindow) {
   const auto lines = ChangeBlockLines();
   ASSERT_GT(lines.size(), 6u);
   EXPECT_EQ(lines[6], "Bohrung 5 mm|statt 4 mm");
+}
+
+// Abbrechen and Esc after "Neue Änderung" do the same: the record made for the entry goes again,
+// nothing is marked changed and no listing follows.
+TEST_F(ChangeWindowTest, AbbrechenAndEscDropTheNewRecord) {
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "Abbrechen");
+    programState.InputModified = false;
+    test::OnNextModalOf<ChangeEntryWindow>([esc](ChangeEntryWindow* w) {
+      w->changeIndexEdit->setText("halb getippt");
+      if (esc) {
+        QTest::keyClick(w->changeIndexEdit, Qt::Key_Escape);
+      } else {
+        w->cancelButton->click();
+      }
+    });
+    ChangeRecordCommand(spring(), ChangeCommand::New);
+    EXPECT_TRUE(programState.ErrorFlag);
+    EXPECT_EQ(spring().drawing.ChangeCount, 0);
+    EXPECT_FALSE(programState.InputModified);
+    EXPECT_TRUE(listings_.empty());
+  }
+}
+
+// Typing stops at 255 characters and the text stays as typed.
+TEST_F(ChangeWindowTest, TheDescriptionStopsAt255Characters) {
+  test::OnNextModalOf<ChangeEntryWindow>([](ChangeEntryWindow* w) {
+    w->descriptionTextEdit->setFocus();
+    QTest::keyClicks(w->descriptionTextEdit, QString(250, 'a'));
+    QTest::keyClicks(w->descriptionTextEdit, "BCDEFGHIJK");
+    EXPECT_EQ(w->descriptionTextEdit->toPlainText(), QString(250, 'a') + "BCDEF");
+    // A paste in the middle is cut where it goes beyond, the text around it stays.
+    QTextCursor c = w->descriptionTextEdit->textCursor();
+    c.setPosition(10);
+    w->descriptionTextEdit->setTextCursor(c);
+    w->descriptionTextEdit->insertPlainText(QString::fromUtf8("Größe"));
+    EXPECT_EQ(w->descriptionTextEdit->toPlainText(), QString(250, 'a') + "BCDEF");
+    QTest::keyClick(w->descriptionTextEdit, Qt::Key_Backspace);
+    w->descriptionTextEdit->insertPlainText(QString::fromUtf8("ü"));
+    QTest::keyClicks(w->descriptionTextEdit, "x");
+    EXPECT_EQ(w->descriptionTextEdit->toPlainText(), QString(9, 'a') + QString::fromUtf8("ü") + QString(240, 'a') + "BCDEF");
+    w->okButton->click();
+  });
+  ChangeRecordCommand(spring(), ChangeCommand::New);
+  ASSERT_EQ(spring().drawing.ChangeCount, 1);
+  EXPECT_EQ(spring().drawing.ChangeRecords[1].Description, std::string(9, 'a') + "\x81" + std::string(240, 'a') + "BCDEF");
+}
+
+// Tab follows the screen: index, date, editor, description, then the buttons.
+TEST_F(ChangeWindowTest, TabFollowsTheScreen) {
+  std::vector<std::string> order;
+  test::OnNextModalOf<ChangeEntryWindow>([&order](ChangeEntryWindow* w) {
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    w->changeIndexEdit->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 7; ++i) {
+      QWidget* f = QApplication::focusWidget();
+      if (f == nullptr) break;
+      order.push_back(f->objectName().toStdString());
+      QTest::keyClick(f, Qt::Key_Tab);
+    }
+    w->cancelButton->click();
+  });
+  ChangeRecordCommand(spring(), ChangeCommand::New);
+  EXPECT_EQ(order, (std::vector<std::string>{"changeIndexEdit", "dateEdit", "editorNameEdit", "descriptionTextEdit",
+                                             "todayButton", "okButton", "cancelButton"}));
 }
 
 TEST_F(ChangeWindowTest, ModifyShowsTheLastRecordAndCancelOrTitleBarStoreNothing) {
@@ -259,6 +328,7 @@ TEST_F(ChangeWindowTest, DrawingInformationInTheIsoLayout) {
 
 TEST_F(ChangeWindowTest, DocumentLinksAreEditedAndStartedFromTheirWindow) {
   test::recordingLauncher().installed = {"mousepad"};
+  programState.DataDir = scratch_.path().string() + "/";
   spring().documents.DocumentLinks[2] = {"mousepad", "spec.txt"};
   test::scriptedPrompter().push(std::string("/usr/bin/mousepad"));
   test::OnNextModalOf<DocumentWindow>([](DocumentWindow* w) {
@@ -283,7 +353,8 @@ TEST_F(ChangeWindowTest, DocumentLinksAreEditedAndStartedFromTheirWindow) {
     told |= a.text == "Programm kann nicht gestartet werden: xdg-open (xdg-open fehlt: bitte das Paket xdg-utils installieren)";
   EXPECT_TRUE(told);
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
-  EXPECT_EQ(test::recordingLauncher().launched()[0].args, std::vector<std::string>{"spec.txt"});
+  EXPECT_EQ(test::recordingLauncher().launched()[0].args, std::vector<std::string>{programState.DataDir + "spec.txt"})
+      << "a relative file is the one beside the spring";
   EXPECT_EQ(spring().documents.DocumentLinks[1].Program, "/usr/bin/mousepad");
   EXPECT_EQ(spring().documents.DocumentLinks[5].File, "anleitung.pdf");
 
@@ -296,6 +367,39 @@ TEST_F(ChangeWindowTest, DocumentLinksAreEditedAndStartedFromTheirWindow) {
   EXPECT_EQ(ShowDocumentLinks(), Outcome::Cancelled);
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(spring().documents.DocumentLinks[5].File, "anleitung.pdf");
+}
+
+// A name with a character the program cannot hold ("€") is refused, with the reason, at OK and at
+// "Exec File": the window stays and nothing is stored or opened. The program picker offers every
+// file, since programs here have no extension.
+TEST_F(ChangeWindowTest, DocumentLinksRefuseNamesTheProgramCannotHold) {
+  spring().documents.DocumentLinks[2] = {"xdg-open", "alt.txt"};
+  test::scriptedPrompter().push(std::string("/usr/bin/xdg-open"));
+  bool stayed = false;
+  test::OnNextModalOf<DocumentWindow>([&stayed](DocumentWindow* w) {
+    w->programBrowseButton[3]->click();
+    EXPECT_EQ(w->programEdit[3]->text(), "/usr/bin/xdg-open");
+    w->fileEdit[2]->setText(QString::fromUtf8("Preis €.txt"));
+    w->openFileButton[2]->click();
+    w->okButton->click();
+    stayed = w->isVisible();
+    w->fileEdit[2]->setText(QString::fromUtf8("Preis in Euro.txt"));
+    w->okButton->click();
+  });
+  EXPECT_EQ(ShowDocumentLinks(), Outcome::Done);
+  EXPECT_TRUE(stayed) << "OK with the refused name leaves the window open";
+  EXPECT_TRUE(test::recordingLauncher().launched().empty());
+  const auto& asked = test::scriptedPrompter().asked();
+  const auto picker = std::find_if(asked.begin(), asked.end(), [](const AskRecord& a) { return a.kind == AskKind::OpenFile; });
+  ASSERT_NE(picker, asked.end());
+  EXPECT_EQ(picker->entries, std::vector<std::string>{"*"}) << "the filter of the program picker";
+  const std::string refused = "Ung\xC3\xBCltiger Dateiname \"Preis ?.txt\" ! Der Name enth\xC3\xA4lt Zeichen, die das "
+                              "Programm nicht verwenden kann.";
+  int told = 0;
+  for (const auto& a : asked) told += a.text == refused ? 1 : 0;
+  EXPECT_EQ(told, 2) << "at Exec File and at OK";
+  EXPECT_EQ(spring().documents.DocumentLinks[2].File, "Preis in Euro.txt");
+  EXPECT_EQ(spring().documents.DocumentLinks[3].Program, "/usr/bin/xdg-open");
 }
 
 // A link to a file of an umlaut name: the window shows the name as it is, opens that file, and

@@ -103,7 +103,7 @@ TEST_F(FileTableCommandTest, OnlyTheUsersChoiceReadsAFile) {
 }
 
 // The command tells the user leaving the table or cancelling the save question from a chosen file
-// that cannot be read.
+// that cannot be read; after such a file the table comes back with its message.
 TEST_F(FileTableCommandTest, TheCommandTellsCancelFromAFileThatCannotBeRead) {
   writeFile(scratch_ / "0.qva", "kaputt\r\n");  // the first row
   struct Case {
@@ -126,18 +126,24 @@ TEST_F(FileTableCommandTest, TheCommandTellsCancelFromAFileThatCannotBeRead) {
     scriptedPrompter().clear();
     if (c.changedInput) scriptedPrompter().push(YesNoCancel::Cancel);
     bool chosen = false;
+    int shown = 0;
     std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
+      ++shown;
       if (c.row < 0 || chosen) {
         t->fileExitAction->trigger();
         return;
       }
       chosen = true;
-      if (c.outcome == Outcome::Done) OnNextModalOf<FileTableWindow>(act);
+      OnNextModalOf<FileTableWindow>(act);
       t->fileTable->setCurrentCell(c.row, 1);
     };
     if (!c.changedInput) OnNextModalOf<FileTableWindow>(act);
     EXPECT_EQ(OpenFileTable(w), c.outcome) << c.what;
     EXPECT_EQ(programState.CurrentFileName, c.outcome == Outcome::Done ? "b" : "offen") << c.what;
+    EXPECT_EQ(shown, c.changedInput ? 0 : c.row < 0 ? 1 : 2) << c.what << ": the table comes back after a choice";
+    bool told = false;
+    for (const auto& a : scriptedPrompter().asked()) told |= a.text.find("0.qva") != std::string::npos;
+    EXPECT_EQ(told, c.outcome == Outcome::Failed) << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 // ratio fields, the drawing texts' limits and characters, hints and help buttons.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,6 +245,51 @@ TEST_F(InputFormsTest, DnButtonTakesTheInnerDiameter) {
   EXPECT_EQ(f.bendingDiameterEdit->text(), f.innerDiameterEdit->text());
   f.okButton->click();
   EXPECT_EQ(spring_.product.BendingDiameter, spring_.product.InnerDiameter);
+}
+
+// Tab goes from field to field and reaches the "<" buttons after them: what is typed after Tab
+// lands in the next field and is what OK takes.
+TEST_F(InputFormsTest, TabGoesFromFieldToField) {
+  struct Case {
+    const char* name;
+    std::function<Outcome(Spring&)> show;
+    const char* from;
+    const char* to;
+    std::function<long double(const Spring&)> taken;
+  };
+  const Case cases[] = {
+      {"pre-design", [](Spring& s) { return ShowPreDesignForm(s, nullptr); }, "widthThicknessRatioEdit",
+       "stressRatioEdit", [](const Spring& s) { return s.product.StressRatio; }},
+      {"application", [](Spring& s) { return ShowApplicationForm(s, nullptr); }, "temperatureEdit",
+       "loadFrequencyEdit", [](const Spring& s) { return s.family.LoadFrequency; }},
+      {"dimensions", [](Spring& s) { return ShowDimensionsForm(s, nullptr); }, "bendingDiameterEdit",
+       "thicknessEdit", [](const Spring& s) { return s.family.BandThickness; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    spring_.family.LoadType = 2;  // the frequency field is open
+    QString focusedAfterTab;
+    test::OnNextModalOf<QDialog>([&](QDialog* d) {
+      d->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      QLineEdit* from = Edit(d, c.from);
+      from->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(from, Qt::Key_Tab);
+      QWidget* next = QApplication::focusWidget();
+      if (next == nullptr) {
+        ADD_FAILURE() << "no focus after Tab";
+        d->reject();
+        return;
+      }
+      focusedAfterTab = next->objectName();
+      QTest::keyClicks(next, "1,05");
+      QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
+    });
+    c.show(spring_);
+    EXPECT_EQ(focusedAfterTab.toStdString(), c.to);
+    EXPECT_NEAR(static_cast<double>(c.taken(spring_)), 1.05, 1e-9);
+  }
 }
 
 // Two switches show the same numbers again and leave the values exactly as they were; from unit
