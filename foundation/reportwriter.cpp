@@ -135,8 +135,9 @@ void plainPageHeader(int32_t pageNo, bool first) {
   WriteTextLine(date);
 
   TrimInPlace(programState.CurrentFileName);
-  std::string file;
-  if (programState.FileNameHasPath) {
+  std::string file;  // an unnamed spring has no file to name
+  if (programState.CurrentFileName.empty()) {
+  } else if (programState.FileNameHasPath) {
     file = programState.CurrentFileName;
   } else if (programState.DataDir.size() + programState.CurrentFileName.size() > 69) {
     file = FileNameOf(SpringFileName(programState.CurrentFileName));

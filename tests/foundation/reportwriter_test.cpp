@@ -241,6 +241,23 @@ TEST_F(ReportWriterTest, PageNumberWithAndWithoutPageTotal) {
   }
 }
 
+// The header's file line names the spring's file; an unnamed spring has none to name, so the line
+// stays empty instead of showing a folder with a bare extension.
+TEST_F(ReportWriterTest, TheFileLineNamesTheSpringsFileOrNothing) {
+  for (const std::string name : {"feder1", ""}) {
+    programState.CurrentFileName = name;
+    BeginReport("T", "", "", "", "", 0);
+    OpenOutput(dev::DosTextFile, "x");
+    CreateOutput();
+    PageHeader(0);
+    CloseOutput();
+    const auto lines = dosReportLines();
+    ASSERT_GE(lines.size(), 4u);
+    const std::string fileLine = TrimStr(lines[3].substr(1, 68));
+    EXPECT_EQ(fileLine, name.empty() ? "" : "daten/feder1.qva") << lines[3];
+  }
+}
+
 TEST_F(ReportWriterTest, HeaderModeTwoNumbersNoPageAndBreaksWithFormFeedsOnly) {
   desktopSettings.HeaderMode = 2;
   programState.LinesPerPage = 12;
