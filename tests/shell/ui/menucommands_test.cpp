@@ -94,6 +94,28 @@ class MenuCommandsTest : public ::testing::Test {
     QTest::keyClicks(e, text);
   }
 
+  // File > New through the real forms: the drawing texts (filled by texts), the material table's
+  // browse window, the application, the choice (0 pre-design, 1 recalculation) and its form, which
+  // last fills and confirms.
+  void FileNew(int choice, const std::function<void(DrawingTextsForm*)>& texts,
+               const std::function<void(QDialog*)>& last) {
+    test::scriptedPrompter().push(choice);
+    test::OnNextModalOf<DrawingTextsForm>([=](DrawingTextsForm* t) {
+      texts(t);
+      test::OnNextModalOf<QDialog>([=](QDialog* shown) {
+        auto* browse = dynamic_cast<BrowseWindow*>(shown);
+        ASSERT_NE(browse, nullptr) << "the material table's browse window";
+        test::OnNextModalOf<ApplicationForm>([=](ApplicationForm* a) {
+          test::OnNextModalOf<QDialog>([=](QDialog* form) { last(form); }, a);
+          QTest::mouseClick(a->okButton, Qt::LeftButton);
+        }, browse);
+        browse->okButton->click();
+      }, t);
+      QTest::mouseClick(t->okButton, Qt::LeftButton);
+    });
+    Item("fileNewAction")->trigger();
+  }
+
   // The spring of the window under test.
   Spring& spring() { return form_->spring(); }
 
@@ -107,27 +129,20 @@ TEST_F(MenuCommandsTest, NewSpringRecalculatedSavedAndOpenedAgain) {
   services().ShowCalcMessages = [&] { ++messageLists; };
   // File > New: drawing texts, the material in the table's browse window, the application, the
   // choice of "&Nachrechnung", the dimensions.
-  test::scriptedPrompter().push(1);
-  test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
-    Type(t->drawingNameEdit, "Bremsfeder");
-    Type(t->drawingNumberEdit, "Z-100");
-    test::OnNextModalOf<QDialog>([&](QDialog* shown) {
-      auto* browse = dynamic_cast<BrowseWindow*>(shown);
-      ASSERT_NE(browse, nullptr) << "the material table's browse window";
-      test::OnNextModalOf<ApplicationForm>([&](ApplicationForm* a) {
-        test::OnNextModalOf<DimensionsForm>([&](DimensionsForm* g) {
-          Type(g->thicknessEdit, "0.4");
-          Type(g->widthEdit, "30");
-          QTest::mouseClick(g->okButton, Qt::LeftButton);
-        }, a);
-        QTest::mouseClick(a->okButton, Qt::LeftButton);
-      }, browse);
-      browse->okButton->click();
-    }, t);
-    QTest::mouseClick(t->okButton, Qt::LeftButton);
-  });
   graphicsState.DisplayList.clear();
-  Item("fileNewAction")->trigger();
+  FileNew(
+      1,
+      [](DrawingTextsForm* t) {
+        Type(t->drawingNameEdit, "Bremsfeder");
+        Type(t->drawingNumberEdit, "Z-100");
+      },
+      [](QDialog* d) {
+        auto* g = dynamic_cast<DimensionsForm*>(d);
+        ASSERT_NE(g, nullptr);
+        Type(g->thicknessEdit, "0.4");
+        Type(g->widthEdit, "30");
+        QTest::mouseClick(g->okButton, Qt::LeftButton);
+      });
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(programState.CurrentFileName, "");
   EXPECT_EQ(spring().family.DrawingName, "Bremsfeder");
@@ -308,43 +323,30 @@ TEST_F(MenuCommandsTest, AFatalStopStaysVisible) {
     ++messageLists;
     programState.ErrorFlag = true;  // the list closed with Esc
   };
+  // Edit > Pre-Dimensioning with one field typed, then OK.
+  auto preDesign = [this](QLineEdit* PredesignForm::*field, const char* text) {
+    return [this, field, text] {
+      test::OnNextModalOf<PredesignForm>([field, text](PredesignForm* p) {
+        Type(p->*field, text);
+        QTest::mouseClick(p->okButton, Qt::LeftButton);
+      });
+      Item("editPreDesignAction")->trigger();
+    };
+  };
   struct Case {
     const char* name;
     std::function<void()> act;
     std::string message;
   } cases[] = {
-      {"pre-design, b/t 0", [&] {
-         test::OnNextModalOf<PredesignForm>([&](PredesignForm* p) {
+      {"pre-design, b/t 0", preDesign(&PredesignForm::widthThicknessRatioEdit, "0"), "Fatal  : b/t <= 0 !"},
+      {"pre-design, a text for the force", preDesign(&PredesignForm::forceEdit, "viel"), "Fatal  : F = 0 !"},
+      {"File > New with a refused pre-design", [&] {
+         FileNew(0, [](DrawingTextsForm*) {}, [](QDialog* d) {
+           auto* p = dynamic_cast<PredesignForm*>(d);
+           ASSERT_NE(p, nullptr);
            Type(p->widthThicknessRatioEdit, "0");
            QTest::mouseClick(p->okButton, Qt::LeftButton);
          });
-         Item("editPreDesignAction")->trigger();
-       }, "Fatal  : b/t <= 0 !"},
-      {"pre-design, a text for the force", [&] {
-         test::OnNextModalOf<PredesignForm>([&](PredesignForm* p) {
-           Type(p->forceEdit, "viel");
-           QTest::mouseClick(p->okButton, Qt::LeftButton);
-         });
-         Item("editPreDesignAction")->trigger();
-       }, "Fatal  : F = 0 !"},
-      {"File > New with a refused pre-design", [&] {
-         test::scriptedPrompter().push(0);  // "&Vorauslegung"
-         test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
-           test::OnNextModalOf<QDialog>([&](QDialog* shown) {
-             auto* browse = dynamic_cast<BrowseWindow*>(shown);
-             ASSERT_NE(browse, nullptr);
-             test::OnNextModalOf<ApplicationForm>([&](ApplicationForm* a) {
-               test::OnNextModalOf<PredesignForm>([&](PredesignForm* p) {
-                 Type(p->widthThicknessRatioEdit, "0");
-                 QTest::mouseClick(p->okButton, Qt::LeftButton);
-               }, a);
-               QTest::mouseClick(a->okButton, Qt::LeftButton);
-             }, browse);
-             browse->okButton->click();
-           }, t);
-           QTest::mouseClick(t->okButton, Qt::LeftButton);
-         });
-         Item("fileNewAction")->trigger();
        }, "Fatal  : b/t <= 0 !"},
       {"recalculation, De 70 < Di 80", [&] {
          test::OnNextModalOf<DimensionsForm>([&](DimensionsForm* g) {
@@ -378,21 +380,12 @@ TEST_F(MenuCommandsTest, AFatalStopStaysVisible) {
 // File > New to its end, the message list closed with Esc: the new spring is drawn.
 TEST_F(MenuCommandsTest, EscAtTheLastMessageListStillDrawsTheNewSpring) {
   services().ShowCalcMessages = [] { programState.ErrorFlag = true; };
-  test::scriptedPrompter().push(1);  // "&Nachrechnung"
-  test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
-    test::OnNextModalOf<QDialog>([&](QDialog* shown) {
-      auto* browse = dynamic_cast<BrowseWindow*>(shown);
-      ASSERT_NE(browse, nullptr);
-      test::OnNextModalOf<ApplicationForm>([&](ApplicationForm* a) {
-        test::OnNextModalOf<DimensionsForm>([&](DimensionsForm* g) { QTest::mouseClick(g->okButton, Qt::LeftButton); }, a);
-        QTest::mouseClick(a->okButton, Qt::LeftButton);
-      }, browse);
-      browse->okButton->click();
-    }, t);
-    QTest::mouseClick(t->okButton, Qt::LeftButton);
-  });
   graphicsState.DisplayList.clear();
-  Item("fileNewAction")->trigger();
+  FileNew(1, [](DrawingTextsForm*) {}, [](QDialog* d) {
+    auto* g = dynamic_cast<DimensionsForm*>(d);
+    ASSERT_NE(g, nullptr);
+    QTest::mouseClick(g->okButton, Qt::LeftButton);
+  });
   ASSERT_FALSE(programState.FatalError);
   EXPECT_GT(graphicsState.DisplayList.size(), 100u);
 }
