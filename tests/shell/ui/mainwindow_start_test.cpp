@@ -265,12 +265,11 @@ TEST_F(MainWindowStart, ACommandLineFileWithoutItsMaterialSaysWhyAndOffersTheTab
     MainWindow& w = MakeWindow();
     int browses = 0;
     size_t toldBefore = 0;
-    QWidget* last = nullptr;
     QTimer timer;
+    // Each showing of the table is answered at once (the answer hides it), so each counts once.
     QObject::connect(&timer, &QTimer::timeout, [&] {
       auto* b = dynamic_cast<BrowseWindow*>(QApplication::activeModalWidget());
-      if (!b || b == last || !b->isVisible()) return;
-      last = b;
+      if (!b || !b->isVisible()) return;
       if (++browses == 1) toldBefore = scriptedPrompter().asked().size();
       (choose ? b->okButton : b->cancelButton)->click();
     });

@@ -398,6 +398,12 @@ TEST_F(MenuCommandsTest, TheDemonstrationAsksFirstAndRunsOnAnUnnamedSpring) {
   programState.CurrentFileName = "meine";
   spring().family.DrawingName = "Meine Feder";
   programState.InputModified = true;
+  // Every window of the tour closed by its close box: the material window's counts as Cancel.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  closer.start(5);
   // Cancel at the save question: nothing happens.
   test::scriptedPrompter().clear();
   test::scriptedPrompter().push(YesNoCancel::Cancel);
@@ -411,12 +417,6 @@ TEST_F(MenuCommandsTest, TheDemonstrationAsksFirstAndRunsOnAnUnnamedSpring) {
   test::scriptedPrompter().clear();
   test::scriptedPrompter().push(YesNoCancel::No);
   test::scriptedPrompter().push(YesNoCancel::Yes);
-  // Every window of the tour closed by its close box: the material window's counts as Cancel.
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
-  closer.start(5);
   Item("helpDemoAction")->trigger();
   closer.stop();
   EXPECT_FALSE(programState.DemoRun);
