@@ -291,14 +291,33 @@ uint16_t ViewOfResultGraphic(int32_t resultGraphic) {
 
 void RedrawCurrentView(const Spring& s) { DrawSpringView(s, 3, ViewOfResultGraphic(desktopSettings.ResultGraphic)); }
 
-void DrawSpringView(const Spring& s, uint16_t device, uint16_t view) {
+namespace {
+
+// The screen after a fatal stop: the messages on a page of their own in place of the drawing, which
+// would belong to other input.
+void DrawMessagesPage(uint16_t device) {
+  GraphClear();
+  GraphClearViewPort();
+  CadBeginOutput(device);
+  DiagramReset();
+  if (programState.ErrorFlag) return;
+  CadSetColor(0);
+  CadPageSetup(0.0L, 0.0L, 160.0L, 120.0L, 1.0L);
+  CadWriteTables(2);
+  CadBeginBlocks();
+  CadEndSection();
+  CadBeginEntities();
+  CadSetColor(19);
+  TableMessageList(20.0L, 100.0L, 3.0L, 45.0L, 80.0L);
+  CadEndSection();
+  CadEndOutput();
+}
+
+void DrawSpringViewNow(const Spring& s, uint16_t device, uint16_t view) {
   if (programState.FatalError) {
-    // Results of a fatal stop are stale: the messages take the drawing's place, and the screen no
-    // longer shows a drawing that belongs to other input.
-    if (device == CadCodeOf(CadOutput::Screen)) {
-      GraphClear();
-      GraphClearViewPort();
-    }
+    // Results of a fatal stop are stale: files get nothing, the screen shows the messages, and the
+    // list offers their cause and remedy.
+    if (device == CadCodeOf(CadOutput::Screen)) DrawMessagesPage(device);
     ShowCalcMessages();
     return;
   }
@@ -329,6 +348,17 @@ void DrawSpringView(const Spring& s, uint16_t device, uint16_t view) {
 
     if (programState.ErrorFlag || view != 0) return;
   }
+}
+
+}  // namespace
+
+void DrawSpringView(const Spring& s, uint16_t device, uint16_t view) {
+  // A flag the step before left (a message list closed with Esc, a cancelled form) is not this
+  // drawing's failure: a named view is drawn all the same, and the flag stays for the caller.
+  const bool earlier = view != 0 && programState.ErrorFlag;
+  if (earlier) programState.ErrorFlag = false;
+  DrawSpringViewNow(s, device, view);
+  if (earlier) programState.ErrorFlag = true;
 }
 
 void DrawSpringFrontView(const Spring& s, long double maxDimScale) {

@@ -29,7 +29,9 @@ enum SpringView : uint16_t {
 
 // One view of the spring s on the output device (a CadOutput code; None: the user chooses the
 // output); view 0 offers the choice again and again until "zurück ..", a cancel or a failed pass.
-// While the calculation stopped fatally the message list is offered instead and nothing is drawn.
+// A named view is drawn even when the step before left ErrorFlag set (the flag stays for the caller).
+// While the calculation stopped fatally the message list is offered instead: nothing goes to a file,
+// and the screen shows the messages in place of the drawing.
 void DrawSpringView(const Spring& s, uint16_t device, uint16_t view);
 // The view chosen in the settings (ResultGraphic) of the spring s on the screen.
 void RedrawCurrentView(const Spring& s);

@@ -9,6 +9,9 @@
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
 #include "platform/sysname.h"
+#include "foundation/datafolder.h"
+#include "spring/calculation.h"
+#include "spring/materialrecord.h"
 #include "spring/springdatafile.h"
 
 namespace qorva {
@@ -126,6 +129,34 @@ bool ReadDefaultSpring(Spring& s) {
   return read;
 }
 
+Spring StartSpring() {
+  Spring s = NewSpring();
+  LoadMaterialByNumber(s.family, s.family.MaterialNumber);
+  return s;
+}
+
+bool StartDefaultSpring(Spring& s) {
+  auto& k = programState;
+  Spring fresh = StartSpring();
+  const std::string shipped = datafolder.Shipped.empty()
+                                  ? std::string()
+                                  : TrimAndAddSlash(datafolder.Shipped) + kDefaultSpringName + "." + k.DataExt;
+  bool read = true;
+  if (DefaultSpringExists()) {
+    read = ReadSpringFile(fresh, kDefaultSpringName);
+  } else if (!shipped.empty() && FileCanOpen(shipped)) {
+    read = ReadSpringFile(fresh, shipped);
+  } else {
+    k.ErrorFlag = false;
+    CalcSpring(fresh);
+  }
+  k.CurrentFileName.clear();
+  s = std::move(fresh);
+  // A read that failed leaves ErrorFlag set for the caller.
+  k.ErrorFlag = !read;
+  return read;
+}
+
 RecentOpen OpenRecentFileCore(Spring& s, int32_t n) {
   auto& k = programState;
   if (n < 1 || n > 4 || desktopSettings.RecentFiles[static_cast<size_t>(n)].empty()) return RecentOpen::Stopped;
@@ -149,8 +180,8 @@ RecentOpen OpenRecentFileCore(Spring& s, int32_t n) {
     k.FileNameHasPath = oldHasPath;
     return RecentOpen::Failed;
   }
+  // InputModified is the read's: set when the user chose a replacement material.
   PushRecentFile(k.CurrentFileName);
-  k.InputModified = false;
   return RecentOpen::Read;
 }
 

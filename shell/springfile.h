@@ -41,6 +41,13 @@ std::string ShortenPath(const std::string& path);
 constexpr const char* kDefaultSpringName = "null";
 bool DefaultSpringExists();
 bool ReadDefaultSpring(Spring& s);
+// A new spring (NewSpring) with its material loaded from the table, not yet calculated.
+Spring StartSpring();
+// File > New: s becomes the default spring, read afresh: the start folder's "null.<DataExt>", else
+// the one the program ships in its data folder, else a new spring (calculated). Nothing of the old s
+// stays. False with ErrorFlag set when the default spring was there but could not be read (told; s
+// is then the new spring). CurrentFileName is empty afterwards.
+bool StartDefaultSpring(Spring& s);
 
 // What opening recent entry n did.
 enum class RecentOpen {

@@ -210,6 +210,7 @@ std::optional<int> StartupCommandLine(const CommandLine& cmd, Spring& s, bool ba
   if (!desktopSettings.UserLoginEnabled) k.DataDir.clear();
 
   bool springRead = false;
+  bool materialChosen = false;  // the read's replacement for a missing material: unsaved input
   switch (cmd.mode) {
     case CommandMode::None:
       break;
@@ -239,22 +240,21 @@ std::optional<int> StartupCommandLine(const CommandLine& cmd, Spring& s, bool ba
         ReportError("Erweiterung ." + k.DataExt + " mu\xE1 mit angegeben werden");
         return ExitBadInput;
       }
-      k.ShowErrors = false;
-      springRead = ReadSpringFile(s, k.CurrentFileName);
-      k.ShowErrors = true;
-      if (springRead) RedrawCurrentView(s);
-      k.FileNameHasPath = true;
-      if (!springRead) {
-        k.ErrorFlag = false;
-        if (FileCanOpen(k.CurrentFileName)) {
-          // There but not readable: tell why, and keep the file (the write test of a new name would
-          // erase it).
-          ReadSpringFile(s, k.CurrentFileName);
-          return ExitBadInput;
-        }
-        CheckOutputFile(k.CurrentFileName);  // a new file of this name, when it can be written
-        if (k.ErrorFlag) return ExitBadInput;
+      if (FileCanOpen(k.CurrentFileName)) {
+        // Read once, with its messages: a file that is there but not readable is told (and kept:
+        // the write test of a new name would erase it), a missing material is named before the
+        // table is offered in its place.
+        springRead = ReadSpringFile(s, k.CurrentFileName);
+        if (!springRead) return ExitBadInput;
+        materialChosen = k.InputModified;
+        RedrawCurrentView(s);
+        k.FileNameHasPath = true;
+        break;
       }
+      k.FileNameHasPath = true;
+      k.ErrorFlag = false;
+      CheckOutputFile(k.CurrentFileName);  // a new file of this name, when it can be written
+      if (k.ErrorFlag) return ExitBadInput;
       break;
     }
     default:
@@ -268,6 +268,7 @@ std::optional<int> StartupCommandLine(const CommandLine& cmd, Spring& s, bool ba
     GraphSetWindow(true, true, 0.1L, 0.05L, 0.95L, 0.95L, 0.0L, 0.0L, 36.9L, 32.0L);
     GraphLogo();
     if (!k.DemoRun) springRead = ReadDefaultSpring(s);
+    materialChosen = springRead && k.InputModified;
     // A start without a file name has none, whether or not the default spring was there.
     if (cmd.mode == CommandMode::None) k.CurrentFileName.clear();
   }
@@ -280,7 +281,7 @@ std::optional<int> StartupCommandLine(const CommandLine& cmd, Spring& s, bool ba
   // what the first one said (a natural diameter it replaced by Dm is within Di..De the second time).
   if (!springRead) CalcSpring(s);
   k.ErrorFlag = false;
-  k.InputModified = false;
+  k.InputModified = materialChosen;
   // Only a window shows the start picture; a batch run keeps the logo and says nothing.
   if (services().ShowStartPicture.installed() && FileCanOpen(TrimAndAddSlash(k.PltDir) + "start.plt")) {
     GraphClear();

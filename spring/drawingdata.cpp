@@ -15,7 +15,10 @@ DrawingData NewDrawingData() {
 }
 
 void ResetChangeRecords(DrawingData& a) {
+  // A new spring: the deleted changes and texts of the old one are not its to bring back.
+  a.ChangeRecords = {};
   a.ChangeCount = 0;
+  a.DrawingTexts = {};
   a.DrawingTextCount = 0;
   a.DrawingTextMode = 0;
   a.TitleDrawnDate = DateStr();

@@ -66,7 +66,7 @@ struct DrawingData {
 // the drawn, checked and standard dates today (DateStr), every other title-block field empty.
 DrawingData NewDrawingData();
 // The drawing data a for a new spring: no changes, no drawing texts, mode 0, the drawn date today and
-// every other title-block field empty. The record slots keep their texts.
+// every other title-block field empty. Every record and text slot is emptied too.
 void ResetChangeRecords(DrawingData& a);
 
 }  // namespace qorva

@@ -718,13 +718,14 @@ void ParseSpringInto(std::string_view bytes, const std::string& name, SpringFile
 void ApplySpringFile(const Spring& read, Spring& current) {
   current.TitleLines = read.TitleLines;
   ApplyFields(kInputFields, read, current);
-  // The change records and drawing texts up to their counts; slots beyond keep their texts.
+  // Every slot, also those beyond the counts: a deleted change of another spring must never come
+  // back with the next new change of this one.
   DrawingData& a = current.drawing;
   const DrawingData& from = read.drawing;
   a.ChangeCount = from.ChangeCount;
-  for (uint16_t i = 1; i <= from.ChangeCount; ++i) a.ChangeRecords[i] = from.ChangeRecords[i];
+  a.ChangeRecords = from.ChangeRecords;
   a.DrawingTextCount = from.DrawingTextCount;
-  for (uint16_t i = 1; i <= from.DrawingTextCount; ++i) a.DrawingTexts[i] = from.DrawingTexts[i];
+  a.DrawingTexts = from.DrawingTexts;
   a.TitleCheckedDate = from.TitleCheckedDate;
   a.TitleCheckedBy = from.TitleCheckedBy;
   a.TitleStandardDate = from.TitleStandardDate;
@@ -769,6 +770,7 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   Spring spring = s;
   ApplySpringFile(read.spring, spring);
   uint32_t number = 0;
+  bool replaced = false;
   const MaterialFind found = FindSpringMaterial(catalog, read.spring, number);
   if (found == MaterialFind::Missing) {
     const std::string stored = read.spring.material.empty()
@@ -780,6 +782,8 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
     ReportError(missing + " - bitte Werkstoff w\x84hlen !");
     programState.ErrorFlag = false;
     if (SelectMaterial(spring.family, 1) != MaterialChoice::Chosen) return refuse(missing + " - nicht eingelesen !");
+    // The spring now differs from its file: the choice is lost unless it is saved.
+    replaced = true;
   } else {
     spring.family.MaterialNumber = static_cast<uint16_t>(number);
     spring.family.MaterialRec = *catalog.byNumber(number);
@@ -787,6 +791,7 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   }
   s = std::move(spring);
   desktopSettings.TitleBlockType = s.TitleBlockType;
+  if (replaced) programState.InputModified = true;
   programState.ErrorFlag = false;
   CalcSpring(s);
   return true;
@@ -799,7 +804,16 @@ bool ReadSpringFile(Spring& s, const std::string& name) {
   std::string fullName;
   AskReadFile(name, fullName);
   if (programState.ErrorFlag) return before.restore();  // cancelled or missing (told by the chooser)
-  if (!TakeOverSpring(s, ReadSpring(fullName, s), fullName)) return before.restore();
+  // Another spring starts from nothing of this one: not its typed material, tolerances or surface,
+  // not the change records it deleted.
+  Spring fresh = NewSpring();
+  const bool modified = programState.InputModified;
+  programState.InputModified = false;
+  if (!TakeOverSpring(fresh, ReadSpring(fullName, fresh), fullName)) {
+    programState.InputModified = modified;
+    return before.restore();
+  }
+  s = std::move(fresh);
   RememberSpringFile(fullName);
   return true;
 }

@@ -48,11 +48,13 @@ SpringFileRead ReadSpring(const std::string& path);
 SpringFileRead ReadSpringText(const std::string& bytes, const std::string& name, const Spring& base);
 // Makes a spring read from the file name the spring s, with its material found as ReadSpringFile
 // finds it, and calculates it; the file's title-block type becomes the setting
-// (desktopSettings.TitleBlockType). A read that failed, or a material the user did not choose, is told
-// and leaves s, the setting and the message list as they were: false with ErrorFlag set. The
+// (desktopSettings.TitleBlockType). A material the user chose in place of a missing one marks the
+// input as changed (InputModified). A read that failed, or a material the user did not choose, is
+// told and leaves s, the setting and the message list as they were: false with ErrorFlag set. The
 // current file name is not touched.
 bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& name);
-// Puts what a spring data file stores (read by ReadSpring) into current; the rest of current stays.
+// Puts what a spring data file stores (read by ReadSpring) into current, every change-record and
+// drawing-text slot with it; the rest of current stays.
 void ApplySpringFile(const Spring& read, Spring& current);
 
 // Where the material of a spring read from a file is in the table.
@@ -79,7 +81,10 @@ bool WriteSpringFile(const Spring& s, const std::string& name);
 // packed or reordered since, at the record that holds its designation now. A material that is no
 // longer in the table is told, and the user chooses one (a batch run cannot: the read fails). A
 // missing, unreadable or damaged file, or a material not chosen, is told to the user and leaves s,
-// its drawing data and the current file name as they were; it returns false with ErrorFlag set.
+// its drawing data, the current file name and InputModified as they were; it returns false with
+// ErrorFlag set. The spring read starts from a new spring (NewSpring): nothing of s that the file
+// does not store (a typed material, tolerances, surface, deleted change records) outlives it.
+// InputModified is false after a read, true when the user chose a replacement material.
 bool ReadSpringFile(Spring& s, const std::string& name);
 
 // Three blocks of the file of the spring s, written to ShareTextFile opened by the caller; an I/O

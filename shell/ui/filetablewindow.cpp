@@ -249,7 +249,6 @@ Outcome OpenFileTable(MainWindow& form) {
     outcome = Outcome::Done;
     const size_t dot = name.rfind('.');
     programState.CurrentFileName = dot == std::string::npos ? name : name.substr(0, dot);
-    programState.InputModified = false;
     ApplyMenuCaptions(form);
     UpdateAfterInput(form);
     UpdateFormCaption(form);

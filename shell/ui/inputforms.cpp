@@ -263,7 +263,9 @@ Outcome InputSequence(Spring& s, const InputSteps& steps) {
   if (choice == 1) steps.preDesign();
   else steps.dimensions();
   if (StepCancelled(s)) return Outcome::Done;
-  CalcSpring(s);
+  // A pre-design that stopped fatally left the spring as it was and its refusal in the list;
+  // calculating the old spring again would clear the refusal and show nothing.
+  if (!(choice == 1 && programState.FatalError)) CalcSpring(s);
   programState.InputModified = true;
   ShowCalcMessages();
   return Outcome::Done;

@@ -48,26 +48,25 @@ void fileNewTriggered(MainWindow& form) {
   if (AskSaveChanges(form.spring()) != Outcome::Done) return;
   // A default spring that cannot be read leaves ErrorFlag set: the input sequence then ends after
   // the drawing texts.
-  ReadDefaultSpring(form.spring());
+  StartDefaultSpring(form.spring());
   k.CurrentFileName.clear();
   k.FileNameHasPath = false;
   UpdateFormCaption(form);
   ResetChangeRecords(form.spring().drawing);
   ClearTitleLines(form.spring());
   GraphClear();
-  if (InputSequence(form) != Outcome::Done) return;
+  const bool cancelled = InputSequence(form) != Outcome::Done;
+  // Cancelled at the drawing texts, the window holds the default spring: that is what it shows.
   UpdateAfterInput(form);
-  k.InputModified = true;
+  if (!cancelled) k.InputModified = true;
 }
 
 void fileOpenTriggered(MainWindow& form) {
   auto& k = programState;
   k.ErrorFlag = false;
   if (AskSaveChanges(form.spring()) != Outcome::Done) return;
-  if (ReadSpringFile(form.spring(), "")) {
-    k.InputModified = false;
-    PushRecentFile(k.CurrentFileName);
-  }
+  // A read leaves InputModified set only where the user chose a replacement material.
+  if (ReadSpringFile(form.spring(), "")) PushRecentFile(k.CurrentFileName);
   UpdateAfterInput(form);
   UpdateFormCaption(form);
 }
@@ -87,7 +86,12 @@ void fileSaveAsTriggered(MainWindow& form) {
   UpdateFormCaption(form);
 }
 
-void fileSettingsTriggered(MainWindow& form) { ShowConfigWindow(&form); }
+void fileSettingsTriggered(MainWindow& form) {
+  // Units, fonts and colours change what the view shows. Cancel leaves ErrorFlag set, which the
+  // demonstration asks about.
+  if (!ShowConfigWindow(&form)) return;
+  UpdateAfterInput(form);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Edit menu
@@ -101,7 +105,9 @@ void editInputSequenceTriggered(MainWindow& form) {
 
 void editDrawingTextTriggered(MainWindow& form) {
   programState.ErrorFlag = false;
-  if (EditDrawingText(form.spring()) == Outcome::Done) programState.InputModified = true;
+  if (EditDrawingText(form.spring()) != Outcome::Done) return;
+  programState.InputModified = true;
+  UpdateAfterInput(form);  // the texts stand on the drawings
 }
 
 void editMaterialTriggered(MainWindow& form) {
@@ -127,8 +133,9 @@ void editApplicationTriggered(MainWindow& form) {
 namespace {
 
 // Recalculation and pre-design: a material first while none is chosen, then the form; the spring
-// is calculated and drawn whether the form was confirmed or cancelled.
-void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*)) {
+// is calculated and drawn whether the form was confirmed or cancelled. A pre-design that stopped
+// fatally keeps its messages: calculating the old spring again would clear them and show nothing.
+void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*), bool preDesign) {
   auto& k = programState;
   k.ErrorFlag = false;
   if (form.spring().family.PermissibleStress == 0) {
@@ -139,7 +146,7 @@ void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*))
   // Cancel and Esc leave ErrorFlag set; the close box does not, and what Calc read is marked already.
   const bool cancelled = k.ErrorFlag;
   if (shown == Outcome::Done) k.InputModified = true;
-  CalcSpring(form.spring());
+  if (!(preDesign && k.FatalError)) CalcSpring(form.spring());
   UpdateAfterInput(form);
   // The demonstration asks about a cancelled form before its next step.
   if (cancelled) k.ErrorFlag = true;
@@ -147,8 +154,8 @@ void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*))
 
 }  // namespace
 
-void editDimensionsTriggered(MainWindow& form) { DimensionsCommand(form, ShowDimensionsForm); }
-void editPreDesignTriggered(MainWindow& form) { DimensionsCommand(form, ShowPreDesignForm); }
+void editDimensionsTriggered(MainWindow& form) { DimensionsCommand(form, ShowDimensionsForm, false); }
+void editPreDesignTriggered(MainWindow& form) { DimensionsCommand(form, ShowPreDesignForm, true); }
 
 // ---------------------------------------------------------------------------------------------
 // View and CAD menus
@@ -215,6 +222,15 @@ void helpHomepageTriggered(MainWindow& /*form*/) {
 }
 
 void helpDemoTriggered(MainWindow& form) {
+  auto& k = programState;
+  k.ErrorFlag = false;
+  // The tour presets and changes its own spring: the user's is saved or given up first, as for
+  // File > New, and the tour's spring has no name, so that nothing is saved over the user's file.
+  if (AskSaveChanges(form.spring()) != Outcome::Done) return;
+  form.spring() = StartSpring();
+  k.CurrentFileName.clear();
+  k.FileNameHasPath = false;
+  UpdateFormCaption(form);
   DemoCommands c;
   c.helpPictures = [] { HelpPictureBrowser(); };
   c.editText = [&form] { editDrawingTextTriggered(form); };

@@ -1279,13 +1279,17 @@ Outcome SettingsWindow::importButtonClicked() {
   return read ? Outcome::Done : Outcome::Failed;
 }
 
-void ShowConfigWindow(QWidget* parent) {
+bool ShowConfigWindow(QWidget* parent) {
   programState.ErrorFlag = false;
+  bool taken = false;
   {
     SettingsWindow form(parent);
-    form.exec();
+    taken = form.exec() == QDialog::Accepted;
   }
   if (QWidget* main = GraphForm()) SetupGraphForm(main);
+  // Cancel, Esc and the close box leave ErrorFlag set, as every other cancelled command does.
+  programState.ErrorFlag = !taken;
+  return taken;
 }
 
 }  // namespace qorva

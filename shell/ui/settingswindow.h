@@ -277,7 +277,7 @@ class SettingsWindow : public QDialog {
 };
 
 // File > Settings: clears ErrorFlag, shows the window modally, then gives the main window the
-// background colour.
-void ShowConfigWindow(QWidget* parent);
+// background colour. True when the settings were taken with OK; otherwise ErrorFlag is left set.
+bool ShowConfigWindow(QWidget* parent);
 
 }  // namespace qorva

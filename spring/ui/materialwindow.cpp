@@ -81,7 +81,13 @@ void TableStep(F&& step) {
 }  // namespace
 
 MaterialWindow::MaterialWindow(Spring& s, long double t, long double b, QWidget* parent)
-    : QDialog(parent), spring_(s), thickness_(t), width_(b) {
+    : QDialog(parent),
+      spring_(s),
+      before_(s),
+      messagesBefore_(errorList),
+      fatalBefore_(programState.FatalError),
+      thickness_(t),
+      width_(b) {
   setObjectName(QStringLiteral("MaterialWindow"));
   setModal(true);
   resize(560, 470);
@@ -172,7 +178,6 @@ void MaterialWindow::FormShow() {
   auto& g = spring_.family;
   thicknessToleranceLabel->setText(dosToQString("t = " + LengthStr(thickness_) + " \xF1"));
   widthToleranceLabel->setText(dosToQString("W = " + LengthStr(width_) + " \xF1"));
-  shownMaterial_ = g.MaterialNumber;
   const int source = g.MaterialSource >= 0 && g.MaterialSource <= 2 ? g.MaterialSource : 0;
   materialSourceRadioGroup[source]->setChecked(true);
   FillMaterialList();
@@ -370,10 +375,11 @@ void MaterialWindow::okButtonClicked() {
 }
 
 void MaterialWindow::cancelButtonClicked() {
-  spring_.family.MaterialNumber = shownMaterial_;
-  TableStep([&] {
-    if (LoadMaterialByNumber(spring_.family, shownMaterial_, true)) TakeOverMaterial(spring_.family);
-  });
+  // Choosing a row, the browse and the tolerance standard work on the spring while the window is
+  // open: Cancel puts all of it back, typed material and messages included.
+  spring_ = before_;
+  errorList = messagesBefore_;
+  programState.FatalError = fatalBefore_;
   programState.ErrorFlag = true;
   QDialog::reject();
 }

@@ -3,10 +3,13 @@
 // material table, any of them, or typed values of another material), the tolerance standard of the
 // strip and its surface, for the spring the window is given. The shell opens it from Edit > Material
 // with the spring's t and b; OK leaves ErrorFlag clear and the choices in the spring, Cancel sets it
-// and reloads the material the spring had when the window opened.
+// and leaves the spring exactly as it was when the window opened.
 
 #include <QDialog>
 #include <QString>
+
+#include "foundation/errorlist.h"
+#include "spring/spring.h"
 
 class QComboBox;
 class QGroupBox;
@@ -16,8 +19,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace qorva {
-
-struct Spring;
 
 class MaterialWindow : public QDialog {
  public:
@@ -69,9 +70,11 @@ class MaterialWindow : public QDialog {
   void EnableSource(int source);
 
   Spring& spring_;
+  const Spring before_;             // what Cancel puts back
+  const ErrorList messagesBefore_;  // the message list the window's lookups add to
+  const bool fatalBefore_;
   long double thickness_;
   long double width_;
-  uint16_t shownMaterial_ = 0;
   bool shown_ = false;
   QString typedRow_;  // the digits typed on the list so far
 };

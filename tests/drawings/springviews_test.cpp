@@ -41,8 +41,13 @@ TEST_F(SpringViewTest, AFatalCalculationShowsTheMessagesAndLeavesNoStaleDrawing)
   struct Case {
     uint16_t device, view;
   };
+  auto showsMessage = [] {
+    for (const std::string& r : graphicsState.DisplayList)
+      if (r.find("Fatal  : Aussendurchmesser fehlt") != std::string::npos) return true;
+    return false;
+  };
   // The outputs to files write nothing and leave the screen alone; the screen drops the drawing of
-  // the previous spring.
+  // the previous spring and shows the messages in its place.
   const Case cases[] = {{5, 1}, {0, 0}, {1, 3}, {3, 2}, {3, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.device) + "," + std::to_string(c.view));
@@ -51,7 +56,9 @@ TEST_F(SpringViewTest, AFatalCalculationShowsTheMessagesAndLeavesNoStaleDrawing)
     DrawSpringView(spring, c.device, c.view);
     EXPECT_EQ(calcMessagesShown, 1);
     if (c.device == 3) {
-      for (const std::string& r : graphicsState.DisplayList) EXPECT_NE(r.rfind("4;", 0), 0u) << r;
+      EXPECT_EQ(std::find(graphicsState.DisplayList.begin(), graphicsState.DisplayList.end(), "4;0;0;10;10"),
+                graphicsState.DisplayList.end());
+      EXPECT_TRUE(showsMessage());
     } else {
       EXPECT_EQ(graphicsState.DisplayList, before);
     }
@@ -64,6 +71,16 @@ TEST_F(SpringViewTest, AFatalCalculationShowsTheMessagesAndLeavesNoStaleDrawing)
   EXPECT_NE(graphicsState.DisplayList, before);
   EXPECT_TRUE(scriptedPrompter().asked().empty());
   EXPECT_FALSE(std::filesystem::exists(BatchFile("dxf")));
+}
+
+// A flag the step before left set (a message list closed with Esc, a cancelled form) does not keep
+// a named view from the screen; the caller still finds it set.
+TEST_F(SpringViewTest, AFlagLeftByTheStepBeforeDoesNotKeepANamedViewFromTheScreen) {
+  graphicsState.DisplayList.clear();
+  programState.ErrorFlag = true;
+  RedrawCurrentView(spring);
+  EXPECT_GT(graphicsState.DisplayList.size(), 50u);
+  EXPECT_TRUE(programState.ErrorFlag);
 }
 
 TEST_F(SpringViewTest, ViewNineEndsAtOnceAndAnUnknownViewGetsAnEmptyPage) {

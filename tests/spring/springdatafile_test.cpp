@@ -432,6 +432,65 @@ TEST_F(SpringFileTest, OneSpringReadWrittenOrCalculatedLeavesAnotherAsItWas) {
   EXPECT_EQ(readFile(path("snapshot.qva")), richFile);
 }
 
+// What a spring holds beyond its file (a typed material, the tolerance and surface choice, the
+// slots of deleted changes and texts) belongs to it alone: the next spring read is the file's.
+TEST_F(SpringFileTest, ASpringReadKeepsNothingOfTheSpringBefore) {
+  spring.family.DrawingName = "Bronzefeder";
+  spring.drawing.ChangeCount = 1;
+  spring.drawing.ChangeRecords[1] = ChangeRecord{"A", "2026-01-02", "Fr", "erste \x8Enderung"};
+  CalcSpring(spring);
+  const std::string file = written("bronze.qva");
+  Spring clean = NewSpring();
+  ASSERT_TRUE(ReadSpringFile(clean, path("bronze.qva")));
+  const long double rm = clean.family.TensileStrength;
+  const long double forceN = clean.product.ForceN;
+  ASSERT_GT(rm, 0);
+
+  struct Case {
+    const char* name;
+    std::function<void(Spring&)> before;
+  } cases[] = {
+      {"a typed material", [](Spring& s) {
+         s.family.MaterialSource = 2;
+         s.family.MaterialText = "andere";
+         s.family.EModulus = 200000;
+         s.family.Density = 9;
+         s.family.TensileStrength = 500;
+         s.family.PermissibleStress = 375;
+       }},
+      {"tolerances and surface", [](Spring& s) {
+         s.family.ToleranceStandard = 3;
+         s.family.ThicknessTolerance = 0.02L;
+         s.family.SurfaceKind = 2;
+       }},
+      {"deleted changes and texts", [](Spring& s) {
+         for (uint16_t i = 1; i <= MaxChangeRecords; ++i) s.drawing.ChangeRecords[i] = ChangeRecord{"X", "1999", "Alt", "alte Feder"};
+         for (uint16_t i = 1; i <= MaxDrawingTexts; ++i) s.drawing.DrawingTexts[i] = DrawingTextRecord{1, 2, 3, 0, "alter Text"};
+         s.drawing.ChangeCount = 0;
+         s.drawing.DrawingTextCount = 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spring s = NewSpring();
+    ASSERT_TRUE(LoadMaterialByNumber(s.family, 3));
+    c.before(s);
+    CalcSpring(s);
+    ASSERT_TRUE(ReadSpringFile(s, path("bronze.qva")));
+    EXPECT_EQ(s.family.MaterialSource, 0);
+    EXPECT_EQ(s.family.TensileStrength, rm) << "the file's own material";
+    EXPECT_EQ(s.product.ForceN, forceN);
+    EXPECT_EQ(s.family.EModulus, clean.family.EModulus);
+    EXPECT_EQ(s.family.ToleranceStandard, 0);
+    EXPECT_EQ(s.family.SurfaceKind, 0);
+    EXPECT_EQ(s.drawing.ChangeRecords[1].Description, "erste \x8Enderung");
+    for (uint16_t i = 2; i <= MaxChangeRecords; ++i) EXPECT_EQ(s.drawing.ChangeRecords[i].Description, "") << i;
+    for (uint16_t i = 1; i <= MaxDrawingTexts; ++i) EXPECT_EQ(s.drawing.DrawingTexts[i].Text, "") << i;
+    EXPECT_TRUE(WriteSpringFile(s, path("again.qva")));
+    EXPECT_EQ(readFile(path("again.qva")), file);
+  }
+}
+
 TEST_F(SpringFileTest, ASpringKeepsItsMaterialWhenTheTableIsRenumbered) {
   spring.family.DrawingNumber = "Z-13";
   written("spring.qva");
@@ -458,11 +517,14 @@ TEST_F(SpringFileTest, ASpringKeepsItsMaterialWhenTheTableIsRenumbered) {
     bool read;
     uint16_t number;
     std::string text1;
+    // The input's mark before and after: a material chosen in place of the stored one is unsaved
+    // input, a failed read leaves the mark alone.
+    bool modifiedBefore, modifiedAfter;
   } cases[] = {
-      {"spring.qva", {}, true, 10, "Federband EN 10270-1"},     // found by its designation
-      {"old.qva", {}, true, 12, "other 13"},  // no designation: the number is all there is
-      {"gone.qva", {Cancel{}}, false, 0, ""},  // asked, cancelled: not read
-      {"gone.qva", {1}, true, 0, ""},  // asked, chosen
+      {"spring.qva", {}, true, 10, "Federband EN 10270-1", true, false},  // found by its designation
+      {"old.qva", {}, true, 12, "other 13", true, false},  // no designation: the number is all there is
+      {"gone.qva", {Cancel{}}, false, 0, "", true, true},  // asked, cancelled: not read
+      {"gone.qva", {1}, true, 0, "", false, true},  // asked, chosen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.answers.empty() ? "" : " asked"));
@@ -471,7 +533,9 @@ TEST_F(SpringFileTest, ASpringKeepsItsMaterialWhenTheTableIsRenumbered) {
     const std::string before = written("before.qva");
     scriptedPrompter().clear();
     for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
+    programState.InputModified = c.modifiedBefore;
     EXPECT_EQ(ReadSpringFile(spring, path(c.file)), c.read);
+    EXPECT_EQ(programState.InputModified, c.modifiedAfter);
     if (!c.answers.empty()) {
       ASSERT_FALSE(scriptedPrompter().asked().empty());
       EXPECT_NE(scriptedPrompter().asked()[0].text.find("Federband gibt es nicht C75S 1.1248 (Nr. 12)"),

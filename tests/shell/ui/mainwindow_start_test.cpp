@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "shell/ui/mainwindow.h"
 #include "platform/services.h"
 #include "tests/support/testsupport.h"
+#include "xbase/access/ui/browsewindow.h"
 #include "xbase/enginestate.h"
 
 namespace qorva {
@@ -237,6 +240,54 @@ TEST_F(MainWindowStart, ASpringWithoutMessagesSaysSo) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Berechnung erfolgreich ohne Fehlermeldungen");
   EXPECT_TRUE(Shown(AskKind::Choice).empty());
+}
+
+// A file named on the command line whose material is not in the table: the user is told which
+// material is missing, then offered the table once. A choice is unsaved input; Cancel ends the start.
+TEST_F(MainWindowStart, ACommandLineFileWithoutItsMaterialSaysWhyAndOffersTheTableOnce) {
+  std::ifstream in(dir_ / "null.qva", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string bytes = text.str();
+  const std::string number = "\r\n0\r\n12\r\n";  // strip length, then the material number
+  const size_t at = bytes.find(number);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, number.size(), "\r\n0\r\n99\r\n");
+  std::ofstream(dir_ / "gr\xC3\xB6\xC3\x9F" "e.qva", std::ios::binary) << bytes;
+
+  for (bool choose : {false, true}) {
+    SCOPED_TRACE(choose ? "chosen" : "cancelled");
+    if (choose) {  // a new start, as the fixture makes one
+      TearDown();
+      fs::current_path(dir_);
+      InitProgramModules({});
+    }
+    MainWindow& w = MakeWindow();
+    int browses = 0;
+    size_t toldBefore = 0;
+    QTimer timer;
+    // Each showing of the table is answered at once (the answer hides it), so each counts once.
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* b = dynamic_cast<BrowseWindow*>(QApplication::activeModalWidget());
+      if (!b || !b->isVisible()) return;
+      if (++browses == 1) toldBefore = scriptedPrompter().asked().size();
+      (choose ? b->okButton : b->cancelButton)->click();
+    });
+    timer.start(5);
+    const std::optional<int> exit = w.FormCreate(ParseCommandLine({"gr\xC3\xB6\xC3\x9F" "e.qva"}));
+    timer.stop();
+    EXPECT_EQ(browses, 1);
+    ASSERT_GE(toldBefore, 1u);
+    const std::string told = scriptedPrompter().asked()[0].text;
+    EXPECT_NE(told.find("Werkstoff Nr. 99 der Datei"), std::string::npos) << told;
+    EXPECT_NE(told.find("bitte Werkstoff w\xC3\xA4hlen !"), std::string::npos) << told;
+    if (choose) {
+      EXPECT_FALSE(exit.has_value());
+      EXPECT_TRUE(programState.InputModified) << "the chosen material is not in the file yet";
+    } else {
+      EXPECT_TRUE(exit.has_value());
+    }
+  }
 }
 
 TEST_F(MainWindowStart, AnEngineStopEndsTheCommandNotTheProgram) {

@@ -11,11 +11,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/datafolder.h"
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
@@ -27,6 +30,8 @@
 #include "shell/ui/menucommands.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/dimensionsform.h"
+#include "shell/ui/predesignform.h"
+#include "shell/ui/settingswindow.h"
 #include "shell/springfile.h"
 #include "shell/ui/inputforms.h"
 #include "shell/ui/applicationform.h"
@@ -89,6 +94,28 @@ class MenuCommandsTest : public ::testing::Test {
     QTest::keyClicks(e, text);
   }
 
+  // File > New through the real forms: the drawing texts (filled by texts), the material table's
+  // browse window, the application, the choice (0 pre-design, 1 recalculation) and its form, which
+  // last fills and confirms.
+  void FileNew(int choice, const std::function<void(DrawingTextsForm*)>& texts,
+               const std::function<void(QDialog*)>& last) {
+    test::scriptedPrompter().push(choice);
+    test::OnNextModalOf<DrawingTextsForm>([=](DrawingTextsForm* t) {
+      texts(t);
+      test::OnNextModalOf<QDialog>([=](QDialog* shown) {
+        auto* browse = dynamic_cast<BrowseWindow*>(shown);
+        ASSERT_NE(browse, nullptr) << "the material table's browse window";
+        test::OnNextModalOf<ApplicationForm>([=](ApplicationForm* a) {
+          test::OnNextModalOf<QDialog>([=](QDialog* form) { last(form); }, a);
+          QTest::mouseClick(a->okButton, Qt::LeftButton);
+        }, browse);
+        browse->okButton->click();
+      }, t);
+      QTest::mouseClick(t->okButton, Qt::LeftButton);
+    });
+    Item("fileNewAction")->trigger();
+  }
+
   // The spring of the window under test.
   Spring& spring() { return form_->spring(); }
 
@@ -102,27 +129,20 @@ TEST_F(MenuCommandsTest, NewSpringRecalculatedSavedAndOpenedAgain) {
   services().ShowCalcMessages = [&] { ++messageLists; };
   // File > New: drawing texts, the material in the table's browse window, the application, the
   // choice of "&Nachrechnung", the dimensions.
-  test::scriptedPrompter().push(1);
-  test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
-    Type(t->drawingNameEdit, "Bremsfeder");
-    Type(t->drawingNumberEdit, "Z-100");
-    test::OnNextModalOf<QDialog>([&](QDialog* shown) {
-      auto* browse = dynamic_cast<BrowseWindow*>(shown);
-      ASSERT_NE(browse, nullptr) << "the material table's browse window";
-      test::OnNextModalOf<ApplicationForm>([&](ApplicationForm* a) {
-        test::OnNextModalOf<DimensionsForm>([&](DimensionsForm* g) {
-          Type(g->thicknessEdit, "0.4");
-          Type(g->widthEdit, "30");
-          QTest::mouseClick(g->okButton, Qt::LeftButton);
-        }, a);
-        QTest::mouseClick(a->okButton, Qt::LeftButton);
-      }, browse);
-      browse->okButton->click();
-    }, t);
-    QTest::mouseClick(t->okButton, Qt::LeftButton);
-  });
   graphicsState.DisplayList.clear();
-  Item("fileNewAction")->trigger();
+  FileNew(
+      1,
+      [](DrawingTextsForm* t) {
+        Type(t->drawingNameEdit, "Bremsfeder");
+        Type(t->drawingNumberEdit, "Z-100");
+      },
+      [](QDialog* d) {
+        auto* g = dynamic_cast<DimensionsForm*>(d);
+        ASSERT_NE(g, nullptr);
+        Type(g->thicknessEdit, "0.4");
+        Type(g->widthEdit, "30");
+        QTest::mouseClick(g->okButton, Qt::LeftButton);
+      });
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(programState.CurrentFileName, "");
   EXPECT_EQ(spring().family.DrawingName, "Bremsfeder");
@@ -174,6 +194,237 @@ TEST_F(MenuCommandsTest, NewSpringRecalculatedSavedAndOpenedAgain) {
   EXPECT_FALSE(programState.InputModified);
 }
 
+// Whether a record of the screen's display list holds the text.
+bool ScreenShows(const std::string& text) {
+  for (const std::string& r : graphicsState.DisplayList)
+    if (r.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// File > New starts from the default spring: the start folder's, else the shipped one, else a new
+// spring; nothing of the spring before stays. Left at its first form, the window shows that spring.
+TEST_F(MenuCommandsTest, FileNewStartsFromTheDefaultSpringWithNothingOfTheOldOne) {
+  // The program's names are DOS texts; the file system's are UTF-8.
+  const std::string shipped = scratch_.path().string() + "/Daten-Gr\x94\xE1" "e";
+  const std::string empty = scratch_.path().string() + "/leer";
+  fs::create_directories(scratch_ / "Daten-Gr\xC3\xB6\xC3\x9F" "e");
+  fs::create_directories(empty);
+  const std::string dataDir = programState.DataDir;
+  const std::string shippedBefore = datafolder.Shipped;
+  Spring defaults = spring();
+  defaults.family.DrawingName = "Mitgeliefert";
+  ASSERT_TRUE(SaveSpringFile(defaults, shipped + "/null.qva"));
+  defaults.family.DrawingName = "Startordner";
+  ASSERT_TRUE(SaveSpringFile(defaults, (scratch_ / "null.qva").string()));
+  programState.DataDir = dataDir;
+  struct Case {
+    const char* name;
+    bool startFolder;
+    std::string dataFolder;
+    std::string drawingName;
+  } cases[] = {
+      {"the start folder's", true, shipped, "Startordner"},
+      {"the shipped one", false, shipped, "Mitgeliefert"},
+      {"none", false, empty, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.startFolder) fs::remove(scratch_ / "null.qva");
+    datafolder.Shipped = c.dataFolder;
+    // The open spring: named, with a typed material, a deleted change and texts of its own.
+    programState.CurrentFileName = "alt";
+    programState.InputModified = false;
+    spring().family.DrawingName = "Alte Feder";
+    spring().family.DrawingNumber = "A-1";
+    spring().family.MaterialSource = 2;
+    spring().family.TensileStrength = 500;
+    spring().drawing.ChangeRecords[1] = ChangeRecord{"a", "2026-01-01", "Alt", "alte \x8Enderung"};
+    spring().drawing.ChangeCount = 0;
+    QString shownName = "-";
+    test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
+      shownName = t->drawingNameEdit->text();
+      QTest::keyClick(t, Qt::Key_Escape);
+    });
+    graphicsState.DisplayList.clear();
+    Item("fileNewAction")->trigger();
+    EXPECT_EQ(shownName.toStdString(), c.drawingName);
+    EXPECT_EQ(spring().family.DrawingName, c.drawingName);
+    EXPECT_EQ(spring().family.DrawingNumber, "");
+    EXPECT_EQ(spring().family.MaterialSource, 0);
+    EXPECT_GT(spring().family.TensileStrength, 1000) << "the table's material";
+    EXPECT_EQ(spring().drawing.ChangeRecords[1].Description, "");
+    EXPECT_EQ(programState.CurrentFileName, "");
+    EXPECT_GT(spring().product.TurnCount, 0) << "calculated";
+    EXPECT_GT(graphicsState.DisplayList.size(), 100u) << "the window shows the spring it holds";
+  }
+  datafolder.Shipped = shippedBefore;
+}
+
+// A material chosen in place of one the table no longer has is input the file does not hold: the
+// close asks to save it.
+TEST_F(MenuCommandsTest, AMaterialChosenWhileOpeningIsUnsavedInput) {
+  std::string bytes = test::readFile(scratch_ / "null.qva");
+  const std::string number = "\r\n0\r\n12\r\n";
+  const size_t at = bytes.find(number);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, number.size(), "\r\n0\r\n99\r\n");
+  test::writeFile(scratch_ / "gr\xC3\xBCn.qva", bytes);
+  programState.InputModified = false;
+  test::scriptedPrompter().push((scratch_ / "gr\xC3\xBCn.qva").string());
+  test::OnNextModalOf<QDialog>([](QDialog* d) {
+    auto* b = dynamic_cast<BrowseWindow*>(d);
+    ASSERT_NE(b, nullptr) << "the material table to choose from";
+    b->okButton->click();
+  });
+  Item("fileOpenAction")->trigger();
+  EXPECT_EQ(programState.CurrentFileName, "gr\x81n");
+  EXPECT_TRUE(programState.InputModified);
+  test::scriptedPrompter().clear();
+  test::scriptedPrompter().push(Cancel{});
+  EXPECT_FALSE(form_->FormCloseQuery());
+  ASSERT_FALSE(test::scriptedPrompter().asked().empty());
+  EXPECT_EQ(test::scriptedPrompter().asked().back().text.rfind("Datei speichern (", 0), 0u);
+}
+
+// What the user changed shows at once: the drawing texts, and the units of the settings.
+TEST_F(MenuCommandsTest, TheDrawingTextsAndTheSettingsRedrawTheView) {
+  desktopSettings.ResultGraphic = 1;  // Quick 1, which shows the drawing name
+  test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
+    Type(t->drawingNameEdit, "Neuer Name");
+    QTest::mouseClick(t->okButton, Qt::LeftButton);
+  });
+  graphicsState.DisplayList.clear();
+  Item("editDrawingTextAction")->trigger();
+  EXPECT_TRUE(ScreenShows("Neuer Name"));
+
+  test::OnNextModalOf<QDialog>([](QDialog* d) {
+    auto* w = dynamic_cast<SettingsWindow*>(d);
+    ASSERT_NE(w, nullptr);
+    w->okButton->click();
+  });
+  graphicsState.DisplayList.clear();
+  Item("fileSettingsAction")->trigger();
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_TRUE(ScreenShows("Neuer Name"));
+  // Esc is Cancel, as in every other window: the demonstration asks whether to end.
+  test::OnNextModalOf<QDialog>([](QDialog* d) {
+    ASSERT_NE(dynamic_cast<SettingsWindow*>(d), nullptr);
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  Item("fileSettingsAction")->trigger();
+  EXPECT_TRUE(programState.ErrorFlag);
+}
+
+// A refused pre-design or a recalculation that stops fatally: the refusal and its cause stay in the
+// list and on the screen, in place of the old spring.
+TEST_F(MenuCommandsTest, AFatalStopStaysVisible) {
+  int messageLists = 0;
+  services().ShowCalcMessages = [&] {
+    ++messageLists;
+    programState.ErrorFlag = true;  // the list closed with Esc
+  };
+  // Edit > Pre-Dimensioning with one field typed, then OK.
+  auto preDesign = [this](QLineEdit* PredesignForm::*field, const char* text) {
+    return [this, field, text] {
+      test::OnNextModalOf<PredesignForm>([field, text](PredesignForm* p) {
+        Type(p->*field, text);
+        QTest::mouseClick(p->okButton, Qt::LeftButton);
+      });
+      Item("editPreDesignAction")->trigger();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string message;
+  } cases[] = {
+      {"pre-design, b/t 0", preDesign(&PredesignForm::widthThicknessRatioEdit, "0"), "Fatal  : b/t <= 0 !"},
+      {"pre-design, a text for the force", preDesign(&PredesignForm::forceEdit, "viel"), "Fatal  : F = 0 !"},
+      {"File > New with a refused pre-design", [&] {
+         FileNew(0, [](DrawingTextsForm*) {}, [](QDialog* d) {
+           auto* p = dynamic_cast<PredesignForm*>(d);
+           ASSERT_NE(p, nullptr);
+           Type(p->widthThicknessRatioEdit, "0");
+           QTest::mouseClick(p->okButton, Qt::LeftButton);
+         });
+       }, "Fatal  : b/t <= 0 !"},
+      {"recalculation, De 70 < Di 80", [&] {
+         test::OnNextModalOf<DimensionsForm>([&](DimensionsForm* g) {
+           Type(g->outerDiameterEdit, "70");
+           QTest::mouseClick(g->okButton, Qt::LeftButton);
+         });
+         Item("editDimensionsAction")->trigger();
+       }, "Fatal  : Di >= De !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadDefaultSpring(spring()));
+    ClearErrorList();
+    programState.FatalError = false;
+    messageLists = 0;
+    graphicsState.DisplayList.clear();
+    c.act();
+    std::vector<std::string> messages;
+    for (uint16_t i = 1; i <= errorList.ErrorCount; ++i) messages.push_back(errorList.ErrorMsgs[i]);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), c.message), messages.end()) << messages.size();
+    EXPECT_TRUE(programState.FatalError);
+    EXPECT_GE(messageLists, 1);
+    EXPECT_TRUE(ScreenShows(c.message)) << "the screen shows the messages";
+    // Every view shows them, whatever closed the list before.
+    graphicsState.DisplayList.clear();
+    Item("viewQuick1Action")->trigger();
+    EXPECT_TRUE(ScreenShows(c.message));
+  }
+}
+
+// File > New to its end, the message list closed with Esc: the new spring is drawn.
+TEST_F(MenuCommandsTest, EscAtTheLastMessageListStillDrawsTheNewSpring) {
+  services().ShowCalcMessages = [] { programState.ErrorFlag = true; };
+  graphicsState.DisplayList.clear();
+  FileNew(1, [](DrawingTextsForm*) {}, [](QDialog* d) {
+    auto* g = dynamic_cast<DimensionsForm*>(d);
+    ASSERT_NE(g, nullptr);
+    QTest::mouseClick(g->okButton, Qt::LeftButton);
+  });
+  ASSERT_FALSE(programState.FatalError);
+  EXPECT_GT(graphicsState.DisplayList.size(), 100u);
+}
+
+// Help > Demo: the user's changes are saved or given up first; the tour runs on a spring without a
+// name, so that nothing of it is ever saved over the user's file.
+TEST_F(MenuCommandsTest, TheDemonstrationAsksFirstAndRunsOnAnUnnamedSpring) {
+  ASSERT_TRUE(SaveSpringFile(spring(), (scratch_ / "meine.qva").string()));
+  const std::string mine = test::readFile(scratch_ / "meine.qva");
+  programState.CurrentFileName = "meine";
+  spring().family.DrawingName = "Meine Feder";
+  programState.InputModified = true;
+  // Every window of the tour closed by its close box: the material window's counts as Cancel.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  closer.start(5);
+  // Cancel at the save question: nothing happens.
+  test::scriptedPrompter().clear();
+  test::scriptedPrompter().push(YesNoCancel::Cancel);
+  Item("helpDemoAction")->trigger();
+  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(test::scriptedPrompter().asked()[0].text.rfind("Datei speichern (", 0), 0u);
+  EXPECT_EQ(programState.CurrentFileName, "meine");
+  EXPECT_EQ(spring().family.DrawingName, "Meine Feder");
+  EXPECT_FALSE(programState.DemoRun);
+  // No: the tour starts; the help-picture browser closed and Yes to "Demomodus beenden ?" end it.
+  test::scriptedPrompter().clear();
+  test::scriptedPrompter().push(YesNoCancel::No);
+  test::scriptedPrompter().push(YesNoCancel::Yes);
+  Item("helpDemoAction")->trigger();
+  closer.stop();
+  EXPECT_FALSE(programState.DemoRun);
+  EXPECT_EQ(programState.CurrentFileName, "");
+  EXPECT_EQ(spring().family.DrawingName, "");
+  EXPECT_EQ(test::readFile(scratch_ / "meine.qva"), mine);
+}
+
 TEST_F(MenuCommandsTest, SaveWithoutANameAsksForOneAndLeavesTheRecentList) {
   programState.CurrentFileName.clear();
   programState.InputModified = true;
@@ -197,7 +448,7 @@ TEST_F(MenuCommandsTest, CancelledFormsStillCalculateAndMark) {
   test::OnNextModalOf<DimensionsForm>([](DimensionsForm* g) { QTest::mouseClick(g->cancelButton, Qt::LeftButton); });
   Item("editDimensionsAction")->trigger();
   EXPECT_FALSE(programState.InputModified);
-  // Edit > Text cancelled leaves the input unmarked; confirmed marks it without drawing.
+  // Edit > Text cancelled leaves the input unmarked; confirmed marks it.
   test::OnNextModalOf<DrawingTextsForm>([](DrawingTextsForm* t) { QTest::keyClick(t, Qt::Key_Escape); });
   Item("editDrawingTextAction")->trigger();
   EXPECT_FALSE(programState.InputModified);

@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <functional>
+
+#include "foundation/errorlist.h"
+#include "foundation/utilstr.h"
 #include "spring/calculation.h"
 #include "spring/ui/materialwindow.h"
 #include "tests/spring/springfixture.h"
@@ -126,23 +130,73 @@ TEST_F(MaterialWindowTest, TwoDigitsTypedOnTheListChooseThatRow) {
   EXPECT_EQ(w.materialComboBox->currentIndex(), 1);
 }
 
-TEST_F(MaterialWindowTest, CancelAndTheCloseBoxBringBackTheMaterialOfTheStart) {
-  for (bool closeBox : {false, true}) {
-    SCOPED_TRACE(closeBox);
-    MaterialWindow w(spring, 0.2L, 10);
-    w.FormShow();
-    Choose(w, "Stahl C");
-    ASSERT_EQ(spring.family.MaterialNumber, 3);
-    if (closeBox) {
-      w.show();
-      w.close();
-    } else {
-      w.cancelButtonClicked();
+// Cancel and the close box leave the spring exactly as it was before the window opened, whatever
+// the window did to it meanwhile: a chosen row, the switch from a typed material to the table, a
+// material and its tolerance standard taken from the browse.
+TEST_F(MaterialWindowTest, CancelAndTheCloseBoxLeaveTheSpringAsItWas) {
+  auto snapshot = [this] {
+    const FamilyData& g = spring.family;
+    std::string s = IntStr(g.MaterialSource) + "|" + IntStr(g.MaterialNumber) + "|" + g.MaterialText + "|" +
+                    g.MaterialRec.Text1 + "|" + IntStr(g.ToleranceStandard) + "|" + IntStr(g.SurfaceKind) + "|" +
+                    IntStr(errorList.ErrorCount);
+    for (long double v : {g.EModulus, g.Density, g.TensileStrength, g.PermissibleStress, g.ThicknessTolerance,
+                          spring.product.Force2})
+      s += "|" + RealStrDec(3, v);
+    return s;
+  };
+  auto typed = [this] {
+    FamilyData& g = spring.family;
+    g.MaterialSource = 2;
+    g.MaterialText = "Eigener Stahl";
+    g.EModulus = 200000;
+    g.Density = 7.7L;
+    g.TensileStrength = 1500;
+    g.PermissibleStress = 1125;
+  };
+  struct Case {
+    const char* name;
+    bool typedBefore;
+    std::function<void(MaterialWindow&)> act;
+  } cases[] = {
+      {"a row chosen", false, [](MaterialWindow& w) { Choose(w, "Stahl C"); }},
+      {"typed, then the preferred list", true, [](MaterialWindow& w) { w.materialSourceRadioGroupClicked(0); }},
+      {"typed, then a row", true, [](MaterialWindow& w) {
+         w.materialSourceRadioGroupClicked(1);
+         Choose(w, "Stahl B");
+       }},
+      {"browsed", false, [](MaterialWindow& w) {
+         test::scriptedPrompter().push(1);  // the second preferred record: Stahl C
+         w.materialTableButtonClicked();
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool closeBox : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (closeBox ? ", close box" : ", Cancel"));
+      SetUp();
+      spring.family.ToleranceStandard = 0;
+      spring.family.ThicknessTolerance = 0.01L;
+      spring.family.SurfaceKind = 2;
+      if (c.typedBefore) typed();
+      CalcSpring(spring);
+      ASSERT_FALSE(programState.FatalError);
+      const std::string before = snapshot();
+      MaterialWindow w(spring, 0.2L, 10);
+      w.FormShow();
+      c.act(w);
+      ASSERT_NE(snapshot(), before) << "the window changed the spring";
+      if (closeBox) {
+        w.show();
+        w.close();
+      } else {
+        w.cancelButtonClicked();
+      }
+      EXPECT_TRUE(programState.ErrorFlag);
+      EXPECT_EQ(snapshot(), before);
+      // The next calculation gives the spring of before, not one of the window's materials.
+      CalcSpring(spring);
+      EXPECT_EQ(snapshot(), before);
+      programState.ErrorFlag = false;
     }
-    EXPECT_TRUE(programState.ErrorFlag);
-    EXPECT_EQ(spring.family.MaterialNumber, 1);
-    EXPECT_EQ(spring.family.MaterialText, "Stahl A");
-    programState.ErrorFlag = false;
   }
 }
 
