@@ -201,7 +201,11 @@ bool FileTableWindow::FindNextMatch() {
   int32_t col = 0;
   int32_t row = 0;
   if (!qorva::FindNextMatch(rows_, SearchText, SearchRow, col, row)) return false;
+  // The match may be the cell the grid already stands on (the first row's name when the table
+  // opens): the grid reports no change then, and the row is chosen here.
+  const bool same = fileTable->currentRow() == row - 1 && fileTable->currentColumn() == col;
   fileTable->setCurrentCell(row - 1, col);
+  if (same) cellSelected(row);
   return true;
 }
 
@@ -211,12 +215,13 @@ void FileTableWindow::Search() {
   box.exec();  // closing the box otherwise searches as well
   SearchText = box.searchTermEdit->text().toStdString();
   SearchRow = 0;
-  if (!FindNextMatch()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
+  // An empty search (the box closed with Esc before any search) asks for nothing: no row moves.
+  if (!FindNextMatch() && !SearchText.empty()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
 }
 
 void FileTableWindow::SearchNext() {
   SearchRow = CurrentRow();
-  if (!FindNextMatch()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
+  if (!FindNextMatch() && !SearchText.empty()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
 }
 
 void FileTableWindow::ExportExcel() { ExportGridToExcel(rows_); }

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <filesystem>
 
@@ -139,6 +141,71 @@ TEST_F(FileTableCommandTest, TheCommandTellsCancelFromAFileThatCannotBeRead) {
     EXPECT_EQ(OpenFileTable(w), c.outcome) << c.what;
     EXPECT_EQ(programState.CurrentFileName, c.outcome == Outcome::Done ? "b" : "offen") << c.what;
   }
+}
+
+// Search Next before any search, or a search box closed with Esc, asks for nothing: no row is
+// chosen and the open spring stays. A search whose match is the cell the table opens on (the
+// first row's name) chooses that row.
+TEST_F(FileTableCommandTest, AnEmptySearchChoosesNothingAndAMatchOnTheOpeningCellIsChosen) {
+  MainWindow w;
+  programState.DataDir = scratch_.path().string() + "/";
+  programState.CurrentFileName = "offen";
+  w.spring().family.BandWidth = 44;
+  programState.InputModified = false;
+  scriptedPrompter().clear();
+  int shown = 0;
+  std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
+    ++shown;
+    if (shown > 1) {
+      t->fileExitAction->trigger();
+      return;
+    }
+    t->searchNextAction->trigger();  // F3 with no search
+    OnNextModalOf<FileSearchDialog>([](FileSearchDialog* box) { box->reject(); });  // Ctrl+F, Esc
+    t->editSearchAction->trigger();
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->ChosenRow, 0);
+    EXPECT_EQ(programState.CurrentFileName, "offen");
+    EXPECT_EQ(w.spring().family.BandWidth, 44);
+    OnNextModalOf<FileTableWindow>(act);
+    OnNextModalOf<FileSearchDialog>([](FileSearchDialog* box) {
+      box->searchTermEdit->setText("a.qva");
+      box->searchButton->click();
+    });
+    t->editSearchAction->trigger();
+  };
+  OnNextModalOf<FileTableWindow>(act);
+  EXPECT_EQ(OpenFileTable(w), Outcome::Done);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(programState.CurrentFileName, "a");
+  EXPECT_EQ(w.spring().family.BandWidth, 50);
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind != AskKind::AppTitle) ADD_FAILURE() << "nothing is told: " << a.text;
+}
+
+// A file deleted after the table was read: the message names it, in its folder.
+TEST_F(FileTableCommandTest, AFileGoneSinceTheTableWasReadIsNamed) {
+  MainWindow w;
+  programState.DataDir = scratch_.path().string() + "/";
+  programState.InputModified = false;
+  scriptedPrompter().clear();
+  bool chosen = false;
+  std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
+    if (chosen) {
+      t->fileExitAction->trigger();
+      return;
+    }
+    chosen = true;
+    fs::remove(scratch_ / "b.qva");
+    OnNextModalOf<FileTableWindow>(act);
+    t->fileTable->setCurrentCell(1, 0);
+  };
+  OnNextModalOf<FileTableWindow>(act);
+  OpenFileTable(w);
+  std::string told;
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind == AskKind::Message) told += a.text;
+  EXPECT_NE(told.find("Datei " + scratch_.path().string() + "/b.qva nicht gefunden"), std::string::npos) << told;
 }
 
 }  // namespace
