@@ -256,11 +256,7 @@ bool CellLine(const std::string& text, XlsxKind kind, std::string& line, std::st
     }
     const std::string dos = Utf8ToDos(text.substr(from, pos - from));
     if (dos == "?") {
-      char hex[8] = {};
-      const auto r = std::to_chars(hex, hex + sizeof hex, static_cast<uint32_t>(cp), 16);
-      std::string code(hex, r.ptr);
-      why = "Zeichen U+" + std::string(code.size() < 4 ? 4 - code.size() : 0, '0') + UpperStr(code) +
-            " gibt es im Zeichensatz des Programms nicht";
+      why = "Zeichen " + CodePointName(cp) + " gibt es im Zeichensatz des Programms nicht";
       return false;
     }
     line += dos;

@@ -701,29 +701,13 @@ void ReadSpringInto(const std::string& path, SpringFileRead& out) {
   ParseSpringInto(bytes, path, out);
 }
 
-std::string CodePointName(char32_t cp) {
-  char hex[8] = {};
-  const auto r = std::to_chars(hex, hex + sizeof hex, static_cast<uint32_t>(cp), 16);
-  std::string code = UpperStr(std::string(hex, r.ptr));
-  return "U+" + std::string(code.size() < 4 ? 4 - code.size() : 0, '0') + code;
-}
-
 // A spring file is code page 437. One that an editor saved as UTF-8 (all of it valid UTF-8, some
 // of it beyond ASCII) is taken back into the code page; a file with a UTF-8 line amid code-page
 // text, or a character the code page lacks, is refused with its line: read byte by byte it would
 // come in mangled and be saved back so.
 bool DecodeSpringText(std::string_view bytes, std::string& text, int& faultLine, std::string& fault) {
-  bool valid = true, beyondAscii = false;
-  for (std::size_t pos = 0; pos < bytes.size() && valid;) {
-    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    char32_t cp = 0;
-    valid = NextUtf8(bytes, pos, cp);
-    beyondAscii = true;
-  }
-  if (!beyondAscii) return true;
+  bool valid = true;
+  if (!HasUtf8BeyondAscii(bytes, valid)) return true;
   int line = 1;
   if (valid) {
     std::string out;
@@ -752,18 +736,8 @@ bool DecodeSpringText(std::string_view bytes, std::string& text, int& faultLine,
   for (std::size_t start = 0; start < bytes.size(); ++line) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view l = bytes.substr(start, end - start);
-    bool lineValid = true, lineBeyond = false;
-    for (std::size_t pos = 0; pos < l.size() && lineValid;) {
-      if (static_cast<unsigned char>(l[pos]) < 0x80) {
-        ++pos;
-        continue;
-      }
-      char32_t cp = 0;
-      lineValid = NextUtf8(l, pos, cp);
-      lineBeyond = true;
-    }
-    if (lineValid && lineBeyond) {
+    bool lineValid = true;
+    if (HasUtf8BeyondAscii(bytes.substr(start, end - start), lineValid) && lineValid) {
       faultLine = line;
       fault = "Text in UTF-8, nicht in der Codepage 437 des Programms";
       return false;

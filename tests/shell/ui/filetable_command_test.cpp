@@ -37,6 +37,14 @@ class FileTableCommandTest : public SpringTest {
     GraphDraw.reset();  // before the display list it frees goes at the program's end
     SpringTest::TearDown();
   }
+  // The spring the user has open when the command starts: "offen", 44 wide, unchanged.
+  void openSpring(MainWindow& w) {
+    programState.DataDir = scratch_.path().string() + "/";
+    programState.CurrentFileName = "offen";
+    w.spring().family.BandWidth = 44;
+    programState.InputModified = false;
+    scriptedPrompter().clear();
+  }
   ScratchDir scratch_;
 };
 
@@ -75,11 +83,7 @@ TEST_F(FileTableCommandTest, OnlyTheUsersChoiceReadsAFile) {
   // spring the user has open with its name.
   writeFile(scratch_ / "0.qva", "kaputt\r\n");
   MainWindow w;
-  programState.DataDir = scratch_.path().string() + "/";
-  programState.CurrentFileName = "offen";
-  w.spring().family.BandWidth = 44;
-  programState.InputModified = false;
-  scriptedPrompter().clear();
+  openSpring(w);
   MainMenu* menu = MainMenuOf(w);
   ASSERT_TRUE(menu && menu->fileOpenTableAction);
   UpdateFormCaption(w);
@@ -148,11 +152,7 @@ TEST_F(FileTableCommandTest, TheCommandTellsCancelFromAFileThatCannotBeRead) {
 // first row's name) chooses that row.
 TEST_F(FileTableCommandTest, AnEmptySearchChoosesNothingAndAMatchOnTheOpeningCellIsChosen) {
   MainWindow w;
-  programState.DataDir = scratch_.path().string() + "/";
-  programState.CurrentFileName = "offen";
-  w.spring().family.BandWidth = 44;
-  programState.InputModified = false;
-  scriptedPrompter().clear();
+  openSpring(w);
   int shown = 0;
   std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
     ++shown;
