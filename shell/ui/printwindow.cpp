@@ -300,11 +300,10 @@ void PrintWindow::okButtonClicked() {
     double factor = 1.0;
     if (!sheetFits(factor) && !fit) {
       const QRectF paper = printer_.pageLayout().fullRect(QPageLayout::Millimeter);
-      ReportError(Utf8ToDos("Das Blatt (" + QString::number(std::lround((w.SheetFormat == 2 ? 210 : 420) * w.PrintScaleX)).toStdString() +
-                            " x " + QString::number(std::lround(297 * w.PrintScaleY)).toStdString() +
-                            " mm) passt nicht auf die Seite (" + QString::number(std::lround(paper.width())).toStdString() +
-                            " x " + QString::number(std::lround(paper.height())).toStdString() +
-                            " mm): \"anpassen\" w\u00e4hlen, Ma\u00dfstab, Papier oder Ausrichtung \u00e4ndern"));
+      auto mm = [](double v) { return IntStr(static_cast<int64_t>(std::lround(v))); };
+      ReportError("Das Blatt (" + mm((w.SheetFormat == 2 ? 210 : 420) * w.PrintScaleX) + " x " + mm(297 * w.PrintScaleY) +
+                  " mm) passt nicht auf die Seite (" + mm(paper.width()) + " x " + mm(paper.height()) +
+                  " mm): \"anpassen\" w\x84hlen, Ma\xE1stab, Papier oder Ausrichtung \x84ndern");
       programState.ErrorFlag = true;
       return;
     }
