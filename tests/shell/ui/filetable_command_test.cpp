@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "foundation/programstate.h"
@@ -190,18 +191,20 @@ TEST_F(FileTableCommandTest, AFileGoneSinceTheTableWasReadIsNamed) {
   programState.InputModified = false;
   scriptedPrompter().clear();
   bool chosen = false;
-  std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
-    if (chosen) {
-      t->fileExitAction->trigger();
-      return;
-    }
+  OnNextModalOf<FileTableWindow>([&](FileTableWindow* t) {
     chosen = true;
     fs::remove(scratch_ / "b.qva");
-    OnNextModalOf<FileTableWindow>(act);
     t->fileTable->setCurrentCell(1, 0);
-  };
-  OnNextModalOf<FileTableWindow>(act);
+  });
+  // Should the table come back after the message, it is left.
+  QTimer leave;
+  leave.setInterval(5);
+  QObject::connect(&leave, &QTimer::timeout, [&] {
+    if (auto* t = qobject_cast<FileTableWindow*>(QApplication::activeModalWidget()); t && chosen) t->fileExitAction->trigger();
+  });
+  leave.start();
   OpenFileTable(w);
+  EXPECT_TRUE(chosen);
   std::string told;
   for (const auto& a : scriptedPrompter().asked())
     if (a.kind == AskKind::Message) told += a.text;
