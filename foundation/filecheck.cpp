@@ -1,6 +1,10 @@
 // filecheck: checked text-file steps, the output-name check and the file choosers.
 #include "foundation/filecheck.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/fileattributes.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
@@ -23,6 +27,21 @@ constexpr int kRewriteTries = 10;
 
 std::string InvalidNameText(const std::string& fileName) {
   return "Ung\x81ltiger Dateiname \"" + fileName + "\" !";
+}
+
+// Why a file could not be created: a write-protected file or folder is said to be one, not an
+// invalid name.
+std::string WriteRefusalText(const std::string& fileName, int ioResult) {
+  if (ioResult == io::AccessDenied || ioResult == io::WriteProtected) {
+    struct stat st {};
+    if (SysStat(fileName, st) == 0 && S_ISREG(st.st_mode) && !ReplaceableFile(fileName))
+      return "Datei " + fileName + " ist schreibgesch\x81tzt und wird nicht ersetzt !";
+    const std::string dir = FileDir(fileName).empty() ? std::string(".") : RemoveTrailingSlash(FileDir(fileName));
+    if (SysStat(dir, st) == 0 && S_ISDIR(st.st_mode) &&
+        (ioResult == io::WriteProtected || SysAccess(dir, W_OK, AT_EACCESS) != 0))
+      return "Ordner " + dir + " ist schreibgesch\x81tzt: Datei " + FileNameOf(fileName) + " kann nicht angelegt werden !";
+  }
+  return InvalidNameText(fileName);
 }
 
 bool HasDot(const std::string& s) { return s.find('.') != std::string::npos; }
@@ -112,7 +131,7 @@ void CheckOutputFile(const std::string& fileName) {
   TextFile probe;
   probe.Assign(fileName);
   if (!probe.Rewrite()) {
-    ReportError(InvalidNameText(fileName));
+    ReportError(WriteRefusalText(fileName, probe.IoResult()));
     programState.ErrorFlag = true;
     return;
   }

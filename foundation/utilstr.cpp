@@ -919,4 +919,26 @@ std::string ConvertCadText(const std::string& s) {
   }
 }
 
+std::string CodePointName(char32_t u) {
+  char hex[8] = {};
+  const auto r = std::to_chars(hex, hex + sizeof hex, static_cast<uint32_t>(u), 16);
+  const std::string code = UpperStr(std::string(hex, r.ptr));
+  return "U+" + std::string(code.size() < 4 ? 4 - code.size() : 0, '0') + code;
+}
+
+bool HasUtf8BeyondAscii(std::string_view text, bool& valid) {
+  valid = true;
+  bool beyond = false;
+  for (std::size_t pos = 0; pos < text.size() && valid;) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    char32_t cp = 0;
+    valid = NextUtf8(text, pos, cp);
+    beyond = true;
+  }
+  return beyond;
+}
+
 }  // namespace qorva

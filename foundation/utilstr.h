@@ -167,5 +167,9 @@ char32_t DosCharToUnicode(unsigned char c);
 char32_t WinCharToUnicode(unsigned char c);
 // The Windows byte of a code point, or false when the code page has none.
 bool UnicodeToWinChar(char32_t u, unsigned char& c);
+// A code point as messages name it: "U+20AC".
+std::string CodePointName(char32_t u);
+// Whether text holds a character beyond ASCII; valid tells whether all of it is UTF-8.
+bool HasUtf8BeyondAscii(std::string_view text, bool& valid);
 
 }  // namespace qorva

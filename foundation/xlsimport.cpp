@@ -33,9 +33,12 @@ bool ReadPart(unzFile zip, const std::string& name, std::string& out, std::strin
     return false;
   }
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size > kMaxPart) {
-    error = name + " too large or damaged";
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    error = name + " damaged";
+    return false;
+  }
+  if (info.uncompressed_size > kMaxPart) {
+    error = name + " too large (more than " + std::to_string(kMaxPart >> 20) + " MB)";
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
@@ -171,43 +174,183 @@ bool CellPlace(const std::string& ref, size_t& col, size_t& row) {
   return true;
 }
 
-// The part of the first sheet the workbook lists; the usual name when the lists do not say.
-std::string FirstSheetPart(unzFile zip) {
+struct SheetEntry {
+  std::string name;
+  std::string part;
+};
+
+// The sheets the workbook lists with their parts; the usual part where the lists do not say.
+std::vector<SheetEntry> SheetEntries(unzFile zip) {
+  const std::string usual = "xl/worksheets/sheet1.xml";
   std::string workbook, rels, e;
   std::string_view tag, body;
   size_t pos = 0;
-  if (!ReadPart(zip, "xl/workbook.xml", workbook, e) || !NextElement(workbook, "sheet", pos, tag, body))
-    return "xl/worksheets/sheet1.xml";
-  const std::string id = Attribute(tag, "r:id");
-  if (id.empty() || !ReadPart(zip, "xl/_rels/workbook.xml.rels", rels, e)) return "xl/worksheets/sheet1.xml";
-  pos = 0;
-  while (NextElement(rels, "Relationship", pos, tag, body)) {
-    if (Attribute(tag, "Id") != id) continue;
-    std::string target = Attribute(tag, "Target");
-    if (target.empty()) break;
-    return target[0] == '/' ? target.substr(1) : "xl/" + target;
+  std::vector<SheetEntry> sheets;
+  if (!ReadPart(zip, "xl/workbook.xml", workbook, e)) return {{"", usual}};
+  const bool haveRels = ReadPart(zip, "xl/_rels/workbook.xml.rels", rels, e);
+  while (NextElement(workbook, "sheet", pos, tag, body)) {
+    SheetEntry entry{Attribute(tag, "name"), ""};
+    const std::string id = Attribute(tag, "r:id");
+    size_t rpos = 0;
+    std::string_view rtag, rbody;
+    while (haveRels && !id.empty() && NextElement(rels, "Relationship", rpos, rtag, rbody)) {
+      if (Attribute(rtag, "Id") != id) continue;
+      const std::string target = Attribute(rtag, "Target");
+      if (!target.empty()) entry.part = target[0] == '/' ? target.substr(1) : "xl/" + target;
+      break;
+    }
+    if (entry.part.empty()) entry.part = sheets.empty() ? usual : "xl/worksheets/sheet" + std::to_string(sheets.size() + 1) + ".xml";
+    sheets.push_back(std::move(entry));
   }
-  return "xl/worksheets/sheet1.xml";
+  if (sheets.empty()) sheets.push_back({"", usual});
+  return sheets;
+}
+
+// Whether a number format shows a date: a day or a year outside quoted text, escapes and
+// brackets (a time alone, "mm:ss", is no date).
+bool IsDateFormatCode(std::string_view code) {
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      const size_t end = code.find('"', i + 1);
+      if (end == std::string_view::npos) return false;
+      i = end;
+    } else if (c == '[') {
+      const size_t end = code.find(']', i + 1);
+      if (end == std::string_view::npos) return false;
+      i = end;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == 'd' || c == 'D' || c == 'y' || c == 'Y') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsBuiltInDateFormat(uint32_t id) { return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58); }
+
+// For every cell style (the cell's "s" attribute) whether it shows a date.
+std::vector<bool> DateStyles(unzFile zip) {
+  std::string styles, e;
+  std::vector<bool> dates;
+  if (!ReadPart(zip, "xl/styles.xml", styles, e)) return dates;
+  std::map<uint32_t, bool> custom;
+  std::string_view tag, body;
+  size_t pos = 0;
+  if (NextElement(styles, "numFmts", pos, tag, body)) {
+    size_t fpos = 0;
+    std::string_view ftag, fbody;
+    while (NextElement(body, "numFmt", fpos, ftag, fbody)) {
+      const std::string id = Attribute(ftag, "numFmtId");
+      uint32_t n = 0;
+      if (std::from_chars(id.data(), id.data() + id.size(), n).ec == std::errc())
+        custom[n] = IsDateFormatCode(Attribute(ftag, "formatCode"));
+    }
+  }
+  pos = 0;
+  if (!NextElement(styles, "cellXfs", pos, tag, body)) return dates;
+  size_t xpos = 0;
+  std::string_view xtag, xbody;
+  while (NextElement(body, "xf", xpos, xtag, xbody)) {
+    const std::string id = Attribute(xtag, "numFmtId");
+    uint32_t n = 0;
+    bool date = false;
+    if (std::from_chars(id.data(), id.data() + id.size(), n).ec == std::errc()) {
+      const auto it = custom.find(n);
+      date = it != custom.end() ? it->second : IsBuiltInDateFormat(n);
+    }
+    dates.push_back(date);
+  }
+  return dates;
+}
+
+// yyyy-mm-dd of a day count from 1970-01-01 (proleptic Gregorian).
+std::string IsoDate(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(y) + "-" + two(m) + "-" + two(d);
+}
+
+// The date of a serial day number of the spreadsheet programs: days since 1899-12-30, with the
+// day 60 that the 1900 system counts for a 29 February 1900 that never was; or days since
+// 1904-01-01. Empty for what is no date of the years 1900..9999.
+std::string SerialDate(std::string_view text, bool from1904) {
+  double serial = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), serial);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !(serial >= 0) || serial >= 2958466) return {};
+  int64_t day = static_cast<int64_t>(serial);
+  if (from1904) return IsoDate(day - 24107);  // 1904-01-01 is day -24107 from 1970
+  if (day == 60) return "1900-02-29";
+  if (day < 60) ++day;
+  return IsoDate(day - 25569);  // 1899-12-30 is day -25569 from 1970
+}
+
+bool Uses1904Dates(unzFile zip) {
+  std::string workbook, e;
+  std::string_view tag, body;
+  size_t pos = 0;
+  if (!ReadPart(zip, "xl/workbook.xml", workbook, e) || !NextElement(workbook, "workbookPr", pos, tag, body)) return false;
+  const std::string v = Attribute(tag, "date1904");
+  return v == "1" || v == "true";
 }
 
 }  // namespace
 
-bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::string& error, size_t columns,
-                  size_t maxRows) {
-  columns = std::min(columns, kMaxColumns);
-  maxRows = std::min(maxRows, kMaxRows);
-  rows.clear();
+bool ReadXlsxSheetNames(const std::string& path, std::vector<std::string>& names, std::string& error) {
+  names.clear();
   Zip zip(unzOpen64(SysName(path).c_str()));
   if (!zip) {
     error = path + ": no workbook (not a zip archive)";
     return false;
   }
+  for (SheetEntry& e : SheetEntries(zip.get())) names.push_back(std::move(e.name));
+  return true;
+}
+
+bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::string& error, size_t columns,
+                  size_t maxRows) {
+  XlsxSheet sheet;
+  XlsxLimits limits;
+  limits.columns = columns;
+  limits.maxRows = maxRows;
+  const bool ok = ReadXlsxSheet(path, 0, sheet, error, limits);
+  rows = std::move(sheet.rows);
+  return ok;
+}
+
+bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::string& error, const XlsxLimits& limits) {
+  const size_t columns = std::min(limits.columns, kMaxColumns);
+  const size_t maxRows = std::min(limits.maxRows, kMaxRows);
+  out = XlsxSheet();
+  std::vector<XlsxRow>& rows = out.rows;
+  Zip zip(unzOpen64(SysName(path).c_str()));
+  if (!zip) {
+    error = path + ": no workbook (not a zip archive)";
+    return false;
+  }
+  const std::vector<SheetEntry> entries = SheetEntries(zip.get());
+  if (index >= entries.size()) {
+    error = path + ": no sheet " + std::to_string(index + 1);
+    return false;
+  }
+  out.name = entries[index].name;
   std::string sheet, shared, e;
-  if (!ReadPart(zip.get(), FirstSheetPart(zip.get()), sheet, e)) {
+  if (!ReadPart(zip.get(), entries[index].part, sheet, e)) {
     error = path + ": " + e;
     return false;
   }
-  // Memory follows the cells that are read: only the shared strings those cells use are kept.
+  const std::string tooMuch = path + ": cell texts larger than " + std::to_string(limits.maxText) + " bytes";
+  // Memory follows the cells that are read: only the shared strings those cells use are kept,
+  // each once.
   std::map<size_t, std::string> strings;
   size_t stringCount = 0;
   {
@@ -229,14 +372,31 @@ bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::stri
       }
     }
     std::sort(used.begin(), used.end());
-    if (!used.empty() && ReadPart(zip.get(), "xl/sharedStrings.xml", shared, e)) {
-      size_t spos = 0;
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (!used.empty()) {
+      if (!ReadPart(zip.get(), "xl/sharedStrings.xml", shared, e)) {
+        error = path + ": " + e;
+        return false;
+      }
+      size_t spos = 0, kept = 0;
       std::string_view tag, body;
-      for (; NextElement(shared, "si", spos, tag, body); ++stringCount)
-        if (std::binary_search(used.begin(), used.end(), stringCount)) strings[stringCount] = ItemText(body);
+      for (; NextElement(shared, "si", spos, tag, body); ++stringCount) {
+        if (!std::binary_search(used.begin(), used.end(), stringCount)) continue;
+        std::string text = ItemText(body);
+        kept += text.size();
+        // Every string kept is read into a cell at least once.
+        if (kept > limits.maxText) {
+          error = tooMuch;
+          out.overText = true;
+          return false;
+        }
+        strings[stringCount] = std::move(text);
+      }
     }
   }
-  size_t pos = 0, nextRow = 0;
+  const std::vector<bool> dateStyles = DateStyles(zip.get());
+  const bool from1904 = Uses1904Dates(zip.get());
+  size_t pos = 0, nextRow = 0, textBytes = 0;
   std::string_view rowTag, rowBody;
   while (NextElement(sheet, "row", pos, rowTag, rowBody)) {
     size_t rowNo = nextRow;
@@ -259,8 +419,10 @@ bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::stri
       return false;
     }
     rows.resize(rowNo + 1);
+    out.kinds.resize(rowNo + 1);
     nextRow = rowNo + 1;
     XlsxRow& cells = rows[rowNo];
+    std::vector<XlsxKind>& kinds = out.kinds[rowNo];
     size_t cpos = 0, nextCol = 0;
     std::string_view cellTag, cellBody;
     while (NextElement(rowBody, "c", cpos, cellTag, cellBody)) {
@@ -274,6 +436,7 @@ bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::stri
       if (col >= columns) continue;  // not asked for
       const std::string type = Attribute(cellTag, "t");
       std::string text;
+      XlsxKind kind = XlsxKind::Text;
       size_t vpos = 0;
       std::string_view vTag, v;
       if (type == "inlineStr") {
@@ -287,12 +450,44 @@ bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::stri
             error = path + ": damaged shared string " + text;
             return false;
           }
+          if (strings[index].size() > limits.maxText - textBytes) {
+            error = tooMuch;
+            out.overText = true;
+            return false;
+          }
           text = strings[index];
+        } else if (type == "b") {
+          kind = XlsxKind::Boolean;
+        } else if (type == "d") {
+          // An ISO date (and time): the date part.
+          if (text.size() >= 10) text.resize(10);
+          kind = XlsxKind::Date;
+        } else if (type.empty() || type == "n") {
+          kind = XlsxKind::Number;
+          const std::string style = Attribute(cellTag, "s");
+          uint32_t st = 0;
+          if (!style.empty() && std::from_chars(style.data(), style.data() + style.size(), st).ec == std::errc() &&
+              st < dateStyles.size() && dateStyles[st]) {
+            if (std::string date = SerialDate(text, from1904); !date.empty()) {
+              text = std::move(date);
+              kind = XlsxKind::Date;
+            }
+          }
         }
       }
       if (text.empty()) continue;
-      if (cells.size() <= col) cells.resize(col + 1);
+      if (text.size() > limits.maxText - textBytes) {
+        error = tooMuch;
+        out.overText = true;
+        return false;
+      }
+      textBytes += text.size();
+      if (cells.size() <= col) {
+        cells.resize(col + 1);
+        kinds.resize(col + 1, XlsxKind::Text);
+      }
       cells[col] = std::move(text);
+      kinds[col] = kind;
     }
   }
   return true;

@@ -55,6 +55,8 @@ std::string FileTableFileName(const std::string& dir, const std::string& shownNa
     if (!found.empty()) return "";  // two files look alike: neither is guessed
     found = name;
   }
+  // Gone since the table was read: the name as shown, so that the read names the missing file.
+  if (found.empty()) found = Utf8ToDos(shownName);
   return found;
 }
 
@@ -142,7 +144,29 @@ std::vector<int32_t> SortGridByColumn(GridRows& rows, int32_t col) {
     const GridRow& row = rows[static_cast<size_t>(r)];
     texts[static_cast<size_t>(r)] = col < static_cast<int32_t>(row.size()) ? row[static_cast<size_t>(col)] : "";
   }
-  SortStringsIndexed(texts, order, 1, count - 1);
+  // A column of numbers sorts by their values (as text 178274 would stand before 2003); cells
+  // without a value (an unreadable file's) come first.
+  std::vector<long double> values(rows.size(), 0.0L);
+  std::vector<bool> hasValue(rows.size(), false);
+  bool numbers = false;
+  for (int32_t r = 1; r < count; ++r) {
+    const std::string cell = TrimStr(texts[static_cast<size_t>(r)]);
+    if (cell.empty()) continue;
+    long double v = 0;
+    numbers = TryStrToReal(cell, v);
+    if (!numbers) break;
+    values[static_cast<size_t>(r)] = v;
+    hasValue[static_cast<size_t>(r)] = true;
+  }
+  if (numbers) {
+    std::stable_sort(order.begin() + 1, order.end(), [&](int32_t a, int32_t b) {
+      const size_t i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+      if (hasValue[i] != hasValue[j]) return !hasValue[i];
+      return values[i] < values[j];
+    });
+  } else {
+    SortStringsIndexed(texts, order, 1, count - 1);
+  }
   GridRows sorted;
   sorted.reserve(rows.size());
   sorted.push_back(std::move(rows[0]));
@@ -158,6 +182,7 @@ int32_t FindSortedRow(const std::vector<int32_t>& order, int32_t formerRow) {
 }
 
 bool FindNextMatch(const GridRows& rows, const std::string& text, int32_t searchRow, int32_t& col, int32_t& row) {
+  if (text.empty()) return false;  // nothing asked for: every cell would "contain" it
   const int32_t count = static_cast<int32_t>(rows.size());
   int32_t r = searchRow >= count ? searchRow - 1 : searchRow;
   if (r < 0) r = 0;

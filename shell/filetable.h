@@ -29,8 +29,9 @@ std::vector<std::string> SpringDataFiles(const std::string& dir);
 // The same names without asking the file system whether each is an ordinary file.
 std::vector<std::string> SpringDataFileNames(const std::string& dir);
 
-// The file of dir whose name the table shows as shownName (the first cell of its row); "" when
-// there is none, or when two names look alike on the screen (as the plain-ASCII display may make them).
+// The file of dir whose name the table shows as shownName (the first cell of its row); "" when two
+// names look alike on the screen (as the plain-ASCII display may make them). A file no longer
+// there gives shownName in the program's code page, so that reading it names the missing file.
 std::string FileTableFileName(const std::string& dir, const std::string& shownName);
 
 // What a row of the table can show of its file.
@@ -53,7 +54,8 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
 // the name (as shown) of each file as it is read (the window shows it in its caption).
 GridRows ReadFileTable(const std::string& dir, const std::function<void(const std::string&)>& onFile = {});
 
-// Sorts the data rows (1..) by the texts of column col; returns the sort order: entry r is the row
+// Sorts the data rows (1..) by the texts of column col, a column whose cells are all numbers (or
+// empty, those first) by their values; returns the sort order: entry r is the row
 // that now stands at r (entry 0 unused). Nothing happens for a column the header does not have.
 std::vector<int32_t> SortGridByColumn(GridRows& rows, int32_t col);
 // The row that the former row formerRow moved to; formerRow itself when it did not take part.
@@ -61,7 +63,7 @@ int32_t FindSortedRow(const std::vector<int32_t>& order, int32_t formerRow);
 
 // Searches the rows after searchRow (one less when searchRow is not below the row count) for a
 // cell that contains text (case-sensitive), row by row, columns from 0 on; the header is never
-// searched. True with col and row of the first match.
+// searched. True with col and row of the first match; an empty text finds nothing.
 bool FindNextMatch(const GridRows& rows, const std::string& text, int32_t searchRow, int32_t& col, int32_t& row);
 
 }  // namespace qorva

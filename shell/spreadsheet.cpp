@@ -19,6 +19,7 @@
 #include "foundation/workdir.h"
 #include "foundation/xlsexport.h"
 #include "foundation/xlsimport.h"
+#include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/services.h"
 #include "platform/sysname.h"
@@ -208,25 +209,126 @@ void ExcelPrintout(const Spring& s) {
   }
 }
 
-bool ReadSpringLinesFromXlsx(const std::string& xlsxPath, std::vector<std::string>& lines, std::string& error) {
-  // A spring file is one column of a few hundred lines: only column A is read, and a workbook
-  // with more rows than any spring file has is refused before it can take the memory.
-  constexpr size_t kMaxSpringFileLines = 1000;
-  std::vector<XlsxRow> rows;
-  if (!ReadXlsxRows(xlsxPath, rows, error, 1, kMaxSpringFileLines)) return false;
+namespace {
+
+// A spring file is one column of a few hundred lines: only column A is read, and a workbook with
+// more rows, or more text, than a spring file can hold is refused before it can take the memory.
+constexpr size_t kMaxSpringFileLines = 1000;
+constexpr size_t kMaxSpringFileBytes = size_t{1} << 20;
+
+bool IsRuleLine(const std::string& s) { return !s.empty() && s.find_first_not_of('-') == std::string::npos; }
+
+// A cell of column A as a line of the spring file (DOS text), or why it cannot be one.
+bool CellLine(const std::string& text, XlsxKind kind, std::string& line, std::string& why) {
+  line.clear();
+  if (kind == XlsxKind::Boolean) {
+    why = std::string("Wahrheitswert ") + (text == "0" ? "FALSCH" : "WAHR") + " statt eines Textes";
+    return false;
+  }
+  if (kind == XlsxKind::Date) {
+    // The spreadsheet program made a date of what was typed as one: the date as the program writes it.
+    uint32_t y = 0, m = 0, d = 0;
+    const char* p = text.data();
+    const char* e = p + text.size();
+    auto r1 = std::from_chars(p, e, y);
+    auto r2 = r1.ptr < e && *r1.ptr == '-' ? std::from_chars(r1.ptr + 1, e, m) : r1;
+    auto r3 = r2.ptr < e && *r2.ptr == '-' ? std::from_chars(r2.ptr + 1, e, d) : r2;
+    if (r1.ec != std::errc() || r2.ptr == r1.ptr || r3.ptr == r2.ptr || r3.ptr != e || y > 9999 || m < 1 || m > 12 ||
+        d < 1 || d > 31) {
+      why = "Datum " + text + " nicht lesbar";
+      return false;
+    }
+    line = DateText(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d));
+    return true;
+  }
+  line.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t from = pos;
+    char32_t cp = 0;
+    if (!NextUtf8(text, pos, cp)) {
+      why = "kein lesbarer Text";
+      return false;
+    }
+    if (cp < 0x80) {
+      line += static_cast<char>(cp);
+      continue;
+    }
+    const std::string dos = Utf8ToDos(text.substr(from, pos - from));
+    if (dos == "?") {
+      why = "Zeichen " + CodePointName(cp) + " gibt es im Zeichensatz des Programms nicht";
+      return false;
+    }
+    line += dos;
+  }
+  return true;
+}
+
+std::string CellPlaceText(const std::string& xlsxPath, const std::string& sheet, size_t row) {
+  return "Arbeitsmappe " + TrimStr(xlsxPath) + ", Blatt \"" + Utf8ToDos(sheet) + "\", Zelle A" + IntStr(static_cast<int64_t>(row)) + ": ";
+}
+
+}  // namespace
+
+bool ReadSpringLinesFromXlsx(const std::string& xlsxPath, std::vector<std::string>& lines, std::string& error,
+                             std::string* sheetName) {
   lines.clear();
-  for (const XlsxRow& row : rows) lines.push_back(row.empty() ? std::string() : Utf8ToDos(row[0]));
+  std::vector<std::string> names;
+  if (!ReadXlsxSheetNames(xlsxPath, names, error)) return false;
+  XlsxLimits limits;
+  limits.columns = 1;
+  limits.maxRows = kMaxSpringFileLines;
+  limits.maxText = kMaxSpringFileBytes;
+  // The spring's sheet is the one whose column A starts with the file head's rule; notes may stand
+  // before it. Without one the first sheet that reads is taken, and its reader says what is wrong.
+  XlsxSheet sheet, first;
+  bool haveFirst = false, found = false;
+  std::string firstError;
+  for (size_t i = 0; i < names.size() && !found; ++i) {
+    std::string e;
+    if (!ReadXlsxSheet(xlsxPath, i, sheet, e, limits)) {
+      if (sheet.overText)
+        e = "Arbeitsmappe " + TrimStr(xlsxPath) + ", Blatt \"" + Utf8ToDos(sheet.name) +
+            "\": mehr Text, als eine Federdatei fassen kann (" + IntStr(static_cast<int64_t>(kMaxSpringFileBytes >> 20)) +
+            " MB) - nicht eingelesen !";
+      if (firstError.empty()) firstError = e;
+      continue;
+    }
+    found = !sheet.rows.empty() && !sheet.rows[0].empty() && IsRuleLine(sheet.rows[0][0]);
+    if (!found && !haveFirst) {
+      first = std::move(sheet);
+      haveFirst = true;
+    }
+  }
+  if (!found) {
+    if (!haveFirst) {
+      error = firstError;
+      return false;
+    }
+    sheet = std::move(first);
+  }
+  if (sheetName) *sheetName = sheet.name;
+  lines.reserve(sheet.rows.size());
+  for (size_t r = 0; r < sheet.rows.size(); ++r) {
+    std::string line, why;
+    if (!sheet.rows[r].empty() && !CellLine(sheet.rows[r][0], sheet.kinds[r][0], line, why)) {
+      error = CellPlaceText(xlsxPath, sheet.name, r + 1) + why + " - nicht eingelesen !";
+      lines.clear();
+      return false;
+    }
+    lines.push_back(std::move(line));
+  }
   if (lines.empty()) {
-    error = xlsxPath + ": Tabelle leer";
+    error = TrimStr(xlsxPath) + ": Tabelle leer";
     return false;
   }
   return true;
 }
 
-SpringFileRead ReadSpringFromXlsx(const std::string& xlsxPath, const std::string& name, const Spring& base) {
+SpringFileRead ReadSpringFromXlsx(const std::string& xlsxPath, const Spring& base) {
   std::vector<std::string> lines;
-  std::string error;
-  if (!ReadSpringLinesFromXlsx(xlsxPath, lines, error)) {
+  std::string error, sheet;
+  if (!ReadSpringLinesFromXlsx(xlsxPath, lines, error, &sheet)) {
     SpringFileRead failed;
     failed.spring = base;
     failed.error = error;
@@ -234,8 +336,19 @@ SpringFileRead ReadSpringFromXlsx(const std::string& xlsxPath, const std::string
   }
   // The lines are read as the spring data file they were exported from, in memory.
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return ReadSpringText(bytes, name, base);
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  lines = {};
+  SpringFileRead read = ReadSpringText(bytes, xlsxPath, base);
+  // The workbook and its cell are named, not a spring file that does not exist.
+  if (!read.ok() && read.faultLine > 0)
+    read.error = CellPlaceText(xlsxPath, sheet, static_cast<size_t>(read.faultLine)) + read.fault + " - nicht eingelesen !";
+  return read;
 }
 
 bool ExcelImport(Spring& s) {
@@ -244,10 +357,9 @@ bool ExcelImport(Spring& s) {
   std::string chosen;
   AskOpenFile(TrimAndAddSlash(k.TempDir) + "*.xlsx", "*.xlsx", chosen);
   if (k.ErrorFlag) return false;
-  // Named as the workbook in the messages; the spring takes them over only when they read well.
-  const std::string name = FileBaseName(chosen) + "." + k.DataExt;
-  const SpringFileRead read = ReadSpringFromXlsx(chosen, name, s);
-  return TakeOverSpring(s, read, name) && !k.ErrorFlag;
+  // The messages name the workbook; the spring takes the lines over only when they read well.
+  const SpringFileRead read = ReadSpringFromXlsx(chosen, s);
+  return TakeOverSpring(s, read, chosen) && !k.ErrorFlag;
 }
 
 }  // namespace qorva

@@ -49,11 +49,17 @@ void ExcelExport(const Spring& s);
 // from a file does. False with ErrorFlag set when nothing was taken over (cancelled, no workbook, a
 // damaged file; told to the user).
 bool ExcelImport(Spring& s);
-// The spring the first column of a workbook stores, read on top of base as a spring data file of
-// that name is read (no file is written); a workbook that cannot be read gives its reason as error.
-SpringFileRead ReadSpringFromXlsx(const std::string& xlsxPath, const std::string& name, const Spring& base);
-// The lines of a spring data file from the first column of a workbook, texts in the DOS code page.
-bool ReadSpringLinesFromXlsx(const std::string& xlsxPath, std::vector<std::string>& lines, std::string& error);
+// The spring the first column of a workbook stores, read on top of base as a spring data file is
+// read (no file is written); a workbook that cannot be read gives its reason as error, naming the
+// workbook, its sheet and the cell.
+SpringFileRead ReadSpringFromXlsx(const std::string& xlsxPath, const Spring& base);
+// The lines of a spring data file from column A of the workbook's spring sheet (the first whose
+// A1 holds the file head's rule, else the first sheet), texts in the DOS code page: a date cell as
+// the date in the configured format. A cell the code page cannot hold, a boolean cell, or more
+// rows or text than a spring file holds is refused with error set. sheetName, when given, gets the
+// sheet's name.
+bool ReadSpringLinesFromXlsx(const std::string& xlsxPath, std::vector<std::string>& lines, std::string& error,
+                             std::string* sheetName = nullptr);
 // OLE > Printout: the text results of the spring s as tab-separated text, cell by cell into a new
 // workbook. While FatalError is set the calculation messages are shown instead.
 void ExcelPrintout(const Spring& s);

@@ -26,6 +26,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 #include "spring/drawingdata.h"
 #include "spring/documentlinks.h"
@@ -468,7 +469,7 @@ class LineReader {
     int64_t n = 0;
     const char* last = s.data() + s.size();
     auto res = std::from_chars(s.data() + p, last, n);
-    if (res.ptr != last) return notANumber(text);
+    if (res.ptr != last) return notAWholeNumber(text);
     if (res.ec == std::errc::result_out_of_range) return outOfRange(text, lo, hi);
     if (s[0] == '-') n = -n;
     if (n < lo || n > hi) return outOfRange(text, lo, hi);
@@ -483,6 +484,12 @@ class LineReader {
 
  private:
   bool notANumber(const std::string& s) { return fail("keine Zahl: \"" + LeftStr(s, 30) + "\""); }
+  // "20.5" where a count or a code stands is a number, only not a whole one.
+  bool notAWholeNumber(const std::string& s) {
+    long double x = 0;
+    if (!TryStrToReal(TrimStr(s), x)) return notANumber(s);
+    return fail("ganze Zahl erwartet: \"" + LeftStr(s, 30) + "\"");
+  }
   bool outOfRange(const std::string& s, int32_t lo, int32_t hi) {
     return fail("Wert " + LeftStr(TrimStr(s), 30) + " nicht in " + IntStr(lo) + ".." + IntStr(hi));
   }
@@ -701,13 +708,72 @@ void ReadSpringInto(const std::string& path, SpringFileRead& out) {
   ParseSpringInto(bytes, path, out);
 }
 
+// A spring file is code page 437. One that an editor saved as UTF-8 (all of it valid UTF-8, some
+// of it beyond ASCII) is taken back into the code page; a file with a UTF-8 line amid code-page
+// text, or a character the code page lacks, is refused with its line: read byte by byte it would
+// come in mangled and be saved back so.
+bool DecodeSpringText(std::string_view bytes, std::string& text, int& faultLine, std::string& fault) {
+  bool valid = true;
+  if (!HasUtf8BeyondAscii(bytes, valid)) return true;
+  int line = 1;
+  if (valid) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+      char32_t cp = static_cast<unsigned char>(bytes[pos]);
+      if (cp < 0x80) {
+        ++pos;
+      } else {
+        NextUtf8(bytes, pos, cp);
+      }
+      if (cp == 0xFEFF && out.empty()) continue;  // the mark some editors put first
+      if (cp == '\n') ++line;
+      const int b = cp < 0x80 ? static_cast<int>(cp) : UnicodeToCp437(cp);
+      if (b < 0) {
+        faultLine = line;
+        fault = "Zeichen " + CodePointName(cp) + " gibt es in der Codepage 437 des Programms nicht";
+        return false;
+      }
+      out += static_cast<char>(b);
+    }
+    text = std::move(out);
+    return true;
+  }
+  // Code-page bytes: a line that is UTF-8 beyond ASCII was typed in another code.
+  for (std::size_t start = 0; start < bytes.size(); ++line) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    bool lineValid = true;
+    if (HasUtf8BeyondAscii(bytes.substr(start, end - start), lineValid) && lineValid) {
+      faultLine = line;
+      fault = "Text in UTF-8, nicht in der Codepage 437 des Programms";
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 void ParseSpringInto(std::string_view bytes, const std::string& name, SpringFileRead& out) {
+  std::string decoded;
+  int codeLine = 0;
+  std::string codeFault;
+  if (!DecodeSpringText(bytes, decoded, codeLine, codeFault)) {
+    out.faultLine = codeLine;
+    out.fault = codeFault;
+    out.error = "Datei " + NameForMessage(name) + " fehlerhaft, Zeile " + IntStr(codeLine) + ": " + codeFault +
+                " - nicht eingelesen !";
+    return;
+  }
+  if (!decoded.empty()) bytes = decoded;
   LineReader r(bytes);
   Spring& s = out.spring;
   const bool ok = ReadHeader(r, s) && ReadFields(r, kInputFields, s) && ReadChangeBlock(r, s) &&
                   ReadDocumentBlock(r, s) && ReadIsoBlock(r, s);
   if (ok) ReadMaterialBlock(r, s);
   if (!ok) {
+    out.faultLine = r.faultLine();
+    out.fault = r.what();
     out.error = "Datei " + NameForMessage(name) + " fehlerhaft, Zeile " + IntStr(r.faultLine()) + ": " + r.what() +
                 " - nicht eingelesen !";
   }

@@ -36,6 +36,8 @@ struct SpringFileRead {
   std::string error;  // the message (DOS text); empty when the file was read
   int64_t modified = -1;  // the file's modification time (seconds since 1970); -1 when not opened
   bool notAFile = false;  // missing, or a folder, pipe or device
+  int faultLine = 0;  // the line the content fault was met on (0 for none) and what it is,
+  std::string fault;  // for readers of lines that came from elsewhere
   bool ok() const { return error.empty(); }
 };
 // Reads the file at path into a value: what the file stores on top of base (change-record slots

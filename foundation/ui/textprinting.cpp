@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "foundation/programstate.h"
+#include "foundation/utilfile.h"
+#include "platform/sysname.h"
 #include "foundation/messagebox.h"
 #include "foundation/ui/programfonts.h"
 #include "foundation/ui/qttext.h"
@@ -51,9 +54,26 @@ bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, in
   return PrintTextSheets(printer, PlanTextPrint(lines, from, to));
 }
 
+std::string PdfFileProposal(const std::string& stem) {
+  const std::string& dir = programState.DataDir.empty() ? programState.StartDir : programState.DataDir;
+  const std::string name = programState.CurrentFileName.empty() ? stem : FileBaseName(programState.CurrentFileName);
+  return TrimAndAddSlash(dir) + name + ".pdf";
+}
+
+void TellPrintFile(const QPrinter& printer) {
+  const QString file = printer.outputFileName();
+  if (file.isEmpty()) return;
+  std::string dos;
+  if (!DosNameFromSys(file.toStdString(), dos)) dos = Utf8ToDos(file.toStdString());
+  ShowInfoBox("Ausdruck in die Datei " + dos + " geschrieben");
+}
+
 void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std::string>& lines, int32_t pageCount) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(dosToQString(programState.CurrentFileName));
+  // Without a printer the dialog offers a PDF file: where a drawing's print proposes it too.
+  if (QPrinterInfo::availablePrinters().isEmpty())
+    printer.setOutputFileName(QString::fromStdString(SysName(PdfFileProposal(programState.ProgStem))));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setFromTo(1, pageCount);
   QPrintDialog dialog(&printer, QApplication::activeWindow());
@@ -67,7 +87,11 @@ void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std:
     from = 1;
     to = pageCount;
   }
-  if (!PrintTextPages(printer, lines, from, to)) ReportError("Drucker nicht bereit");
+  if (!PrintTextPages(printer, lines, from, to)) {
+    ReportError("Drucker nicht bereit");
+    return;
+  }
+  TellPrintFile(printer);
 }
 
 }  // namespace qorva

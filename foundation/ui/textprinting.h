@@ -23,8 +23,16 @@ bool PrintTextSheets(QPrinter& printer, const std::vector<PrintedSheet>& sheets)
 // Prints pages from..to of lines on printer; false when the printer cannot be begun.
 bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, int32_t from, int32_t to);
 
+// The PDF file a print without a printer is proposed to go into (the program's name): in the
+// spring's folder (the data folder), else the start folder, named after the current spring, else
+// after stem. Drawings and reports propose the same place.
+std::string PdfFileProposal(const std::string& stem);
+// After a print into a file: tells the user where the file went.
+void TellPrintFile(const QPrinter& printer);
+
 // The print dialog (document title CurrentFileName, portrait, pages 1..pageCount offered and
-// preselected), then the chosen pages. Cancelling prints nothing and sets no flag.
+// preselected; without a printer the PDF file of PdfFileProposal), then the chosen pages, and where
+// a PDF file went. Cancelling prints nothing and sets no flag.
 void PrintTextWithDialog(const std::string& fileName, const std::vector<std::string>& lines, int32_t pageCount);
 
 }  // namespace qorva

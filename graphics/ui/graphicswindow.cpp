@@ -171,18 +171,33 @@ void DisplayListReplay::begin(ReplayCanvas& screen, QSize screenSize, QPainter* 
   const bool printing = graphicsState.GraphPrinting && printer;
   (printing ? printerCanvas_ : screen).pen.setWidth(1);
   fitDevices();
-  if (printing && printSettings.PrintBorder) {
-    if (programState.ScreenColor) printerCanvas_.pen.setColor(Palette(11));
-    Device d{printer, &printerCanvas_, true, &printerMap_};
-    const QPointF p1 = map(d, graphicsState.WorldX1, graphicsState.WorldY1), p2 = map(d, graphicsState.WorldX1, graphicsState.WorldY2),
-                  p3 = map(d, graphicsState.WorldX2, graphicsState.WorldY2), p4 = map(d, graphicsState.WorldX2, graphicsState.WorldY1);
-    printer->setPen(printerCanvas_.pen);
-    printer->drawPolyline(QPolygonF({p1, p2, p3, p4, p1}));
-  }
+  // The border goes round what is printed: the world windows the list draws in, not the window
+  // the state was left in by an earlier replay or a reset (a fitted print leaves 0..1 behind).
+  border_ = printing && printSettings.PrintBorder;
+  borderRect_ = QRectF();
+  windowRect_ = border_ ? printedWindow() : QRectF();
   fields_ = DisplayRecordFields();
   next_ = 0;
   pauseMs_ = 0;
   error_.clear();
+}
+
+QRectF DisplayListReplay::printedWindow() const {
+  const Device d{nullptr, nullptr, true, const_cast<DeviceMapping*>(&printerMap_)};
+  return QRectF(map(d, graphicsState.WorldX1, graphicsState.WorldY1), map(d, graphicsState.WorldX2, graphicsState.WorldY2))
+      .normalized();
+}
+
+void DisplayListReplay::drawBorder(QPainter* printer) {
+  if (!border_ || !printer || borderRect_.isNull()) return;
+  const QRectF& r = borderRect_;
+  printer->save();
+  // As wide as the lines of width 1 print.
+  printer->setPen(QPen(programState.ScreenColor ? Palette(11) : Black, 4));
+  printer->setBrush(Qt::NoBrush);
+  printer->drawPolyline(QPolygonF({r.bottomLeft(), r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}));
+  printer->restore();
+  border_ = false;
 }
 
 void DisplayListReplay::setColor(int32_t n) {
@@ -376,6 +391,7 @@ DisplayListReplay::Stop DisplayListReplay::run(QPainter* screenPainter, QPainter
         } else {
           SetScale(graphicsSettings.ZoomPixelX1, graphicsSettings.ZoomPixelY1, graphicsSettings.ZoomPixelX2, graphicsSettings.ZoomPixelY2);
           fitDevices();
+          if (border_) windowRect_ = printedWindow();
         }
         break;
       case RecLineStyle: {
@@ -397,8 +413,11 @@ DisplayListReplay::Stop DisplayListReplay::run(QPainter* screenPainter, QPainter
       default:
         break;
     }
+    if (border_ && fields_.type > RecMoveTo && fields_.type <= RecSolid)
+      borderRect_ = borderRect_.isNull() ? windowRect_ : borderRect_.united(windowRect_);
     if (stop != Stop::End) break;
   }
+  if (printing && stop != Stop::Pause) drawBorder(printerPainter);
   if (stop != Stop::Pause) SetOldCursor();
   return stop;
 }

@@ -66,7 +66,8 @@ class DisplayListReplay {
  public:
   enum class Stop { End, Pause, WindowError, BadRecord };
 
-  // Starts afresh: hourglass, the start values, the printer border. screenSize is the size of the
+  // Starts afresh: hourglass, the start values. While printing with a border, the border round the
+  // printed picture is drawn when the replay ends. screenSize is the size of the
   // drawing area the screen painter draws on. printer may be null; it is drawn on only while
   // GraphPrinting is set.
   void begin(ReplayCanvas& screen, QSize screenSize, QPainter* printer = nullptr, const PrintPage& page = {});
@@ -94,8 +95,16 @@ class DisplayListReplay {
   void applyPen(const Device& d);
   void drawText(const Device& d);
   void setColor(int32_t n);
+  // The printed world window of the window state in force, for the border.
+  QRectF printedWindow() const;
+  void drawBorder(QPainter* printer);
 
   ReplayCanvas* screen_ = nullptr;
+  // The border encloses the windows that drew on the page: each one's mapped world window is
+  // added once something was drawn in it.
+  bool border_ = false;
+  QRectF windowRect_;
+  QRectF borderRect_;
   ReplayCanvas printerCanvas_;
   QSize screenSize_;
   PrintPage page_;

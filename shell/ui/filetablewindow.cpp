@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -124,6 +126,19 @@ void FileTableWindow::SetRows(GridRows rows) {
 
 void FileTableWindow::SetColWidth(int32_t col, int32_t width) {
   if (col >= 0 && col < fileTable->columnCount()) fileTable->setColumnWidth(col, std::max(width, textWidth(col)));
+  fitWidth();
+}
+
+void FileTableWindow::fitWidth() {
+  int needed = 2 * fileTable->frameWidth() + fileTable->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < fileTable->columnCount(); ++c) needed += fileTable->columnWidth(c);
+  const int frame = std::max(0, frameGeometry().width() - geometry().width());
+  const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, needed, height());
+  const int width = std::min(needed, avail.width() - frame);
+  if (width <= this->width()) return;
+  resize(width, height());
+  // Grown past the screen's edge: back onto it.
+  if (geometry().right() > avail.right()) move(std::max(avail.left(), avail.right() - frameGeometry().width() + 1), y());
 }
 
 int FileTableWindow::textWidth(int col) const {
@@ -157,6 +172,7 @@ void FileTableWindow::fillGrid() {
     }
   }
   for (int c = 0; c < columns; ++c) fileTable->setColumnWidth(c, std::max(fileTable->columnWidth(c), textWidth(c)));
+  fitWidth();
   if (current > 0 && current < static_cast<int32_t>(rows_.size())) fileTable->setCurrentCell(current - 1, currentCol);
 }
 
@@ -201,7 +217,11 @@ bool FileTableWindow::FindNextMatch() {
   int32_t col = 0;
   int32_t row = 0;
   if (!qorva::FindNextMatch(rows_, SearchText, SearchRow, col, row)) return false;
+  // The match may be the cell the grid already stands on (the first row's name when the table
+  // opens): the grid reports no change then, and the row is chosen here.
+  const bool same = fileTable->currentRow() == row - 1 && fileTable->currentColumn() == col;
   fileTable->setCurrentCell(row - 1, col);
+  if (same) cellSelected(row);
   return true;
 }
 
@@ -211,12 +231,13 @@ void FileTableWindow::Search() {
   box.exec();  // closing the box otherwise searches as well
   SearchText = box.searchTermEdit->text().toStdString();
   SearchRow = 0;
-  if (!FindNextMatch()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
+  // An empty search (the box closed with Esc before any search) asks for nothing: no row moves.
+  if (!FindNextMatch() && !SearchText.empty()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
 }
 
 void FileTableWindow::SearchNext() {
   SearchRow = CurrentRow();
-  if (!FindNextMatch()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
+  if (!FindNextMatch() && !SearchText.empty()) ShowDosMessage(Utf8ToDos(SearchText) + " not found.");
 }
 
 void FileTableWindow::ExportExcel() { ExportGridToExcel(rows_); }

@@ -75,6 +75,8 @@ class FileTableWindow : public QDialog {
  private:
   void fillGrid();
   int textWidth(int col) const;
+  // Widens the window so that every column shows whole, as far as the screen allows.
+  void fitWidth();
   void setCurrentQuietly(int32_t row);
   void cellSelected(int32_t row);
   GridRows rows_;

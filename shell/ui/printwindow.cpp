@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
@@ -27,6 +31,9 @@
 #include "foundation/ui/qttext.h"
 #include "foundation/utilstr.h"
 #include "foundation/printsettings.h"
+#include "foundation/graphicssettings.h"
+#include "foundation/ui/textprinting.h"
+#include "foundation/windowtext.h"
 #include "graphics/graphicsstate.h"
 #include "graphics/ui/graphicswindow.h"
 #include "shell/helptopic.h"
@@ -42,6 +49,19 @@ constexpr uint16_t kWindowTopic = 1030;
 constexpr uint16_t kPresetTopic = 1040;
 
 std::string Text(const QLineEdit* e) { return qStringToDos(e->text()); }
+
+// The paper a preset's name names: "A0" .. "A6" as a word of its own, any case.
+std::optional<QPageSize::PageSizeId> PresetPaper(const std::string& name) {
+  static constexpr QPageSize::PageSizeId sizes[] = {QPageSize::A0, QPageSize::A1, QPageSize::A2, QPageSize::A3,
+                                                    QPageSize::A4, QPageSize::A5, QPageSize::A6};
+  const std::string n = UpperStr(name);
+  for (size_t i = 0; i + 1 < n.size(); ++i) {
+    const bool wordStart = i == 0 || !std::isalnum(static_cast<unsigned char>(n[i - 1]));
+    const bool wordEnd = i + 2 >= n.size() || !std::isalnum(static_cast<unsigned char>(n[i + 2]));
+    if (wordStart && wordEnd && n[i] == 'A' && n[i + 1] >= '0' && n[i + 1] <= '6') return sizes[n[i + 1] - '0'];
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -166,9 +186,15 @@ void PrintWindow::loadPresetButtonClicked() {
   if (printSettings.PrintPresetNo > 0 && printSettings.PrintPresetNo <= DbfRecCount()) DbfGoto(printSettings.PrintPresetNo);
   SetHelpTopic(kPresetTopic);
   DbfBrowse("", 0);
-  if (!programState.ErrorFlag && DbfRecCount() > 0 && DbfRecNo() >= 1) {
+  if (!programState.ErrorFlag && DbfRecCount() > 0 && DbfRecNo() >= 1 && DbfDeleted()) {
+    // A preset marked deleted is no longer offered: its values are not taken.
+    ReportError("Die Vorgabe " + TrimStr(ReadPrintPreset().name) + " ist gel\x94scht und wird nicht \x81" "bernommen !");
+  } else if (!programState.ErrorFlag && DbfRecCount() > 0 && DbfRecNo() >= 1) {
     printSettings.PrintPresetNo = static_cast<uint16_t>(DbfRecNo());
     const PrintPreset p = ReadPrintPreset();
+    // A preset named for its paper ("A3 Querformat") prints on that paper.
+    if (const std::optional<QPageSize::PageSizeId> paper = PresetPaper(p.name))
+      printer_.setPageSize(QPageSize(*paper));
     scaleXEdit->setText(dosToQString(p.scaleX));
     scaleYEdit->setText(dosToQString(p.scaleY));
     originXEdit->setText(dosToQString(p.originX));
@@ -202,13 +228,62 @@ void PrintWindow::savePresetButtonClicked() {
   DbfCloseTable();
 }
 
+bool PrintWindow::takeFields() {
+  long double sx = 0, sy = 0;
+  int32_t ox = 0, oy = 0;
+  // A value that is no number would print the sheet squeezed or shifted without a word.
+  auto refuse = [](QLineEdit* field, const char* caption) {
+    ReportError(Utf8ToDos(std::string("\"") + caption + "\": \"" + field->text().toStdString() +
+                          "\" ist kein g\u00fcltiger Wert"));
+    field->setFocus();
+    field->selectAll();
+    programState.ErrorFlag = true;
+    return false;
+  };
+  auto scale = [](QLineEdit* field, long double& v) {
+    return TryStrToReal(TrimStr(Text(field)), v) && v > 0 && v <= 1000;
+  };
+  auto origin = [](QLineEdit* field, int32_t& v) {
+    const std::string t = TrimStr(Text(field));
+    const char* b = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(b, t.data() + t.size(), v);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && v >= -10000 && v <= 10000;
+  };
+  if (!scale(scaleXEdit, sx)) return refuse(scaleXEdit, "Ma\u00dfstab x");
+  if (!scale(scaleYEdit, sy)) return refuse(scaleYEdit, "Ma\u00dfstab y");
+  if (!origin(originXEdit, ox)) return refuse(originXEdit, "Ursprung x");
+  if (!origin(originYEdit, oy)) return refuse(originYEdit, "Ursprung y");
+  PrintSettings& w = printSettings;
+  w.PrintScaleX = static_cast<double>(sx);
+  w.PrintScaleY = static_cast<double>(sy);
+  w.PrintOriginX = ox;
+  w.PrintOriginY = oy;
+  return true;
+}
+
+bool PrintWindow::sheetFits(double& factor) {
+  factor = 1.0;
+  const PrintSettings& w = printSettings;
+  if (w.SheetFormat != 2 && w.SheetFormat != 3) return true;
+  const double sheetW = w.SheetFormat == 2 ? 210.0 : 420.0, sheetH = 297.0;
+  const QRectF paper = printer_.pageLayout().fullRect(QPageLayout::Millimeter);
+  const double needW = sheetW * w.PrintScaleX, needH = sheetH * w.PrintScaleY;
+  constexpr double kSlack = 0.5;  // mm: a sheet as large as its paper fits
+  if (needW <= paper.width() + kSlack && needH <= paper.height() + kSlack) return true;
+  factor = std::min(paper.width() / needW, paper.height() / needH);
+  return false;
+}
+
 void PrintWindow::okButtonClicked() {
   programState.ErrorFlag = false;
   PrintSettings& w = printSettings;
-  w.PrintScaleX = static_cast<double>(StrToReal(Text(scaleXEdit)));
-  w.PrintScaleY = static_cast<double>(StrToReal(Text(scaleYEdit)));
-  w.PrintOriginX = StrToInt0(Text(originXEdit));
-  w.PrintOriginY = StrToInt0(Text(originYEdit));
+  if (!SetupMode && !takeFields()) return;
+  if (SetupMode) {
+    w.PrintScaleX = static_cast<double>(StrToReal(Text(scaleXEdit)));
+    w.PrintScaleY = static_cast<double>(StrToReal(Text(scaleYEdit)));
+    w.PrintOriginX = StrToInt0(Text(originXEdit));
+    w.PrintOriginY = StrToInt0(Text(originYEdit));
+  }
   w.PrintBorder = borderCheckBox->isChecked();
   programState.PrintColorMode = colorModeRadioGroup[0]->isChecked() ? 1 : 2;
   const bool landscape = orientationRadioGroup[1]->isChecked();
@@ -219,20 +294,45 @@ void PrintWindow::okButtonClicked() {
     PrinterInfoWindow info(printer_, this);
     info.exec();
   } else {
-    if (fitDrawingCheckBox->isChecked()) {
+    const bool fit = fitDrawingCheckBox->isChecked();
+    // A sheet larger than its paper is made to fit when asked to; otherwise the user is told
+    // rather than given a cut sheet.
+    double factor = 1.0;
+    if (!sheetFits(factor) && !fit) {
+      const QRectF paper = printer_.pageLayout().fullRect(QPageLayout::Millimeter);
+      auto mm = [](double v) { return IntStr(static_cast<int64_t>(std::lround(v))); };
+      ReportError("Das Blatt (" + mm((w.SheetFormat == 2 ? 210 : 420) * w.PrintScaleX) + " x " + mm(297 * w.PrintScaleY) +
+                  " mm) passt nicht auf die Seite (" + mm(paper.width()) + " x " + mm(paper.height()) +
+                  " mm): \"anpassen\" w\x84hlen, Ma\xE1stab, Papier oder Ausrichtung \x84ndern");
+      programState.ErrorFlag = true;
+      return;
+    }
+    if (fit) {
+      // The whole drawing, as the screen shows it: the reset of the window leaves the scales
+      // unequal, which would stretch the screen's picture.
+      const bool aspect = graphicsSettings.EqualAspect;
       RestoreLimit();
       ResetZoom();
       ReSetWindow();
+      graphicsSettings.EqualAspect = aspect;
       ClearViewPort();
     }
     // Without a printer the page goes into a PDF file the user names.
     if (printer_.printerName().isEmpty() && printer_.outputFileName().isEmpty() && !AskPdfFile()) return;
     if (FKwengra) FKwengra->FormPaint();
-    if (!PrintDisplayList(printer_)) {
+    // The fitted scale holds for this page; the fields keep what the user set.
+    const double typedX = w.PrintScaleX, typedY = w.PrintScaleY;
+    w.PrintScaleX *= factor;
+    w.PrintScaleY *= factor;
+    const bool printed = PrintDisplayList(printer_);
+    w.PrintScaleX = typedX;
+    w.PrintScaleY = typedY;
+    if (!printed) {
       outcome_ = Outcome::Failed;
       accept();
       return;
     }
+    TellPrintFile(printer_);
   }
   outcome_ = Outcome::Done;
   accept();
@@ -241,9 +341,9 @@ void PrintWindow::okButtonClicked() {
 bool PrintWindow::AskPdfFile() {
   FileDialogRequest request;
   request.title = "PDF";
-  request.startDir = SysName(RemoveTrailingSlash(programState.DataDir.empty() ? programState.StartDir : programState.DataDir));
-  const std::string name = programState.CurrentFileName.empty() ? programState.ProgStem : FileBaseName(programState.CurrentFileName);
-  request.fileName = SysName(name) + ".pdf";
+  const std::string proposal = PdfFileProposal(programState.ProgStem);
+  request.startDir = SysName(RemoveTrailingSlash(FileDir(proposal)));
+  request.fileName = SysName(FileNameOf(proposal));
   request.filter = "*.pdf";
   request.filterName = "PDF";
   const std::optional<std::string> chosen = prompter().saveFile(request);

@@ -52,6 +52,12 @@ class PrintWindow : public QDialog {
 
  private:
   void showPrinter();
+  // Takes scales and origins from their fields; false, telling which field, for a value that is
+  // no number (or no scale).
+  bool takeFields();
+  // Whether the drawing's sheet at the print scales fits on the paper; else factor is what the
+  // scales are multiplied by to make it fit.
+  bool sheetFits(double& factor);
   // Without a printer: the PDF file the page goes into, from the save dialog; false when cancelled.
   bool AskPdfFile();
   QPrinter printer_;

@@ -104,19 +104,33 @@ TEST_F(FileCheckTest, NoQuestionForTheCurrentFileOrWithoutConfirmation) {
   EXPECT_TRUE(sp().asked().empty());
 }
 
-TEST_F(FileCheckTest, NamesThatCannotBeCreatedAreInvalid) {
+TEST_F(FileCheckTest, NamesThatCannotBeCreatedAreInvalidAndWriteProtectionIsSaid) {
   // root may write into a read-only folder; /proc refuses new files to everyone.
   fs::create_directory(dir_ / "ro");
   ::chmod((dir_ / "ro").c_str(), 0555);
-  const std::string readOnly = ::geteuid() == 0 ? "/proc/qorva-check.txt" : P("ro/x.txt");
-  for (const std::string& name : {P("fehlt/x.txt"), P(""), readOnly}) {
-    SCOPED_TRACE(name);
+  test::writeFile(dir_ / "fest.qva", "alt");
+  ::chmod((dir_ / "fest.qva").c_str(), 0444);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    std::string name, told;
+  };
+  const Case cases[] = {
+      {P("fehlt/x.txt"), "Ungültiger Dateiname \"" + P("fehlt/x.txt") + "\" !"},
+      {P(""), "Ungültiger Dateiname \"" + P("") + "\" !"},
+      {P("fest.qva"), "Datei " + P("fest.qva") + " ist schreibgeschützt und wird nicht ersetzt !"},
+      root ? Case{"/proc/qorva-check.txt", "Ungültiger Dateiname \"/proc/qorva-check.txt\" !"}
+           : Case{P("ro/x.txt"), "Ordner " + P("ro") + " ist schreibgeschützt: Datei x.txt kann nicht angelegt werden !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     sp().clear();
     programState.ErrorFlag = false;
-    CheckOutputFile(name);
+    desktopSettings.ConfirmOverwrite = false;
+    CheckOutputFile(c.name);
     EXPECT_TRUE(programState.ErrorFlag);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Ungültiger Dateiname \"" + name + "\" !"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.told});
   }
+  EXPECT_EQ(test::readFile(dir_ / "fest.qva"), "alt");
   ::chmod((dir_ / "ro").c_str(), 0755);
 
   // Silent while errors are hidden, but still refused.

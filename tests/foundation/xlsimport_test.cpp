@@ -152,5 +152,58 @@ TEST(XlsxImport, RefusesWhatIsNoSoundWorkbook) {
   EXPECT_NE(error.find("missing.xlsx"), std::string::npos);
 }
 
+// A shared-strings part larger than the reader takes says so; the string it cannot read is not
+// called damaged.
+TEST(XlsxImport, ASharedStringsPartTooLargeIsToldAsSuch) {
+  ScratchDir dir;
+  MakeWorkbook(dir, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+               "<si><t>" + std::string((64u << 20) + 16, 'x') + "</t></si>");
+  std::vector<XlsxRow> rows;
+  std::string error;
+  EXPECT_FALSE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error));
+  EXPECT_EQ(error, (dir / "book.xlsx").string() + ": xl/sharedStrings.xml too large (more than 64 MB)");
+}
+
+// Cell kinds: a number shown as a date (a built-in or an own date format, the 1900 and the 1904
+// day count), an ISO date cell, a boolean; a time alone stays a number.
+TEST(XlsxImport, DateCellsGiveTheirDateAndBooleansAreMarked) {
+  ScratchDir dir;
+  const std::string script = R"PY(
+import sys, zipfile
+out, date1904 = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook><workbookPr date1904="%s"/><sheets><sheet name="Feder" sheetId="1"/></sheets></workbook>' % date1904)
+    z.writestr('xl/styles.xml', '<styleSheet><numFmts count="2"><numFmt numFmtId="164" formatCode="dd/mm/yyyy;@"/><numFmt numFmtId="165" formatCode="[h]:mm:ss"/></numFmts>'
+        '<cellStyleXfs><xf numFmtId="14"/></cellStyleXfs><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="2"/></cellXfs></styleSheet>')
+    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>'
+        '<row r="1"><c r="A1" s="1"><v>45356</v></c></row>'
+        '<row r="2"><c r="A2" s="2"><v>60</v></c></row>'
+        '<row r="3"><c r="A3" s="3"><v>0.5</v></c></row>'
+        '<row r="4"><c r="A4" s="4"><v>45356</v></c></row>'
+        '<row r="5"><c r="A5" t="b"><v>1</v></c></row>'
+        '<row r="6"><c r="A6" t="d"><v>2024-03-05T10:00:00</v></c></row>'
+        '<row r="7"><c r="A7" s="1"><v>61</v></c></row>'
+        '</sheetData></worksheet>')
+)PY";
+  writeFile(dir / "make.py", script);
+  for (const char* d1904 : {"0", "1"}) {
+    SCOPED_TRACE(d1904);
+    const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (dir / "make.py").string() + "' '" + (dir / "d.xlsx").string() +
+                              "' " + d1904);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    XlsxSheet sheet;
+    std::string error;
+    ASSERT_TRUE(ReadXlsxSheet((dir / "d.xlsx").string(), 0, sheet, error)) << error;
+    EXPECT_EQ(sheet.name, "Feder");
+    const bool from1904 = *d1904 == '1';
+    const std::vector<XlsxRow> expected = {{from1904 ? "2028-03-06" : "2024-03-05"}, {from1904 ? "1904-03-01" : "1900-02-29"},
+                                           {"0.5"}, {"45356"}, {"1"}, {"2024-03-05"}, {from1904 ? "1904-03-02" : "1900-03-01"}};
+    EXPECT_EQ(sheet.rows, expected);
+    using K = XlsxKind;
+    const std::vector<std::vector<K>> kinds = {{K::Date}, {K::Date}, {K::Number}, {K::Number}, {K::Boolean}, {K::Date}, {K::Date}};
+    EXPECT_EQ(sheet.kinds, kinds);
+  }
+}
+
 }  // namespace
 }  // namespace qorva::test

@@ -143,24 +143,32 @@ GridRows TableOf(const std::vector<std::vector<std::string>>& data) {
   return rows;
 }
 
-TEST(FileTableSort, ColumnsSortByTheirBytes) {
-  // Padded numbers come out in numeric order, unpadded ones do not; capitals before small letters.
-  GridRows rows = TableOf({{"b.qva", "  2000", "5"}, {"a.qva", "200000", "12"}, {"C.qva", " 20000", "7"}});
+TEST(FileTableSort, NumberColumnsSortByValueTextColumnsByTheirBytes) {
+  // Numbers by their values, padded or not (as text 178274 would stand before 2003); a cell
+  // without a value (an unreadable file's) first; texts by their bytes, capitals before small letters.
+  GridRows rows = TableOf({{"b.qva", "2003", "5"}, {"a.qva", "178274", "12"}, {"C.qva", " 334", "7"}, {"d.qva", "", "1.5"}});
   std::vector<int32_t> order = SortGridByColumn(rows, 1);
-  EXPECT_EQ(rows[1][0], "b.qva");
+  EXPECT_EQ(rows[1][0], "d.qva");
   EXPECT_EQ(rows[2][0], "C.qva");
-  EXPECT_EQ(rows[3][0], "a.qva");
+  EXPECT_EQ(rows[3][0], "b.qva");
+  EXPECT_EQ(rows[4][0], "a.qva");
   EXPECT_EQ(rows[0][0], "File");  // the header stays
-  EXPECT_EQ(FindSortedRow(order, 1), 1);  // former row 1 (b) is still row 1
-  EXPECT_EQ(FindSortedRow(order, 2), 3);
+  EXPECT_EQ(FindSortedRow(order, 1), 3);  // former row 1 (b) is row 3 now
+  EXPECT_EQ(FindSortedRow(order, 4), 1);
   SortGridByColumn(rows, 2);
-  EXPECT_EQ(rows[1][2], "12");
+  EXPECT_EQ(rows[1][2], "1.5");
   EXPECT_EQ(rows[2][2], "5");
   EXPECT_EQ(rows[3][2], "7");
+  EXPECT_EQ(rows[4][2], "12");
   order = SortGridByColumn(rows, 0);
   EXPECT_EQ(rows[1][0], "C.qva");
   EXPECT_EQ(rows[2][0], "a.qva");
-  EXPECT_EQ(FindSortedRow(order, 1), 2);
+  // A column of texts among numbers sorts as text.
+  GridRows mixed = TableOf({{"x", "12", "Ab"}, {"y", "5", "12-4"}, {"z", "(nicht lesbar)", "Zz"}});
+  SortGridByColumn(mixed, 1);
+  EXPECT_EQ(mixed[1][1], "(nicht lesbar)");
+  EXPECT_EQ(mixed[2][1], "12");
+  EXPECT_EQ(mixed[3][1], "5");
   // A column outside the table leaves it alone.
   const GridRows before = rows;
   SortGridByColumn(rows, 9);
@@ -179,7 +187,7 @@ TEST(FileTableSort, LargeTablesSortCompletelyWithTheirRows) {
   const GridRows before = rows;
   const std::vector<int32_t> order = SortGridByColumn(rows, 1);
   ASSERT_EQ(rows.size(), before.size());
-  for (size_t r = 2; r < rows.size(); ++r) ASSERT_LE(rows[r - 1][1], rows[r][1]) << r;
+  for (size_t r = 2; r < rows.size(); ++r) ASSERT_LE(std::stoi(rows[r - 1][1]), std::stoi(rows[r][1])) << r;
   for (size_t r = 1; r < rows.size(); ++r) ASSERT_EQ(rows[r], before[static_cast<size_t>(order[r])]) << r;
 }
 
@@ -199,6 +207,8 @@ TEST(FileTableSearch, FindsTheNextCellThatContainsTheText) {
       {"2000", 3, false, 0, 0},     // from the last row: nothing, no wrap to the top
       {"x.q", 9, false, 0, 0},      // from beyond the rows: after the last one, nothing
       {"1", 2, true, 2, 3},
+      {"", 0, false, 0, 0},         // an empty search finds nothing (F3 before any search)
+      {"", 1, false, 0, 0},
   };
   for (const auto& c : cases) {
     int32_t col = -1;

@@ -287,7 +287,7 @@ TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
   // The workbook gives its spring in memory: no spring file is written for it, and the spring it
   // is read on top of stays as it is until it takes it over.
   const std::vector<std::string> files = SortedNames(scratch_.path());
-  const SpringFileRead read = ReadSpringFromXlsx(book.string(), "feder.qva", spring_);
+  const SpringFileRead read = ReadSpringFromXlsx(book.string(), spring_);
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.spring.family.BandWidth, 44.5L);
   EXPECT_EQ(read.spring.TitleLines[1], "Gr\x94\xE1" "e & Form");
@@ -339,6 +339,80 @@ TEST_F(SpreadsheetTest, ImportOfADamagedWorkbookKeepsTheSpring) {
   scriptedPrompter().push(Cancel{});
   EXPECT_FALSE(ExcelImport(spring_));
   EXPECT_EQ(scriptedPrompter().asked().size(), 1u);
+}
+
+// What the spreadsheet program makes of typed cells comes back as the spring file's line, or the
+// import is refused naming the workbook, its sheet and the cell; the spring stays as it was.
+TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingTheCell) {
+  ASSERT_NO_FATAL_FAILURE(readFeder());
+  ExcelExport(spring_);
+  ASSERT_EQ(opened().size(), 1u);
+  const fs::path book = opened()[0];
+  const std::string exported = readFile(book);
+  const std::string where = "Arbeitsmappe " + book.string() + ", Blatt \"Sheet1\", Zelle ";
+  struct Case {
+    const char* what;
+    std::string edit;      // Python statements on the workbook (ws its first sheet)
+    uint16_t dateFormat;
+    std::string drawnDate;  // the date the drawing has after the import; "" when refused
+    std::string told;       // the message's start, its cell and what is wrong
+  };
+  const Case cases[] = {
+      {"a date typed as a date", "import datetime\nws['A31'] = datetime.date(2024, 3, 6)", 3, "2024-03-06", ""},
+      {"in the configured format", "import datetime\nws['A31'] = datetime.date(2024, 3, 6)", 1, "06.03.2024", ""},
+      {"a date and time", "import datetime\nws['A31'] = datetime.datetime(1999, 12, 31, 18, 30)", 3, "1999-12-31", ""},
+      {"notes before the spring's sheet",
+       "ns = wb.create_sheet('Notizen', 0)\nns['A1'] = 'Bitte pr\u00fcfen'\nns['A2'] = 42", 3, "2024-03-05", ""},
+      {"a boolean", "ws['A18'] = True", 3, "", where + "A18: Wahrheitswert WAHR statt eines Textes"},
+      {"a euro sign", "ws['A5'] = 'Preis 5 \u20ac'", 3, "", where + "A5: Zeichen U+20AC gibt es im Zeichensatz des Programms nicht"},
+      {"an omega", "ws['A6'] = '5 \u03a9'", 3, "", where + "A6: Zeichen U+03A9 gibt es im Zeichensatz des Programms nicht"},
+      {"a row deleted", "ws.delete_rows(20)", 3, "", where + "A24: ganze Zahl erwartet: \"20.0000000\""},
+      {"letters for a number", "ws['A8'] = 'keine Zahl'", 3, "", where + "A8: keine Zahl: \"keine Zahl\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(book, exported);
+    EditWorkbook(book, c.edit, scratch_.path());
+    desktopSettings.DateFormat = c.dateFormat;
+    spring_.family.BandWidth = 33;
+    scriptedPrompter().clear();
+    scriptedPrompter().push(book.string());
+    const bool taken = ExcelImport(spring_);
+    EXPECT_EQ(taken, c.told.empty());
+    if (taken) {
+      EXPECT_EQ(spring_.drawing.TitleDrawnDate, c.drawnDate);
+      EXPECT_EQ(spring_.family.BandWidth, 50);
+      continue;
+    }
+    EXPECT_EQ(spring_.family.BandWidth, 33);
+    std::string told;
+    for (const AskRecord& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) told += a.text;
+    EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+    EXPECT_NE(told.find(" - nicht eingelesen !"), std::string::npos) << told;
+    EXPECT_EQ(told.find(".qva"), std::string::npos) << "no spring file that does not exist: " << told;
+  }
+}
+
+// One large shared string in every row is kept once and refused as more than a spring file holds,
+// with a message, not copied into each cell.
+TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
+  const fs::path book = scratch_ / "gross.xlsx";
+  writeFile(scratch_ / "make.py",
+            "import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+            "    z.writestr('xl/workbook.xml', '<workbook><sheets><sheet name=\"A\" sheetId=\"1\"/></sheets></workbook>')\n"
+            "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>' + ''.join("
+            "'<row r=\"%d\"><c r=\"A%d\" t=\"s\"><v>0</v></c></row>' % (r, r) for r in range(1, 1001)) + '</sheetData></worksheet>')\n"
+            "    z.writestr('xl/sharedStrings.xml', '<sst><si><t>' + 'x' * (8 << 20) + '</t></si></sst>')\n");
+  const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (scratch_ / "make.py").string() + "' '" + book.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_LT(fs::file_size(book), 64u * 1024);
+  std::vector<std::string> lines;
+  std::string error;
+  EXPECT_FALSE(ReadSpringLinesFromXlsx(book.string(), lines, error));
+  EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ", Blatt \"A\": mehr Text, als eine Federdatei fassen kann (1 MB) - nicht eingelesen !");
+  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

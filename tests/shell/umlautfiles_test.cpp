@@ -122,7 +122,8 @@ TEST_F(UmlautFilesTest, TheFileTableShowsTheNamesAndFindsTheFilesAgain) {
   // The row chosen in the table names its file, which the program then reads.
   EXPECT_EQ(FileTableFileName(dos_, rows[2][0]), kUebung + ".QVA");
   EXPECT_TRUE(ReadSpring(dos_ + FileTableFileName(dos_, rows[1][0])).ok());
-  EXPECT_EQ(FileTableFileName(dos_, "fehlt.qva"), "");
+  // A file gone since the table was read keeps its name, so that the read names it.
+  EXPECT_EQ(FileTableFileName(dos_, U8(u8"Gelöscht.qva")), "Gel\x94scht.qva");
 }
 
 TEST_F(UmlautFilesTest, TheFileTableGuessesNoFileWhereTwoNamesLookAlike) {

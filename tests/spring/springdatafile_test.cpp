@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/filecheck.h"
+#include "platform/codepage.h"
 #include "spring/drawingdata.h"
 #include "spring/documentlinks.h"
 #include "spring/calculation.h"
@@ -350,6 +351,71 @@ TEST_F(SpringFileTest, DamagedFilesLeaveTheSpringAsItWas) {
     EXPECT_EQ(desktopSettings.TitleBlockType, 3);
     EXPECT_EQ(written("after.qva"), before);
   }
+}
+
+// The bytes of a code-page file as an editor saves them in UTF-8.
+std::string AsUtf8(const std::string& dos) {
+  std::string out;
+  for (unsigned char b : dos) {
+    if (b < 0x80)
+      out += static_cast<char>(b);
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
+TEST_F(SpringFileTest, AFileAnEditorSavedInUtf8ReadsAndMixedCodesAreRefusedWithTheirLine) {
+  MakeRichSpring();
+  const std::string good = written("good.qva");
+  const std::vector<std::string> lines = Lines(good);
+  const std::size_t name = kInputs + 7;  // the drawing name, "Feder für Schiebetür"
+  ASSERT_EQ(lines[name], "Feder f\x81r Schiebet\x81r");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string told;  // "" when the file reads
+  };
+  std::vector<std::string> oneLine = lines;
+  oneLine[name] = AsUtf8(lines[name]);
+  std::string euro = AsUtf8(good);
+  euro.replace(euro.find("Schiebet"), 8, "\xE2\x82\xAC");  // "Feder für €ür": a sign the code page lacks
+  const Case cases[] = {
+      {"all of it UTF-8", AsUtf8(good), ""},
+      {"UTF-8 with the mark some editors put first", "\xEF\xBB\xBF" + AsUtf8(good), ""},
+      {"one line in UTF-8, the rest in the code page", Join(oneLine),
+       "Zeile " + std::to_string(name + 1) + ": Text in UTF-8, nicht in der Codepage 437 des Programms"},
+      {"UTF-8 with a sign the code page lacks", euro,
+       "Zeile " + std::to_string(name + 1) + ": Zeichen U+20AC gibt es in der Codepage 437 des Programms nicht"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path("edited.qva"), c.bytes);
+    spring = NewSpring();
+    scriptedPrompter().clear();
+    const bool read = ReadSpringFile(spring, path("edited.qva"));
+    EXPECT_EQ(read, c.told.empty());
+    if (c.told.empty()) {
+      EXPECT_EQ(spring.family.DrawingName, "Feder f\x81r Schiebet\x81r");
+      EXPECT_EQ(spring.drawing.ChangeRecords[3].ChangeIndex, "\x8E" "nderung 3");
+      EXPECT_EQ(written("saved.qva"), good) << "saved back in the code page";
+    } else {
+      ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+      EXPECT_NE(scriptedPrompter().asked()[0].text.find(c.told), std::string::npos) << scriptedPrompter().asked()[0].text;
+    }
+  }
+}
+
+// A line gone (a row deleted in a workbook) moves the next value up: a real number where a whole
+// one belongs is told as such, not as "no number".
+TEST_F(SpringFileTest, ARealWhereAWholeNumberBelongsIsToldAsSuch) {
+  std::vector<std::string> lines = Lines(written("good.qva"));
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kInputs + 12));  // travel s: the load type line now holds 20.0000000
+  ASSERT_EQ(lines[kInputs + 16], "20.0000000");
+  writeFile(path("shifted.qva"), Join(lines));
+  const SpringFileRead read = ReadSpring(path("shifted.qva"));
+  EXPECT_EQ(read.faultLine, static_cast<int>(kInputs + 17));
+  EXPECT_EQ(read.fault, "ganze Zahl erwartet: \"20.0000000\"");
 }
 
 TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserChoosesOne) {

@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -22,7 +24,9 @@
 #include "foundation/utilfile.h"
 #include "foundation/workdir.h"
 #include "foundation/printsettings.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/ui/nextmodal.h"
 
 namespace qorva {
 namespace {
@@ -182,6 +186,34 @@ TEST_F(ShowfileTest, ViewerPrintCommandPrintsThePrintFile) {
   form.PrintFileName = print.string();
   form.filePrintAction->trigger();
   EXPECT_EQ(pages, 2);
+}
+
+// Without a printer a report's print dialog proposes the PDF file where a drawing's print does
+// (the spring's folder, named after the spring), and the user is told where the file went.
+TEST_F(ShowfileTest, AReportPrintedWithoutAPrinterGoesIntoThePdfFileOfTheSpringsFolder) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  programState.DataDir = scratch.path().string() + "/";
+  programState.CurrentFileName = "Feder \x8E" "16";
+  const std::string proposal = PdfFileProposal("KWENDAL");
+  EXPECT_EQ(proposal, programState.DataDir + "Feder \x8E" "16.pdf");
+  programState.DataDir.clear();
+  programState.StartDir = scratch.path().string();
+  EXPECT_EQ(PdfFileProposal("KWENDAL"), proposal) << "without a data folder, the start folder";
+  programState.CurrentFileName.clear();
+  EXPECT_EQ(PdfFileProposal("KWENDAL"), scratch.path().string() + "/KWENDAL.pdf");
+
+  programState.CurrentFileName = "Feder \x8E" "16";
+  QString proposed;
+  test::OnNextModalOf<QPrintDialog>([&](QPrintDialog* d) {
+    proposed = d->printer()->outputFileName();
+    d->accept();
+  });
+  PrintTextWithDialog("", {"Bericht", "\f", "Seite 2"}, 2);
+  EXPECT_EQ(proposed.toStdString(), SysName(proposal));
+  ASSERT_TRUE(fs::exists(SysPath(proposal)));
+  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(test::scriptedPrompter().asked()[0].text,
+            "Ausdruck in die Datei " + scratch.path().string() + "/Feder \u00c416.pdf geschrieben");
 }
 
 }  // namespace

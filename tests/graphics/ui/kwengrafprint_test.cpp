@@ -30,6 +30,7 @@ constexpr int kDpi = 150;  // of the pictures made from the PDF files
 constexpr double kPxPerMm = kDpi / 25.4;
 const QRgb Red = 0xFF0000;   // palette 12
 const QRgb Blue = 0x0000FF;  // palette 9
+const QRgb Green = 0x00FF00;  // the border's palette 11, made green here
 
 struct ScreenShape {
   const char* name;
@@ -157,6 +158,33 @@ TEST_F(PrintMeasureTest, AnyOtherDrawingFillsThePageInItsOwnProportions) {
     // As large as the paper allows: the page's full height, less the printer's margins.
     EXPECT_GT(box.height() / kPxPerMm, 170);
     EXPECT_TRUE(QRect(0, 0, page.width(), page.height()).contains(box));
+  }
+}
+
+// The border goes round the printed picture, also in every print after one that fitted the
+// drawing ("anpassen" leaves the window state at 0..1 behind it).
+TEST_F(PrintMeasureTest, TheBorderEnclosesThePrintedPictureAlsoAfterAFittedPrint) {
+  graphicsSettings.ColorTable[11] = 0x00FF00;
+  RecordOnScreen(kScreens[0]);
+  printSettings.SheetFormat = 0;
+  printSettings.PrintBorder = true;
+  Header(0, 0, 160, 120);  // the picture's window; the drawing 10 units inside it
+  SetColor(12);
+  Rectangle(10, 10, 150, 110);
+  for (const char* print : {"first", "after a fitted one"}) {
+    SCOPED_TRACE(print);
+    const QImage page = printA4(QPageLayout::Landscape, print[0] == 'f' ? "first" : "second");
+    const QRect picture = Extent(page, Red), border = Extent(page, Green);
+    ASSERT_FALSE(border.isEmpty());
+    const double unit = picture.width() / 140.0;
+    EXPECT_NEAR(border.left(), picture.left() - 10 * unit, 3) << border.left();
+    EXPECT_NEAR(border.right(), picture.right() + 10 * unit, 3) << border.right() / kPxPerMm << " mm";
+    EXPECT_NEAR(border.top(), picture.top() - 10 * unit, 3);
+    EXPECT_NEAR(border.bottom(), picture.bottom() + 10 * unit, 3);
+    // What the print window's "anpassen" does before it prints.
+    RestoreLimit();
+    ResetZoom();
+    ReSetWindow();
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "foundation/programstate.h"
@@ -34,6 +37,14 @@ class FileTableCommandTest : public SpringTest {
   void TearDown() override {
     GraphDraw.reset();  // before the display list it frees goes at the program's end
     SpringTest::TearDown();
+  }
+  // The spring the user has open when the command starts: "offen", 44 wide, unchanged.
+  void openSpring(MainWindow& w) {
+    programState.DataDir = scratch_.path().string() + "/";
+    programState.CurrentFileName = "offen";
+    w.spring().family.BandWidth = 44;
+    programState.InputModified = false;
+    scriptedPrompter().clear();
   }
   ScratchDir scratch_;
 };
@@ -73,11 +84,7 @@ TEST_F(FileTableCommandTest, OnlyTheUsersChoiceReadsAFile) {
   // spring the user has open with its name.
   writeFile(scratch_ / "0.qva", "kaputt\r\n");
   MainWindow w;
-  programState.DataDir = scratch_.path().string() + "/";
-  programState.CurrentFileName = "offen";
-  w.spring().family.BandWidth = 44;
-  programState.InputModified = false;
-  scriptedPrompter().clear();
+  openSpring(w);
   MainMenu* menu = MainMenuOf(w);
   ASSERT_TRUE(menu && menu->fileOpenTableAction);
   UpdateFormCaption(w);
@@ -145,6 +152,69 @@ TEST_F(FileTableCommandTest, TheCommandTellsCancelFromAFileThatCannotBeRead) {
     for (const auto& a : scriptedPrompter().asked()) told |= a.text.find("0.qva") != std::string::npos;
     EXPECT_EQ(told, c.outcome == Outcome::Failed) << c.what;
   }
+}
+
+// Search Next before any search, or a search box closed with Esc, asks for nothing: no row is
+// chosen and the open spring stays. A search whose match is the cell the table opens on (the
+// first row's name) chooses that row.
+TEST_F(FileTableCommandTest, AnEmptySearchChoosesNothingAndAMatchOnTheOpeningCellIsChosen) {
+  MainWindow w;
+  openSpring(w);
+  int shown = 0;
+  std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
+    ++shown;
+    if (shown > 1) {
+      t->fileExitAction->trigger();
+      return;
+    }
+    t->searchNextAction->trigger();  // F3 with no search
+    OnNextModalOf<FileSearchDialog>([](FileSearchDialog* box) { box->reject(); });  // Ctrl+F, Esc
+    t->editSearchAction->trigger();
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->ChosenRow, 0);
+    EXPECT_EQ(programState.CurrentFileName, "offen");
+    EXPECT_EQ(w.spring().family.BandWidth, 44);
+    OnNextModalOf<FileTableWindow>(act);
+    OnNextModalOf<FileSearchDialog>([](FileSearchDialog* box) {
+      box->searchTermEdit->setText("a.qva");
+      box->searchButton->click();
+    });
+    t->editSearchAction->trigger();
+  };
+  OnNextModalOf<FileTableWindow>(act);
+  EXPECT_EQ(OpenFileTable(w), Outcome::Done);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(programState.CurrentFileName, "a");
+  EXPECT_EQ(w.spring().family.BandWidth, 50);
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind != AskKind::AppTitle) ADD_FAILURE() << "nothing is told: " << a.text;
+}
+
+// A file deleted after the table was read: the message names it, in its folder.
+TEST_F(FileTableCommandTest, AFileGoneSinceTheTableWasReadIsNamed) {
+  MainWindow w;
+  programState.DataDir = scratch_.path().string() + "/";
+  programState.InputModified = false;
+  scriptedPrompter().clear();
+  bool chosen = false;
+  OnNextModalOf<FileTableWindow>([&](FileTableWindow* t) {
+    chosen = true;
+    fs::remove(scratch_ / "b.qva");
+    t->fileTable->setCurrentCell(1, 0);
+  });
+  // Should the table come back after the message, it is left.
+  QTimer leave;
+  leave.setInterval(5);
+  QObject::connect(&leave, &QTimer::timeout, [&] {
+    if (auto* t = qobject_cast<FileTableWindow*>(QApplication::activeModalWidget()); t && chosen) t->fileExitAction->trigger();
+  });
+  leave.start();
+  OpenFileTable(w);
+  EXPECT_TRUE(chosen);
+  std::string told;
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind == AskKind::Message) told += a.text;
+  EXPECT_NE(told.find("Datei " + scratch_.path().string() + "/b.qva nicht gefunden"), std::string::npos) << told;
 }
 
 }  // namespace

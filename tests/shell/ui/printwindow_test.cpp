@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QPainter>
+#include <QImage>
 #include <cmath>
 #include <filesystem>
 
@@ -18,7 +20,10 @@
 #include "foundation/settings.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/printsettings.h"
+#include "foundation/graphicssettings.h"
+#include "xbase/access/dbfbuild.h"
 #include "graphics/graphicsstate.h"
+#include "graphics/ui/graphicswindow.h"
 #include "platform/services.h"
 #include "shell/printpreset.h"
 #include "shell/ui/printwindow.h"
@@ -124,6 +129,7 @@ TEST_F(PrintWindowTest, PresetsArePickedAndStored) {
   EXPECT_TRUE(w.orientationRadioGroup[1]->isChecked());
   EXPECT_TRUE(w.colorModeRadioGroup[1]->isChecked()) << "not monochrome: the colour item";
   EXPECT_TRUE(w.fitDrawingCheckBox->isChecked());
+  EXPECT_EQ(w.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the paper the preset's name says";
   EXPECT_EQ(printSettings.PrintPresetNo, 3);
   EXPECT_FALSE(tableHost.Table.Active()) << "the table is closed again";
 
@@ -255,7 +261,7 @@ TEST_F(PrintWindowTest, ThePrintCommandTellsCancelFromAFailedPrinter) {
   };
   const Case cases[] = {
       {"Cancel", "", Outcome::Cancelled, ""},
-      {"printed", "druck.pdf", Outcome::Done, ""},
+      {"printed, and where the file went is told", "druck.pdf", Outcome::Done, "Ausdruck in die Datei "},
       {"the printer cannot be opened", "fehlt/druck.pdf", Outcome::Failed, "Drucker kann nicht ge\u00f6ffnet werden"},
   };
   for (const Case& c : cases) {
@@ -276,7 +282,7 @@ TEST_F(PrintWindowTest, ThePrintCommandTellsCancelFromAFailedPrinter) {
     std::string told;
     for (const AskRecord& a : scriptedPrompter().asked())
       if (a.kind == AskKind::Message) told += a.text;
-    EXPECT_EQ(told, c.told) << c.what;
+    EXPECT_EQ(told, c.outcome == Outcome::Done ? c.told + pdf.string() + " geschrieben" : std::string(c.told)) << c.what;
     EXPECT_EQ(*c.pdf != 0 && fs::exists(pdf), c.outcome == Outcome::Done) << c.what;
   }
 }
@@ -311,6 +317,122 @@ TEST_F(PrintWindowTest, WithoutAPrinterThePageGoesIntoANamedPdfFile) {
   again.okButtonClicked();
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(test::readFile(dir_ / "feder.pdf"), "alt");
+}
+
+// A preset marked deleted is not taken: its values stay out of the window, and the user is told.
+TEST_F(PrintWindowTest, APresetMarkedDeletedIsNotTaken) {
+  fs::create_directories(dir_ / "work");
+  std::string error;
+  ASSERT_TRUE(DbfWriteTable((dir_ / "work" / "printout.dbf").string(), PrintPresetFields(),
+                            {{true, {"Alt A3", "0.5", "0.5", "9", "9", "T", "T", "T", "T"}},
+                             {false, {"Neu", "2", "2", "0", "0", "F", "F", "F", "F"}}},
+                            LocalDateTime{}, &error))
+      << error;
+  PrintWindow w;
+  PickRow(0);
+  w.loadPresetButtonClicked();
+  EXPECT_EQ(w.scaleXEdit->text(), "1");
+  EXPECT_NE(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
+  ASSERT_FALSE(scriptedPrompter().asked().empty());
+  EXPECT_EQ(scriptedPrompter().asked().back().text, "Die Vorgabe Alt A3 ist gel\u00f6scht und wird nicht \u00fcbernommen !");
+  PickRow(1);
+  w.loadPresetButtonClicked();
+  EXPECT_EQ(w.scaleXEdit->text(), "2.000");
+}
+
+// A scale or an origin that is no number is refused naming its field; nothing is printed and the
+// window stays open.
+TEST_F(PrintWindowTest, AValueThatIsNoNumberIsRefusedNamingItsField) {
+  line(0, 0, 100, 100);
+  struct Case {
+    const char* field;
+    const char* text;
+  } cases[] = {{"Ma\u00dfstab x", "abc"}, {"Ma\u00dfstab y", "0"}, {"Ma\u00dfstab x", "-1"},
+               {"Ursprung x", "1,5"}, {"Ursprung y", "zehn"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    const fs::path pdf = dir_ / "wert.pdf";
+    PrintWindow w;
+    w.printer().setOutputFormat(QPrinter::PdfFormat);
+    w.printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    QLineEdit* edit = std::string(c.field) == "Ma\u00dfstab x"   ? w.scaleXEdit
+                      : std::string(c.field) == "Ma\u00dfstab y" ? w.scaleYEdit
+                      : std::string(c.field) == "Ursprung x"    ? w.originXEdit
+                                                                : w.originYEdit;
+    edit->setText(QString::fromUtf8(c.text));
+    scriptedPrompter().clear();
+    w.okButtonClicked();
+    EXPECT_TRUE(programState.ErrorFlag);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(fs::exists(pdf));
+    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+    EXPECT_EQ(scriptedPrompter().asked()[0].text,
+              "\"" + std::string(c.field) + "\": \"" + c.text + "\" ist kein g\u00fcltiger Wert");
+  }
+}
+
+// A drawing sheet larger than its paper is told, not cut; with "anpassen" it is made to fit.
+TEST_F(PrintWindowTest, ASheetThatDoesNotFitItsPaperIsToldOrFitted) {
+  printSettings.SheetFormat = 2;  // the A4 upright sheet
+  Header(-5, -5, 215, 307);
+  Rectangle(0, 0, 210, 297);
+  const fs::path pdf = dir_ / "blatt.pdf";
+  PrintWindow w;
+  w.printer().setOutputFormat(QPrinter::PdfFormat);
+  w.printer().setOutputFileName(QString::fromStdString(pdf.string()));
+  w.orientationRadioGroup[1]->setChecked(true);  // A4 across: 297 by 210 mm
+  w.fitDrawingCheckBox->setChecked(false);
+  w.okButtonClicked();
+  EXPECT_TRUE(programState.ErrorFlag);
+  EXPECT_FALSE(fs::exists(pdf));
+  ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(scriptedPrompter().asked()[0].text,
+            "Das Blatt (210 x 297 mm) passt nicht auf die Seite (297 x 210 mm): \"anpassen\" w\u00e4hlen, "
+            "Ma\u00dfstab, Papier oder Ausrichtung \u00e4ndern");
+  w.fitDrawingCheckBox->setChecked(true);
+  w.okButtonClicked();
+  EXPECT_FALSE(programState.ErrorFlag);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(w.scaleXEdit->text(), "1") << "the fields keep what the user set";
+  EXPECT_EQ(printSettings.PrintScaleX, 1.0);
+}
+
+// "anpassen" prints the whole drawing; the screen keeps its picture, its scales equal.
+TEST_F(PrintWindowTest, FittingTheDrawingLeavesTheScreensPictureAsItWas) {
+  programState.GraphResX = 1279;
+  programState.GraphResY = 1023;
+  printSettings.SheetFormat = 0;
+  Header(0, 0, 160, 120);
+  SetColor(12);
+  Rectangle(0, 0, 160, 120);
+  circle(80, 60, 50);
+  // Where the drawing stands on the screen: the box of its pixels.
+  auto screen = [] {
+    QImage img(1280, 1024, QImage::Format_RGB32);
+    {
+      QPainter p(&img);
+      ReplayDisplayList(p, img.size());
+    }
+    const QRgb bg = img.pixel(0, 0);
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) != bg) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect before = screen();
+  PrintWindow w;
+  w.printer().setOutputFormat(QPrinter::PdfFormat);
+  w.printer().setOutputFileName(QString::fromStdString((dir_ / "ganz.pdf").string()));
+  w.fitDrawingCheckBox->setChecked(true);
+  w.okButtonClicked();
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_TRUE(graphicsSettings.EqualAspect);
+  const QRect after = screen();
+  EXPECT_NEAR(after.width(), before.width(), 3) << "the screen's drawing is stretched";
+  EXPECT_NEAR(after.height(), before.height(), 3);
+  EXPECT_NEAR(after.left(), before.left(), 3);
+  EXPECT_NEAR(after.bottom(), before.bottom(), 3);
 }
 
 }  // namespace

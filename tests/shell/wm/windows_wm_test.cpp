@@ -4,6 +4,7 @@
 // fields are readable, inside the screen.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
@@ -24,6 +26,8 @@
 #include "foundation/ui/windowsizing.h"
 #include "foundation/desktopsettings.h"
 #include "shell/ui/documentwindow.h"
+#include "shell/filetable.h"
+#include "shell/ui/filetablewindow.h"
 #include "shell/ui/drawinginfowindow.h"
 #include "shell/ui/helppicturewindow.h"
 #include "spring/spring.h"
@@ -153,6 +157,25 @@ TEST_F(WindowManagerTest, TheDrawingDataShowTheirRowsAndColumns) {
     EXPECT_GT(grid->viewport()->width(), width);
   }
   form.reject();
+}
+
+// The table of spring files shows every column whole, the material's designation too, without
+// scrolling sideways, inside the screen.
+TEST_F(WindowManagerTest, TheFileTableShowsItsColumnsWhole) {
+  FileTableWindow table(main_.get());
+  GridRow row = {"Pr\xC3\xBC" "ffeder 12.qva", "2026/12/11", "Z-4711/A", "27.8", "50.00", "0.50", "637.00", "85.00",
+                 "80.00", "80.00", "1156", "1190", "1.4310 X10CrNi18-8 EN 10151 +C1700", "12", "185000", "1700.0",
+                 "10000000"};
+  table.SetRows({FileTableHeader(), row, row});
+  table.SetColWidth(2, 90);
+  table.SetColWidth(12, 120);
+  ASSERT_TRUE(ShowFramed(table));
+  const QFontMetrics fm(table.fileTable->font());
+  EXPECT_GT(table.fileTable->columnWidth(12), fm.horizontalAdvance(QString::fromStdString(row[12])));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return table.fileTable->horizontalScrollBar()->maximum() == 0; }, 5000))
+      << "scrolls sideways by " << table.fileTable->horizontalScrollBar()->maximum();
+  EXPECT_TRUE(screen_.contains(table.frameGeometry())) << Text(table.frameGeometry());
+  table.fileExitAction->trigger();
 }
 
 }  // namespace

@@ -516,13 +516,14 @@ void BrowseWindow::fileExportHtmlTriggered() {
   out.WriteLn("<P>" + DateStr() + " - " + TimeStr() + "</P>");
   out.WriteLn("<HR>");
   out.WriteLn("<TABLE BORDER = \"1\" WIDTH= \"100%\">");
-  std::string head = "<TR>";
+  // The first column carries the deletion mark "*", as the table itself does.
+  std::string head = "<TR><TD><CENTER>*</CENTER></TD>";
   for (const TXbFieldDef& d : xbdbf.FieldDefs()) head += "<TD><CENTER>" + cell(d.Name) + "</CENTER></TD>";
   out.WriteLn(head + "</TR>");
-  // Every record in file order, those marked deleted too, whatever the order or what is hidden.
+  // Every record in file order, those marked deleted too (marked), whatever the order or what is hidden.
   const bool read = XbGuarded([&] {
     for (int32_t r = 1; r <= records; ++r) {
-      std::string row = "<TR>";
+      std::string row = std::string("<TR><TD>") + (xbdbf.Peek(0, r) == "*" ? "*" : "") + "</TD>";
       for (int32_t f = 1; f <= fields; ++f) row += "<TD>" + cell(peekWin(f, r)) + "</TD>";
       out.WriteLn(row + "</TR>");
     }

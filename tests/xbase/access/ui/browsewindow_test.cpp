@@ -448,7 +448,9 @@ TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord
   const std::string html = readFile(out + ".htm");
   EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
   EXPECT_NE(html.find("<TD>A&amp;B&lt;c&gt;&quot;   </TD>"), std::string::npos) << html.substr(0, 2000);
-  EXPECT_NE(html.find("gel\xf6scht"), std::string::npos) << "deleted records are listed, in the Windows code page\n" << html;
+  EXPECT_NE(html.find("<TR><TD>*</TD><TD>gel\xf6scht"), std::string::npos)
+      << "deleted records are listed with their mark, in the Windows code page\n" << html;
+  EXPECT_NE(html.find("<TR><TD></TD><TD>A&amp;B"), std::string::npos) << "a record not deleted has no mark\n" << html;
   const auto r = test::runCommand(std::string(QORVA_PYTHON) +
                                   " -c \"import html5lib,sys; html5lib.HTMLParser(strict=False).parse(open(sys.argv[1],'rb'));"
                                   " print('ok')\" '" + out + ".htm'");
