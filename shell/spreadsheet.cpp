@@ -137,7 +137,8 @@ void ExportGridToExcel(const GridRows& rows) {
     ReportError(error);
     return;
   }
-  if (!launcher().openDocument(path)) ShowDosMessage("Could not start Excel" + MissingProgramHint(DesktopOpener));
+  if (!launcher().openDocument(path))
+    ShowDosMessage("Could not start Excel" + MissingProgramHint(DesktopOpener) + " - Arbeitsmappe: " + path);
 }
 
 void CreateExcelObject() {
@@ -203,7 +204,7 @@ void ExcelPrintout(const Spring& s) {
     return;
   }
   if (!launcher().openDocument(path)) {
-    ShowInfoBox("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener));
+    ShowInfoBox("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener) + " - Arbeitsmappe: " + path);
     programState.ErrorFlag = true;
   }
 }
