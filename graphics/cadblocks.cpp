@@ -43,8 +43,8 @@ constexpr const char* kMarkerText = "QORVA block file";
 // At most four levels read at once: the fifth is a block that (indirectly) inserts itself.
 constexpr int32_t kMaxBlockDepth = 4;
 // Entities one top-level insertion may read back, nested blocks counted at every insertion. The
-// program's own drawings need a few thousand; block files that insert each other many times over
-// would grow with the cube of their size and hold the drawing for minutes.
+// program's own drawings stay far below it; block files that insert each other many times over
+// grow with the cube of their size and would hold the drawing for minutes.
 constexpr int64_t kMaxInsertedEntities = 200000;
 
 bool HasSeparator(const std::string& name) {

@@ -571,7 +571,7 @@ std::vector<std::string> StartedPrograms() {
   return v;
 }
 
-// The programs the configuration file name starts; the settings are left as they are.
+// The programs that the configuration file name starts; the settings are left as they are.
 std::vector<std::string> ProgramsNamedIn(const std::string& name) {
   const ProgramState k = programState;
   const DesktopSettings w = desktopSettings;
@@ -612,10 +612,8 @@ bool ReadStartConfigFile() {
     for (const std::string& own : {home, home + programState.ProgStem + "/"})
       for (const std::string& program : ProgramsNamedIn(own + programState.ProgStem + ".cfg")) known.insert(program);
   }
-  const bool flag = programState.ErrorFlag;
   for (const std::string& program : StartedPrograms())
     if (!program.empty() && !known.contains(program)) w.ForeignPrograms.insert(program);
-  programState.ErrorFlag = flag;
   return read;
 }
 
