@@ -116,6 +116,7 @@ struct CadRunFiles {
   long double InsScaleX = 1.0L;
   long double InsScaleY = 1.0L;
   int32_t BlockDepth = 0;  // 0 outside a read-back, 1..4 while reading
+  int64_t BlockEntities = 0;  // entities the current top-level insertion has read back
   CadPageLimits PageLimits;
   // True while the shared text file holds the output of the run (DXF, plot work file) or a block
   // file (screen and STL-like outputs, between CadBeginBlock and CadEndBlock); ShareName is the

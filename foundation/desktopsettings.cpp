@@ -20,6 +20,9 @@ void InitDesktopSettings() {
   w.UnitSystemNames[3] = "metrisch (mm, N, N/mm\xFD, Nmm, \xF8" "C)";
   w.UnitSystemNames[4] = "metrisch (mm, kN, N/mm\xFD, Nm, \xF8" "C)";
   desktopSettings = std::move(w);
+  // The start folder stands in for an unset data folder: saving the settings keeps it unset, so that
+  // a start in another folder finds that folder's springs.
+  programState.FolderStandIns[&desktopSettings.DefaultDataDir] = cur;
 }
 
 void FinalizeDesktopSettings() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace qorva {
@@ -20,6 +21,11 @@ struct DesktopSettings {
   std::string TextProgram = "xdg-open";
   std::string HtmlBrowser = "xdg-open";
   std::string ExternalDbProgram;  // kept for the configuration file only; none by default
+  // Programs (command lines, trimmed) that only a configuration file in the start folder names, not
+  // the user's own one nor the defaults: a folder received from someone else may carry one. Each
+  // runs only after the user agreed to it, once per run (ApprovedPrograms).
+  std::set<std::string> ForeignPrograms;
+  std::set<std::string> ApprovedPrograms;
   uint16_t DatabaseMode = 1;
   std::array<std::string, 5> RecentFiles;  // [1..4], index 0 unused
   int32_t RecentFilesMenuPos = 0;

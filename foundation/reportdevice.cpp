@@ -24,8 +24,8 @@ namespace {
 
 namespace dev = OutputDeviceCode;
 
-// The run's work files; the HTML report goes to TempDir itself, as the browser opens it there and
-// may still read it after the run has ended.
+// The run's work files, the HTML report for the browser among them: a fixed name in a shared
+// folder would let another user's link take the report.
 std::string tempName(const std::string& name) { return WorkPath(name); }
 
 std::string displayCopy() { return tempName("outwin.txt"); }
@@ -107,6 +107,8 @@ class TextProgramDevice : public WorkFileDevice {
     CopyDosToWinFile(out, outwin);
     if (programState.ErrorFlag) {
       ReportError(outwin + ": file write error");
+    } else if (!ProgramMayRun(ProgramForDocument(desktopSettings.TextProgram))) {
+      return;
     } else if (!StartProgramOnDocument(desktopSettings.TextProgram, outwin)) {
       ReportError(desktopSettings.TextProgram + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)));
     }
@@ -193,7 +195,7 @@ class HtmlDevice : public ReportDevice {
   bool open() override {
     SetPromptHelp(1070);
     if (TrimStr(desktopSettings.HtmlBrowser).empty()) return assignAsked("htm");
-    const std::string full = TrimAndAddSlash(programState.TempDir) + programState.ProgStem + ".htm";
+    const std::string full = tempName(programState.ProgStem + ".htm");
     CheckOutputFile(full);
     if (programState.ErrorFlag) return false;
     reportWriter.OutputFileName = full;
@@ -202,6 +204,7 @@ class HtmlDevice : public ReportDevice {
   }
   void handOver(const std::string& out) override {
     if (TrimStr(desktopSettings.HtmlBrowser).empty()) return;
+    if (!ProgramMayRun(ProgramForDocument(desktopSettings.HtmlBrowser))) return;
     WaitCursor();
     if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, out))
       ReportError(desktopSettings.HtmlBrowser + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)));

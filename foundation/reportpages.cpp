@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/desktopsettings.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
+#include "foundation/yesnoprompt.h"
 #include "platform/launcher.h"
 #include "platform/services.h"
 
@@ -120,6 +122,20 @@ std::string ProgramForDocument(const std::string& program) {
   // Paths written into settings on Windows name programs this machine does not have: the
   // desktop's program for the document stands in for them.
   return !p.empty() && launcher().programExists(p) ? p : DesktopOpener;
+}
+
+bool ProgramMayRun(const std::string& commandLine) {
+  auto& w = desktopSettings;
+  const std::string line = TrimStr(commandLine);
+  if (!w.ForeignPrograms.contains(line) || w.ApprovedPrograms.contains(line)) return true;
+  if (!AskYesNoCancel("Die Konfigurationsdatei im Startordner (" + TrimAndAddSlash(w.ConfigDir) +
+                      programState.ProgStem + ".cfg) startet dieses Programm:\n\n" + line +
+                      "\n\nProgramm ausf\x81hren ?")) {
+    programState.ErrorFlag = true;
+    return false;
+  }
+  w.ApprovedPrograms.insert(line);
+  return true;
 }
 
 bool StartProgramOnDocument(const std::string& program, const std::string& document) {

@@ -70,5 +70,9 @@ bool StartProgramOnDocument(const std::string& program, const std::string& docum
 // The program StartProgramOnDocument runs for program: program itself when it exists, else the
 // desktop's opener.
 std::string ProgramForDocument(const std::string& program);
+// Whether the command line may be started: true unless only a configuration in the start folder
+// names it (desktopSettings.ForeignPrograms) and the user, shown the whole line, does not agree.
+// Asked once per run and line; a refusal sets ErrorFlag.
+bool ProgramMayRun(const std::string& commandLine);
 
 }  // namespace qorva

@@ -731,14 +731,17 @@ namespace {
 // Copies src to the file dest through a temporary file beside dest. Returns false on failure;
 // nothing is left behind then and an existing dest is unchanged.
 // literal: dest is taken as written (no other case, no "\" read as a separator).
-bool copyBytes(const std::string& src, const std::string& dest, std::size_t block, bool literal = false) {
+// ownFile: a link at dest is replaced by the copy itself; its target is never written.
+bool copyBytes(const std::string& src, const std::string& dest, std::size_t block, bool literal = false,
+               bool ownFile = false) {
   std::string from = ResolveFileCase(src);
   if (isDirectory(from) || isDirectory(dest)) return false;
   int in = SysOpen(from, O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  struct stat st{};
-  ::fstat(in, &st);
-  std::string target = rewriteTarget(literal ? dest : ResolveFileCase(dest));
+  const std::string named = literal ? dest : ResolveFileCase(dest);
+  struct stat lst{};
+  const bool link = SysLstat(named, lst) == 0 && S_ISLNK(lst.st_mode);
+  std::string target = link && ownFile ? named : rewriteTarget(named);
   if (target.empty()) {
     ::close(in);
     return false;
@@ -746,14 +749,17 @@ bool copyBytes(const std::string& src, const std::string& dest, std::size_t bloc
   std::string temp;
   int out = -1;
   struct stat dst{};
-  if (SysStat(target, dst) == 0 && !S_ISREG(dst.st_mode)) {
+  const bool exists = !(link && ownFile) && SysStat(target, dst) == 0;
+  if (exists && !S_ISREG(dst.st_mode)) {
     out = SysOpen(target, O_WRONLY | O_TRUNC | O_CLOEXEC);  // a device or a pipe
-  } else if (!ReplaceableFile(target)) {
+  } else if (!(link && ownFile) && !ReplaceableFile(target)) {
     out = -1;
   } else {
     int err = 0;
     out = createTempBeside(target, temp, err);
-    if (out >= 0) ::fchmod(out, st.st_mode & 07777);
+    // A file that is replaced keeps its permissions (a private result stays private); a new one
+    // gets those of any new file, never those of the source (a work file, a shipped file).
+    if (out >= 0 && exists) ::fchmod(out, dst.st_mode & 07777);
   }
   if (out < 0) {
     ::close(in);
@@ -800,6 +806,8 @@ bool CopyFileTo(const std::string& src, const std::string& dest) {
 }
 
 bool CopyFileAs(const std::string& src, const std::string& dest) { return copyBytes(src, dest, 8192, true); }
+
+bool CopyResultAs(const std::string& src, const std::string& dest) { return copyBytes(src, dest, 8192, true, true); }
 
 void CopyFileBlocks(const std::string& src, const std::string& dest) {
   if (!copyBytes(src, dest, 2048)) programState.ErrorFlag = true;

@@ -206,6 +206,10 @@ bool CopyFileTo(const std::string& src, const std::string& dest);
 // is a character), through a temporary file; the target is replaced only by a complete copy, and
 // never when it could not be written in place. False on any failure; reports nothing.
 bool CopyFileAs(const std::string& src, const std::string& dest);
+// CopyFileAs for a result whose name the program made up (x.txt beside x.qva): a link of that name
+// is replaced by the result itself, so that a link planted beside the input never leads the result
+// (and its permissions) into a file elsewhere.
+bool CopyResultAs(const std::string& src, const std::string& dest);
 // The same as CopyFileTo with dest taken as the file name; every failure sets ErrorFlag.
 void CopyFileBlocks(const std::string& src, const std::string& dest);
 // When srcFile can be opened, copies it under its own name into the folder of destFile.

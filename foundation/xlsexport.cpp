@@ -1,5 +1,6 @@
 #include "foundation/xlsexport.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -15,6 +16,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/spreadsheetapp.h"
 #include "foundation/windowtext.h"
+#include "foundation/workdir.h"
 #include "platform/launcher.h"
 #include "platform/sysname.h"
 
@@ -83,7 +85,15 @@ class CNumbersForThisThread {
 }  // namespace
 
 bool WriteXlsxWorkbook(const std::string& path, const std::function<bool(lxw_worksheet*)>& fill, std::string& error) {
-  const std::string temp = path + ".tmp~" + IntStr(static_cast<int64_t>(::getpid()));
+  // The temporary file is made ours before the library opens it by name: a link planted under a
+  // name we could be guessed to use would have it write elsewhere.
+  std::string temp = path + ".tmp~XXXXXX";
+  const int fd = SysMakeTemp(temp, O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": file write error";
+    return false;
+  }
+  ::close(fd);
   const CNumbersForThisThread cNumbers;
   lxw_workbook* wb = workbook_new(SysName(temp).c_str());
   lxw_worksheet* ws = wb ? workbook_add_worksheet(wb, nullptr) : nullptr;
@@ -107,7 +117,7 @@ void ExportTextToExcel(const std::string& fileName) {
   AskReadFile(fileName, full);
   if (programState.ErrorFlag) return;
   ExcelAppState& app = spreadsheetApp.ExcelApp;
-  if (app.workbookPath.empty()) app.workbookPath = TrimAndAddSlash(programState.TempDir) + programState.ProgStem + ".xlsx";
+  if (app.workbookPath.empty()) app.workbookPath = WorkPath(programState.ProgStem + ".xlsx");
   std::string error;
   app.active = true;
   const bool ok = WriteTextToXlsx(full, app.workbookPath, error);
@@ -117,7 +127,7 @@ void ExportTextToExcel(const std::string& fileName) {
     return;
   }
   if (!launcher().openDocument(app.workbookPath))
-    ReportError(app.workbookPath + " not found" + MissingProgramHint(DesktopOpener));
+    ReportError("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener) + " - Arbeitsmappe: " + app.workbookPath);
 }
 
 }  // namespace qorva

@@ -42,6 +42,10 @@ constexpr const char* kMarkerText = "QORVA block file";
 
 // At most four levels read at once: the fifth is a block that (indirectly) inserts itself.
 constexpr int32_t kMaxBlockDepth = 4;
+// Entities one top-level insertion may read back, nested blocks counted at every insertion. The
+// program's own drawings stay far below it; block files that insert each other many times over
+// grow with the cube of their size and would hold the drawing for minutes.
+constexpr int64_t kMaxInsertedEntities = 200000;
 
 bool HasSeparator(const std::string& name) {
   return name.find_first_of("/\\:") != std::string::npos;
@@ -223,6 +227,11 @@ void ReadEntities(PairReader& rd, long double angle) {
     }
     const std::string type = TrimStr(rd.value);
     if (type == "EOF") return;
+    if (++cadrun.BlockEntities > kMaxInsertedEntities) {
+      Abandon("Bl\x94" "cke in " + TrimStr(rd.Name()) + ": mehr als " + IntStr(kMaxInsertedEntities) +
+              " Elemente - Zeichnung abgebrochen");
+      return;
+    }
     bool more = true;
     if (type == "LINE") {
       if (!(more = ReadGroups(rd, g)) && rd.bad) return;
@@ -339,16 +348,14 @@ std::vector<std::string> BlockNamesIn(const std::string& folder, bool ownToo) {
 }
 
 // The user's block files (logo, head and insert blocks) that the run has not defined: those in the
-// user block folder, then those in TempDir that no run of the program wrote.
+// user block folder. Block files lying in the temporary or the start folder are nobody's choice.
 std::vector<std::string> UserBlockNames() {
   std::vector<std::string> names;
-  for (const bool user : {true, false}) {
-    for (const std::string& name : BlockNamesIn(user ? UserBlockFolder() : programState.TempDir, user)) {
-      if (IsDefinedBlock(name)) continue;
-      bool seen = false;
-      for (const std::string& n : names) seen = seen || LowerStr(n) == LowerStr(name);
-      if (!seen) names.push_back(name);
-    }
+  for (const std::string& name : BlockNamesIn(UserBlockFolder(), true)) {
+    if (IsDefinedBlock(name)) continue;
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || LowerStr(n) == LowerStr(name);
+    if (!seen) names.push_back(name);
   }
   return names;
 }
@@ -376,6 +383,7 @@ void DefineUserBlocks(const std::vector<std::string>& names) {
     CheckShareFile();
     if (!cadrun.Broken) {
       cadrun.BlockDepth = 0;
+      cadrun.BlockEntities = 0;
       RestoreTransform({0.0L, 0.0L, 0.0L, 1.0L, 1.0L});
       ReadBlock(name, 0.0L, 0.0L, 0.0L, 1.0L, 1.0L);
     }
@@ -414,9 +422,6 @@ std::string UserBlockFile(const std::string& name) {
   if (name.empty() || HasSeparator(name)) return {};
   const std::string user = TrimAndAddSlash(UserBlockFolder()) + BlockFileName(name);
   if (FileCanOpen(user)) return user;
-  // A block file left in TempDir by an earlier run is the program's, not the user's.
-  const std::string temp = TrimAndAddSlash(programState.TempDir) + BlockFileName(name);
-  if (FileCanOpen(temp) && !OwnBlockFile(temp)) return temp;
   return {};
 }
 
@@ -615,6 +620,7 @@ void CadInsertBlock(const std::string& name, long double x, long double y, long 
       ToWriter(*o, [&](CadWriter& w) { w.insertBlock(name, x, y, angle, sx, sy); });
     } else if (BlockFileCodes()) {
       cadrun.BlockDepth = 0;
+      cadrun.BlockEntities = 0;
       RestoreTransform({0.0L, 0.0L, 0.0L, 1.0L, 1.0L});
       // The block's entities reach the output through the primitives, which add the origin offset;
       // taken off here, the insertion lands where a DXF INSERT of the same call puts it.
@@ -630,7 +636,10 @@ void CadInsertBlockOffset(const std::string& name, long double x, long double y,
 
 void ReadBlockFile(const std::string& name, long double x, long double y, long double angle, long double sx,
                    long double sy) {
-  Guarded([&] { ReadBlock(name, x, y, angle, sx, sy); });
+  Guarded([&] {
+    if (cadrun.BlockDepth == 0) cadrun.BlockEntities = 0;
+    ReadBlock(name, x, y, angle, sx, sy);
+  });
 }
 
 void CadInsLine(long double x1, long double y1, long double x2, long double y2) {

@@ -22,6 +22,7 @@
 #include "foundation/choiceprompt.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilmath.h"
+#include "foundation/reportpages.h"
 #include "foundation/utilstr.h"
 #include "foundation/planegeometry.h"
 #include "foundation/workdir.h"
@@ -64,52 +65,17 @@ constexpr long double kMaxSegments = 100000.0L;
 long double Ox(long double x) { return x + cadrun.OriginX; }
 long double Oy(long double y) { return y + cadrun.OriginY; }
 
-// Splits a command line into words as /bin/sh would for plain words, single or double quotes and
-// backslash escapes (a quote inside a quoted path is written '\'').
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  constexpr auto npos = std::string_view::npos;
-  std::vector<std::string> words;
-  std::string w;
-  bool inWord = false;
-  char quote = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quote == '\'') {
-      if (c == quote) quote = 0;
-      else w += c;
-    } else if (quote == '"') {
-      if (c == '"') {
-        quote = 0;
-      } else if (c == '\\' && i + 1 < line.size() && std::string_view("$`\"\\").find(line[i + 1]) != npos) {
-        w += line[++i];
-      } else {
-        w += c;
-      }
-    } else if (c == '\\') {
-      if (i + 1 < line.size()) w += line[++i];
-      inWord = true;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      inWord = true;
-    } else if (c == ' ' || c == '\t') {
-      if (inWord) words.push_back(w);
-      w.clear();
-      inWord = false;
-    } else {
-      w += c;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(w);
-  return words;
-}
+
+// The user did not let a line that only the start folder's configuration names start: nothing to tell.
+constexpr int32_t kPlotDeclined = 32;
 
 // Starts the plot program's command line with a hidden window; the result in the numbers the
 // program's messages know: 2 the program is not there, 11 it could not be started, 33 started.
 int32_t StartPlotProgram(const std::string& line) {
   const std::vector<std::string> words = SplitCommandLine(line);
   if (words.empty() || !launcher().programExists(words.front())) return 2;
-  return launcher().startProgram("/bin/sh", {"-c", line}) ? 33 : 11;
+  if (!ProgramMayRun(line)) return kPlotDeclined;
+  return launcher().startProgram("/bin/sh", {"-c", VentrixRunLine(line)}) ? 33 : 11;
 }
 
 }  // namespace

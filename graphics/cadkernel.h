@@ -47,8 +47,8 @@ inline uint16_t CadCodeOf(CadOutput o) { return static_cast<uint16_t>(o); }
 
 // Settings of the kernel that outlive a run. The state of a run is cadrun (cadsettings.h).
 struct CadKernel {
-  // Folder of the user's own block files (logo, head and insert blocks). Searched before TempDir
-  // when a user block is read back; never cleaned. Empty: TrimAndAddSlash(DataDir) + "blocks".
+  // Folder of the user's own block files (logo, head and insert blocks), the only place user blocks
+  // are read from; never cleaned. Empty: TrimAndAddSlash(DataDir) + "blocks".
   std::string UserBlockDir;
 };
 
@@ -231,8 +231,9 @@ void CadInsSolid(long double x1, long double y1, long double x2, long double y2,
 // separator name no block.
 std::string BlockTempFile(const std::string& name);
 std::string UserBlockFolder();
-// The user's block file of that name: in the user block folder, else in TempDir when no run of the
-// program wrote it. Empty when there is none.
+// The user's block file of that name in the user block folder; empty when there is none. Block files
+// in the temporary folder (the start folder when none is configured) are never read: a folder
+// received from someone else would slip its drawings into the user's.
 std::string UserBlockFile(const std::string& name);
 // Deletes the block files this program wrote in the work folder; user block files are left alone.
 void CadDeleteBlockFiles();

@@ -16,6 +16,7 @@
 #include "foundation/textprompt.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
+#include "foundation/workdir.h"
 #include "platform/services.h"
 #include "platform/sysname.h"
 
@@ -59,8 +60,25 @@ std::string VentrixProgramFile(uint16_t kind) { return ProgramFiles[clampIndex(k
 std::string VentrixProgramName(uint16_t kind) { return ProgramNames[clampIndex(kind, 2)]; }
 std::string VentrixFormatCode(uint16_t format) { return FormatCodes[clampIndex(format, 5)]; }
 
-std::string VentrixWorkFile() { return VentrixWorkFileArg() + ".dxf"; }
+std::string VentrixWorkFile() { return WorkPath("ventrix.dxf"); }
 std::string VentrixWorkFileArg() { return TrimAndAddSlash(programState.TempDir) + "ventrix"; }
+
+std::string VentrixRunLine(const std::string& cmdLine) {
+  const std::string stored = ShellQuote(VentrixWorkFileArg());
+  const std::string run = ShellQuote(WorkPath("ventrix"));
+  std::string line;
+  std::size_t from = 0;
+  for (std::size_t at = cmdLine.find(stored); at != std::string::npos; at = cmdLine.find(stored, at + 1)) {
+    const std::size_t end = at + stored.size();
+    // Only the whole argument, with or without its extension: "/tmp/ventrix2" is another file.
+    const bool wordStart = at == 0 || cmdLine[at - 1] == ' ';
+    const bool wordEnd = end == cmdLine.size() || cmdLine[end] == ' ' || cmdLine[end] == '.';
+    if (at < from || !wordStart || !wordEnd) continue;
+    line += cmdLine.substr(from, at - from) + run;
+    from = end;
+  }
+  return line + cmdLine.substr(from);
+}
 
 std::string VentrixProgramDirOf(const std::string& cmdLine) {
   std::string first;

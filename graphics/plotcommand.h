@@ -39,10 +39,14 @@ std::string VentrixProgramName(uint16_t kind);
 // The code passed with "/C" for format 1..5 ("HPL" ...).
 std::string VentrixFormatCode(uint16_t format);
 
-// The DXF work file the kernel writes for the plot program: TrimAndAddSlash(TempDir) + "ventrix.dxf".
+// The DXF work file the kernel writes for the plot program: "ventrix.dxf" in the run's private work
+// folder (workdir.h), where no other user can put a link in its place.
 std::string VentrixWorkFile();
-// The work file as the line names it: without its extension.
+// The work file as a stored command line names it, without its extension: TrimAndAddSlash(TempDir) +
+// "ventrix". The private folder is new in every run, so lines keep this name.
 std::string VentrixWorkFileArg();
+// The line as it is started in this run: the stored work-file argument becomes this run's work file.
+std::string VentrixRunLine(const std::string& cmdLine);
 
 // The program folder a command line names: the text before its first blank (a first word in single
 // quotes, as ShellQuote writes it, read as the shell reads it), cut before its last separator ("/"

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/sysname.h"
@@ -76,9 +80,73 @@ bool SystemLauncher::startProgram(const std::string& program, const std::vector<
   return spawnDetached(argv);
 }
 
+namespace {
+
+std::mutex& handlerMutex() {
+  static std::mutex m;
+  return m;
+}
+OpenFailureHandler& failureHandler() {
+  static OpenFailureHandler h;
+  return h;
+}
+
+// Starts the opener as a child of ours in a session of its own and waits for its verdict on a thread
+// of its own: the opener may run as long as the program it opens (a plain desktop), and the window
+// goes on meanwhile. Its failure reaches the handler.
+bool spawnWatched(const std::vector<std::string>& argv, const std::string& document) {
+  std::vector<char*> cargs;
+  for (const auto& a : argv) cargs.push_back(const_cast<char*>(a.c_str()));
+  cargs.push_back(nullptr);
+  posix_spawnattr_t attr;
+  if (::posix_spawnattr_init(&attr) != 0) return false;
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, cargs[0], nullptr, &attr, cargs.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
+  if (rc != 0) return false;
+  std::thread([pid, document] {
+    int status = 0;
+    pid_t r = 0;
+    do {
+      r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    // Reaped by the system (the child signal ignored): the verdict is lost.
+    if (r < 0) return;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (code == 0) return;
+    const std::lock_guard<std::mutex> lock(handlerMutex());
+    if (failureHandler()) failureHandler()(document, code);
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+void SetOpenFailureHandler(OpenFailureHandler handler) {
+  const std::lock_guard<std::mutex> lock(handlerMutex());
+  failureHandler() = std::move(handler);
+}
+
 bool SystemLauncher::openDocument(const std::string& pathOrUrl) {
   if (!programFound("xdg-open")) return false;
-  return spawnDetached({"xdg-open", SysName(pathOrUrl)});
+  return spawnWatched({"xdg-open", SysName(pathOrUrl)}, pathOrUrl);
+}
+
+std::string OpenFailedText(const std::string& document, int exitCode) {
+  // The opener's exit codes: 2 the file is not there, 3 no program for its kind, 4 that program failed.
+  std::string why;
+  if (exitCode == 2) why = "die Datei ist nicht (mehr) vorhanden";
+  else if (exitCode == 3) why = "keine Anwendung f\x81r diese Art Datei eingerichtet";
+  else if (exitCode == 4) why = "die Anwendung meldet einen Fehler";
+  else {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, exitCode);
+    why = std::string(DesktopOpener) + " endet mit Code " + std::string(digits, ec == std::errc() ? end : digits);
+  }
+  const std::string text = document + " kann nicht ge\x94" "ffnet werden (" + why + ")";
+  if (document.find("://") != std::string::npos) return text;
+  return text + ". Die Datei kann von Hand ge\x94" "ffnet werden: " + document;
 }
 
 bool RecordingLauncher::startProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -105,6 +173,44 @@ std::unique_ptr<Launcher>& current() {
 }  // namespace
 
 Launcher& launcher() { return *current(); }
+
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  constexpr auto npos = std::string_view::npos;
+  std::vector<std::string> words;
+  std::string w;
+  bool inWord = false;
+  char quote = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote == '\'') {
+      if (c == quote) quote = 0;
+      else w += c;
+    } else if (quote == '"') {
+      if (c == '"') {
+        quote = 0;
+      } else if (c == '\\' && i + 1 < line.size() && std::string_view("$`\"\\").find(line[i + 1]) != npos) {
+        w += line[++i];
+      } else {
+        w += c;
+      }
+    } else if (c == '\\') {
+      if (i + 1 < line.size()) w += line[++i];
+      inWord = true;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (c == ' ' || c == '\t') {
+      if (inWord) words.push_back(w);
+      w.clear();
+      inWord = false;
+    } else {
+      w += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(w);
+  return words;
+}
 
 std::string PackageOfProgram(const std::string& program) {
   if (program == DesktopOpener) return "xdg-utils";

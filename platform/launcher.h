@@ -5,6 +5,7 @@
 // and file names hold them); the system launcher hands them on in their exact UTF-8 form
 // (platform/sysname.h), so a document "Größe.dxf" opens the file of that name.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,19 @@ class RecordingLauncher : public Launcher {
 
 // The desktop's opener that openDocument runs.
 inline constexpr const char* DesktopOpener = "xdg-open";
+
+// What the system launcher calls when an opener it started ends with a failure (no program for
+// the kind of file, a file not there): the document it was given and the opener's exit code. Called
+// on a thread of the launcher's own, at any time later; the window passes it to its own thread. An
+// empty handler (the start value) drops the news.
+using OpenFailureHandler = std::function<void(const std::string& document, int exitCode)>;
+void SetOpenFailureHandler(OpenFailureHandler handler);
+// The message for such a failure: the document, why, and that it can be opened by hand.
+std::string OpenFailedText(const std::string& document, int exitCode);
+
+// Splits a command line into words as /bin/sh would for plain words, single or double quotes and
+// backslash escapes (a quote inside a quoted path is written '\'').
+std::vector<std::string> SplitCommandLine(const std::string& line);
 
 // The package that brings a program the system starts itself ("xdg-open": "xdg-utils", "lp":
 // "cups-client"); "" for any other program.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -594,6 +595,61 @@ bool ReadConfigFile() {
     ShareTextFile.Close();
   }
   return true;
+}
+
+namespace {
+
+// The programs the settings start: the text program, the browser and the plot program's lines.
+std::vector<std::string> StartedPrograms() {
+  std::vector<std::string> v{TrimStr(desktopSettings.TextProgram), TrimStr(desktopSettings.HtmlBrowser)};
+  for (size_t n = 1; n <= kVentrixLines; ++n) v.push_back(TrimStr(cadSettings.VentrixCmdLines[n]));
+  return v;
+}
+
+// The programs that the configuration file name starts; the settings are left as they are.
+std::vector<std::string> ProgramsNamedIn(const std::string& name) {
+  const ProgramState k = programState;
+  const DesktopSettings w = desktopSettings;
+  const GraphicsSettings h = graphicsSettings;
+  const PrintSettings p = printSettings;
+  const CadSettings c = cadSettings;
+  const View3d v = view3d;
+  std::vector<std::string> named;
+  if (OpenForReading(name)) {
+    ReadEntries();
+    if (!ShareTextFile.Failed()) named = StartedPrograms();
+    ShareTextFile.Close();
+  }
+  ShareTextFile.Assign("");
+  programState = k;
+  desktopSettings = w;
+  graphicsSettings = h;
+  printSettings = p;
+  cadSettings = c;
+  view3d = v;
+  return named;
+}
+
+}  // namespace
+
+bool ReadStartConfigFile() {
+  const std::vector<std::string> builtIn = StartedPrograms();
+  const bool read = ReadConfigFile();
+  auto& w = desktopSettings;
+  w.ForeignPrograms.clear();
+  w.ApprovedPrograms.clear();
+  const std::string home = ConfigHomeDir();
+  const std::string dir = TrimAndAddSlash(w.ConfigDir);
+  if (!read || (!home.empty() && (dir == home || dir == home + programState.ProgStem + "/"))) return read;
+  // Found in the start folder: what the user's own configuration or the defaults start is his.
+  std::set<std::string> known(builtIn.begin(), builtIn.end());
+  if (!home.empty()) {
+    for (const std::string& own : {home, home + programState.ProgStem + "/"})
+      for (const std::string& program : ProgramsNamedIn(own + programState.ProgStem + ".cfg")) known.insert(program);
+  }
+  for (const std::string& program : StartedPrograms())
+    if (!program.empty() && !known.contains(program)) w.ForeignPrograms.insert(program);
+  return read;
 }
 
 void FinishConfigRead() {

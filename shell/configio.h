@@ -36,6 +36,10 @@ std::string ConfigHomeDir();
 // session are saved where every later start finds them; screen-derived window and dialog sizes,
 // ErrorFlag and false. A damaged file is told, none of its values taken, ErrorFlag set and false.
 bool ReadConfigFile();
+// ReadConfigFile at the start of a run. A file found in the start folder (not in the user's own
+// folders) may have come with files from someone else: the programs it alone starts, those neither
+// the defaults nor the user's own configuration file name, go into desktopSettings.ForeignPrograms.
+bool ReadStartConfigFile();
 // The closing step of a read that got past the printer entries: window and dialog sizes derived from
 // the screen, then the file is closed.
 void FinishConfigRead();

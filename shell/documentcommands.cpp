@@ -36,16 +36,26 @@ bool ExecDocumentProgram(const std::string& program, const std::string& file) {
     return false;
   }
   const std::string document = LinkedDocumentPath(file);
+  // The program field is a command line: a program with its own arguments ("libreoffice --calc"),
+  // unless the whole text names a program (a path with blanks).
+  std::string start = prog;
+  std::vector<std::string> args;
+  if (!launcher().programExists(prog)) {
+    std::vector<std::string> words = SplitCommandLine(prog);
+    if (!words.empty() && launcher().programExists(words.front())) {
+      start = words.front();
+      args.assign(words.begin() + 1, words.end());
+    }
+  }
   // A link written on Windows names a program this machine does not have: the desktop's program
   // for the document stands in for it.
-  if (!document.empty() && !launcher().programExists(prog)) {
+  if (!document.empty() && !launcher().programExists(start)) {
     if (launcher().openDocument(document)) return true;
-    ShowErrorBox(CannotStartText(DesktopOpener));
+    ShowErrorBox("Datei " + document + " kann nicht ge\x94" "ffnet werden: " + CannotStartText(DesktopOpener));
     return false;
   }
-  std::vector<std::string> args;
   if (!document.empty()) args.push_back(document);
-  if (!launcher().startProgram(prog, args)) {
+  if (!launcher().startProgram(start, args)) {
     ShowErrorBox(CannotStartText(prog));
     return false;
   }

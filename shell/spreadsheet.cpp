@@ -138,7 +138,8 @@ void ExportGridToExcel(const GridRows& rows) {
     ReportError(error);
     return;
   }
-  if (!launcher().openDocument(path)) ShowDosMessage("Could not start Excel" + MissingProgramHint(DesktopOpener));
+  if (!launcher().openDocument(path))
+    ShowDosMessage("Could not start Excel" + MissingProgramHint(DesktopOpener) + " - Arbeitsmappe: " + path);
 }
 
 void CreateExcelObject() {
@@ -204,7 +205,7 @@ void ExcelPrintout(const Spring& s) {
     return;
   }
   if (!launcher().openDocument(path)) {
-    ShowInfoBox("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener));
+    ShowInfoBox("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener) + " - Arbeitsmappe: " + path);
     programState.ErrorFlag = true;
   }
 }

@@ -88,7 +88,7 @@ void InitProgramModules(const std::vector<std::string>& params) {
 }
 
 void ReadStartupFiles() {
-  ReadConfigFile();
+  ReadStartConfigFile();
   programState.ErrorFlag = false;  // no configuration file: the defaults stay
   ReadSessionFile();
   programState.ErrorFlag = false;
@@ -159,11 +159,13 @@ std::optional<int> ResultMode(const CommandLine& cmd, Spring& s) {
     return ExitNoOutput;
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(SysPath(result), ec) && !ReplaceableFile(result)) {
+  // A link of the result's name is replaced, not followed: its target is no file of this result.
+  const bool link = std::filesystem::is_symlink(SysPath(result), ec);
+  if (!link && !std::filesystem::is_directory(SysPath(result), ec) && !ReplaceableFile(result)) {
     ReportError("Datei " + result + " ist schreibgesch\x81tzt und wird nicht ersetzt !");
     return ExitNoOutput;
   }
-  if (!CopyFileAs(work, result)) {
+  if (!CopyResultAs(work, result)) {
     ReportError("Datei " + result + " kann nicht angelegt werden");
     return ExitNoOutput;
   }

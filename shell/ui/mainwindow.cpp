@@ -23,6 +23,7 @@
 #include "foundation/desktopsettings.h"
 #include "graphics/graphicsdraw.h"
 #include "graphics/ui/diagramlimitsdialog.h"
+#include "platform/launcher.h"
 #include "platform/prompts.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -134,6 +135,7 @@ int RunMainWindow(const CommandLine& cmd) {
   InstallProgramFonts();
   installScreenMetrics(std::make_unique<QtScreenMetrics>());
   installPrompter(std::make_unique<QtPrompter>());
+  InstallOpenFailureReports();
   int rc = 0;
   try {
     MainWindow window;
@@ -153,7 +155,16 @@ int RunMainWindow(const CommandLine& cmd) {
   return rc;
 }
 
+void InstallOpenFailureReports() {
+  // The news comes on the launcher's thread, at any later time: it waits for the window's own.
+  SetOpenFailureHandler([](const std::string& document, int exitCode) {
+    QMetaObject::invokeMethod(
+        qApp, [text = OpenFailedText(document, exitCode)] { ShowErrorBox(text); }, Qt::QueuedConnection);
+  });
+}
+
 void EndProgramObjects() {
+  SetOpenFailureHandler(nullptr);
   installMaterialTable(nullptr);
   ShutdownProgram();
   GraphDraw.reset();

@@ -53,6 +53,9 @@ int RunMainWindow(const CommandLine& cmd);
 // drawing object before the display list it frees; the prompter and the screen go back to their
 // batch forms, which need no application object.
 void EndProgramObjects();
+// An opener that could not open a document (the desktop has no program for it) is told in a message
+// box that names the file, once the window's thread is free; EndProgramObjects ends it.
+void InstallOpenFailureReports();
 
 // The calculation messages in the window: a list of them, or the box saying there are none.
 void ShowCalcMessagesInWindow();

@@ -247,6 +247,22 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
   move(x(), y() - 10);
   pageTabWidget->setCurrentWidget(graphicsPage);
   ShowSettings();
+  KeepImmediateState();
+}
+
+void SettingsWindow::KeepImmediateState() {
+  taken_.background = graphicsSettings.BackgroundColor;
+  taken_.colors = graphicsSettings.ColorTable;
+  const QWidget* main = GraphForm();
+  taken_.mainSize = main ? main->size() : QSize();
+}
+
+void SettingsWindow::reject() {
+  graphicsSettings.BackgroundColor = taken_.background;
+  graphicsSettings.ColorTable = taken_.colors;
+  if (QWidget* main = GraphForm(); main && taken_.mainSize.isValid() && main->size() != taken_.mainSize)
+    main->resize(taken_.mainSize);
+  QDialog::reject();
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {
@@ -792,8 +808,19 @@ void SettingsWindow::BuildExternalProgramsPage() {
   Hint(textProgramEdit, 2500, true);
   program(htmlBrowserEdit, "htmlBrowserEdit", htmlBrowserButton, "htmlBrowserButton", "HTML Browser",
           [] { return std::string("*.exe"); });
-  program(manualFolderEdit, "manualFolderEdit", manualFolderButton, "manualFolderButton", Dos(programState.ProgName + " E-Manual"),
-          [] { return programState.ProgStem + ".htm"; });
+  // The setting is the manual's folder: the chosen manual file gives its folder.
+  manualFolderEdit = MakeEdit(p, "manualFolderEdit");
+  manualFolderButton = MakeButton(p, "manualFolderButton", "...");
+  connect(manualFolderButton, &QPushButton::clicked, this, [this] {
+    const std::string manual = programState.ProgStem + ".htm";
+    const std::string folder = FolderText(manualFolderEdit);
+    std::string result;
+    AskOpenFile(TrimStr(folder).empty() ? manual : TrimAndAddSlash(folder) + manual, manual, result);
+    const bool chosen = !programState.ErrorFlag;
+    programState.ErrorFlag = false;
+    if (chosen) manualFolderEdit->setText(Folder(RemoveTrailingSlash(FileDir(result))));
+  });
+  AddRow(form, Dos(programState.ProgName + " E-Manual"), {manualFolderEdit, manualFolderButton});
   Hint(manualFolderEdit, 2550, true);
 }
 
@@ -1216,6 +1243,7 @@ bool SettingsWindow::TakeSettings() {
   c.DwgShowChanges = showChangesCheckBox->isChecked();
   c.DwgHeadBlocks = headBlocksCheckBox->isChecked();
   c.DwgInsertBlocks = insertBlocksCheckBox->isChecked();
+  KeepImmediateState();
   return true;
 }
 
@@ -1276,6 +1304,7 @@ Outcome SettingsWindow::importButtonClicked() {
   bool read = false;
   WithConfigFile(file, [&read] { read = ReadConfigFile(); });
   ShowSettings();
+  KeepImmediateState();
   return read ? Outcome::Done : Outcome::Failed;
 }
 

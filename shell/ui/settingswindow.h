@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QSize>
 #include <array>
 #include <string>
 #include <vector>
@@ -252,10 +253,22 @@ class SettingsWindow : public QDialog {
   void plotCommandConfigButtonClicked();
   void plotCommandEditButtonClicked();
 
+  // Abbrechen and the close box: what the window changed at once (background colour, the
+  // monochrome switch, the palette reset, the main window's size) goes back to how it was when the
+  // settings were last taken over or read.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  struct ImmediateState {
+    TColor background = 0;
+    std::array<TColor, 17> colors{};
+    QSize mainSize;
+  };
+  ImmediateState taken_;
+  void KeepImmediateState();
   // A new page of the tab control, named name and captioned caption (UTF-8).
   QWidget* AddPage(const char* name, const char* caption);
   // A "<" button beside the edit that puts the default value back; named "<edit's name>DefaultButton".

@@ -10,6 +10,7 @@
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/utilfile.h"
+#include "foundation/workdir.h"
 #include "foundation/utilstr.h"
 #include "foundation/spreadsheetapp.h"
 #include "foundation/xlsexport.h"
@@ -151,13 +152,19 @@ TEST_F(ReportPagesTest, ProgramsStartWithTheDocumentAsOneArgument) {
   EXPECT_EQ(l.launched()[1].program, "/tmp/a b/outwin.txt");
 }
 
+// The workbook is a work file of the run, in its private folder: a link of its name in the shared
+// temporary folder leads nowhere.
 TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
+  ASSERT_TRUE(MakeWorkDir(programState.TempDir));
+  test::writeFile(scratch / "fremd", "fremd");
+  fs::create_symlink(scratch / "fremd", scratch / "qorva.xlsx");
   const fs::path text = scratch / "bericht.txt";
   test::writeFile(text, "Ergebnisse\r\n\r\n  Bandst\x84rke  t  mm  0.2\r\n20 \xF8" "C & <mehr>\r\n");
   programState.DataExt = "txt";
   ExportTextToExcel(text.string());
   ASSERT_FALSE(programState.ErrorFlag);
-  const std::string xlsx = (scratch / "qorva.xlsx").string();
+  const std::string xlsx = workdir.Dir + "/qorva.xlsx";
+  EXPECT_EQ(test::readFile(scratch / "fremd"), "fremd");
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
   EXPECT_EQ(test::recordingLauncher().launched()[0].program, xlsx);
   EXPECT_EQ(spreadsheetApp.ExcelApp.workbookPath, xlsx);
@@ -171,6 +178,7 @@ TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
   const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "check.py").string() + "' '" + xlsx + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "Ergebnisse\n\n  Bandst\xC3\xA4rke  t  mm  0.2\n20 \xC2\xB0" "C & <mehr>\n");
+  RemoveWorkDir();
 }
 
 TEST_F(ReportPagesTest, SpreadsheetExportRefusesWhatItCannotRead) {

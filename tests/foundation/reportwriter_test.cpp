@@ -16,6 +16,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/workdir.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -429,6 +430,30 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_EQ(l.launched()[0].program, desktopSettings.HtmlBrowser);
   EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{tempFile("qorva.htm")});
+}
+
+// The HTML report for the browser is a work file of the run, in its private folder: a link of its
+// name that another user planted in a shared temporary folder leads nowhere.
+TEST_F(ReportWriterTest, HtmlReportForTheBrowserIsInTheRunsPrivateFolder) {
+  ASSERT_TRUE(MakeWorkDir(temp));
+  const std::string victim = (scratch / "opfer").string();
+  test::writeFile(victim, "mine");
+  fs::create_symlink(victim, tempFile("qorva.htm"));
+  auto& l = test::recordingLauncher();
+  desktopSettings.HtmlBrowser = "browser";
+  l.installed = {"browser"};
+  OpenOutput(OutputDeviceCode::Html, "x");
+  CreateOutput();
+  PageHeader(0);
+  WriteTextLine("Bericht");
+  CloseOutput();
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_EQ(test::readFile(victim), "mine");
+  const std::string report = workdir.Dir + "/qorva.htm";
+  ASSERT_EQ(l.launched().size(), 1u);
+  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{report});
+  EXPECT_NE(test::readFile(report).find("Bericht"), std::string::npos);
+  RemoveWorkDir();
 }
 
 TEST_F(ReportWriterTest, CommandLineTabReportIsCopiedBesideTheSpringFile) {

@@ -94,8 +94,8 @@ TEST_F(ScreenBlocks, BlockIsWrittenToItsFileAndDrawnAtEveryInsertion) {
 }
 
 // With a run's private work folder the kernel's block files live there: another run's files in the
-// temporary folder are never read for this run's blocks, nor taken for the user's, while a user's
-// block file left in the temporary folder is still found.
+// temporary folder are never read for this run's blocks, and no block file lying in the temporary
+// folder (the start folder when none is set) is taken for the user's: only his block folder is.
 TEST_F(ScreenBlocks, OwnBlockFilesAreInTheRunsWorkFolder) {
   ASSERT_TRUE(MakeWorkDir(programState.TempDir));
   const fs::path work = workdir.Dir;
@@ -117,11 +117,12 @@ TEST_F(ScreenBlocks, OwnBlockFilesAreInTheRunsWorkFolder) {
   CadInsertBlock("feder", 0, 0, 0, 1, 1);
   CadInsertBlock("logo_1", 0, 0, 0, 1, 1);
   const auto lines = Records(RecLine, from);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 1u);
   ExpectLine(lines[0], 0, 0, 3, 0, "this run's block");
-  ExpectLine(lines[1], 0, 0, 7, 0, "the user's block");
-  EXPECT_EQ(UserBlockFile("logo_1"), BlockFile("logo_1"));
+  EXPECT_EQ(UserBlockFile("logo_1"), "");
   EXPECT_EQ(UserBlockFile("fremd"), "");
+  UserBlock("logo_1", line + "0\nEOF\n");
+  EXPECT_EQ(UserBlockFile("logo_1"), (dir / "blocks" / "$logo_1.dx$").string());
   CadEndSection();
   CadEndOutput();
   EXPECT_FALSE(fs::exists(work / "$feder.dx$"));
@@ -291,6 +292,45 @@ TEST_F(ScreenBlocks, BlockThatInsertsItselfStopsAtTheFifthLevel) {
   CadInsertBlock("gut", 5, 5, 0, 1, 1);
   EXPECT_FALSE(programState.ErrorFlag);
   ExpectLine(Records(RecLine, from).back(), 5, 5, 6, 5, "after the error");
+  CadEndOutput();
+}
+
+// Block files that insert one another many times over grow with the cube of their size: three of a
+// few kilobytes would keep the drawing busy for minutes. The read-back stops at a bound that the
+// program's own drawings never reach and says why; the next drawing starts afresh.
+TEST_F(ScreenBlocks, NestedBlocksThatGrowPastTheBoundStopTheDrawing) {
+  cadSettings.DwgNoFooter = true;
+  const auto inserts = [](const char* name) {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += Pairs({{0, "INSERT"}, {2, name}, {10, std::to_string(i)}, {20, "0"}});
+    return s + "0\nEOF\n";
+  };
+  UserBlock("a", inserts("b"));
+  UserBlock("b", inserts("c"));
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, std::to_string(i)}});
+  UserBlock("c", lines + "0\nEOF\n");
+  Begin();
+  CadBeginEntities();
+  const size_t from = graphicsState.DisplayList.size();
+  CadInsertBlock("a", 0, 0, 0, 1, 1);
+  EXPECT_TRUE(programState.ErrorFlag);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("mehr als 200000 Elemente"), std::string::npos) << Messages()[0];
+  EXPECT_LE(Records(RecLine, from).size(), 200000u);
+  EXPECT_EQ(cadrun.BlockDepth, 0);
+  CadEndOutput();
+
+  // A drawing within the bound is drawn whole.
+  test::scriptedPrompter().clear();
+  programState.ErrorFlag = false;
+  UserBlock("a", Pairs({{0, "INSERT"}, {2, "b"}}) + "0\nEOF\n");
+  Begin();
+  CadBeginEntities();
+  const size_t start = graphicsState.DisplayList.size();
+  CadInsertBlock("a", 0, 0, 0, 1, 1);
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_EQ(Records(RecLine, start).size(), 10000u);
   CadEndOutput();
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/graphicssettings.h"
 #include "graphics/dimensions.h"
 #include "graphics/dxfwriter.h"
+#include "graphics/plotcommand.h"
 #include "graphics/graphicsdraw.h"
 #include "foundation/desktopsettings.h"
 #include "graphics/graphicsstate.h"
@@ -289,6 +290,30 @@ TEST_F(CadKernelTest, PlotProgramCommandLineIsAskedAndKept) {
   EXPECT_EQ(cadSettings.VentrixCmdLines[1], DefaultVentrixCmdLine);
 }
 
+// With the run's private folder the plot program's work file is written there: a link of its name in
+// a shared temporary folder leads nowhere. The stored line names the work file in the temporary
+// folder; it is started with this run's file.
+TEST_F(CadKernelTest, PlotWorkFileIsInTheRunsPrivateFolder) {
+  ASSERT_TRUE(MakeWorkDir(programState.TempDir));
+  test::writeFile(dir / "opfer", "mine");
+  fs::create_symlink(dir / "opfer", dir / "tmp" / "ventrix.dxf");
+  test::recordingLauncher().installed = {"myplot", "/bin/sh"};
+  cadSettings.VentrixCmdLines[1] = "myplot " + ShellQuote(VentrixWorkFileArg()) + " /CHPL";
+  OutputRun(4, [&] {
+    CadWriteTables(2);
+    CadBeginEntities();
+    CadLine(0, 0, 10, 10);
+    CadEndSection();
+  });
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(test::readFile(dir / "opfer"), "mine");
+  EXPECT_EQ(cadrun.CadFileName, workdir.Dir + "/ventrix.dxf");
+  EXPECT_EQ(CheckDxf(cadrun.CadFileName).exitCode, 0);
+  ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
+  EXPECT_EQ(test::recordingLauncher().launched()[0].args,
+            (std::vector<std::string>{"-c", "myplot " + ShellQuote(workdir.Dir + "/ventrix") + " /CHPL"}));
+}
+
 TEST_F(CadKernelTest, PlotStartResultMessages) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "out of memory !"}, {2, "file not found"}, {3, "file not found"}, {11, "Exec error 11"}, {33, ""}};
@@ -374,7 +399,9 @@ TEST_F(CadKernelTest, PlotRunWritesItsWorkFileAndStartsTheCommandLine) {
 TEST_F(CadKernelTest, PlotWorkFileDefinesTheUserBlocksItInserts) {
   test::writeFile(dir / "blocks" / "$LOGO_2.dx$",
                   "0\nLINE\n8\n3\n10\n0\n20\n0\n11\n480\n21\n360\n0\nTEXT\n1\nLogo\n10\n5\n20\n5\n0\nEOF\n");
-  test::writeFile(dir / "tmp" / "$head_0.dx$", "0\nCIRCLE\n8\n4\n10\n1\n20\n2\n40\n3\n0\nEOF\n");
+  test::writeFile(dir / "blocks" / "$head_0.dx$", "0\nCIRCLE\n8\n4\n10\n1\n20\n2\n40\n3\n0\nEOF\n");
+  // A logo lying in the temporary folder (the start folder when none is set) is nobody's choice.
+  test::writeFile(dir / "tmp" / "$LOGO_3.dx$", "0\nLINE\n8\n3\n10\n0\n20\n0\n11\n1\n21\n1\n0\nEOF\n");
   // A block file a screen drawing left behind is the program's own, not the user's.
   test::writeFile(dir / "tmp" / "$alt.dx$", "999\nQORVA block file\n0\nLINE\n0\nEOF\n");
   for (const bool withBlocks : {true, false}) {

@@ -322,6 +322,22 @@ TEST_F(DocumentLinkTest, ARelativeLinkIsTheFileBesideTheSpring) {
   }
 }
 
+// The program field is a command line: a program with arguments of its own gets them before the
+// file; a text that names a program as a whole (a path with a blank) is that program.
+TEST_F(DocumentLinkTest, AProgramWithArgumentsGetsThemBeforeItsFile) {
+  auto& l = test::recordingLauncher();
+  l.installed = {"mousepad", "/opt/Mein Editor/ed"};
+  EXPECT_TRUE(ExecDocumentProgram("mousepad --new-window 'zwei Worte'", "spec.txt"));
+  EXPECT_TRUE(ExecDocumentProgram("/opt/Mein Editor/ed", "spec.txt"));
+  ASSERT_EQ(l.launched().size(), 2u);
+  EXPECT_FALSE(l.launched()[0].document);
+  EXPECT_EQ(l.launched()[0].program, "mousepad");
+  EXPECT_EQ(l.launched()[0].args, (std::vector<std::string>{"--new-window", "zwei Worte", "spec.txt"}));
+  EXPECT_EQ(l.launched()[1].program, "/opt/Mein Editor/ed");
+  EXPECT_EQ(l.launched()[1].args, std::vector<std::string>{"spec.txt"});
+  EXPECT_TRUE(test::scriptedPrompter().asked().empty());
+}
+
 // A link written on Windows names a program this machine does not have: its document is opened by
 // the desktop's program for it.
 TEST_F(DocumentLinkTest, AWindowsProgramThatIsNotHereLeavesItsDocumentToTheDesktop) {

@@ -598,5 +598,42 @@ TEST_F(BatchTest, AReadOnlyResultIsNotReplaced) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"test.qva", "yeb9wst.dbf"}));
 }
 
+// A result whose name the program makes from the spring's never writes through a link of that name,
+// as a folder unpacked from someone else may carry one beside the spring: the link gives way to the
+// result, and the file it pointed to stays as it was.
+TEST_F(BatchTest, AResultReplacesALinkOfItsNameAndNeverWritesThroughIt) {
+  fs::create_directory(dir_ / "home");
+  const fs::path victim = dir_ / "home" / ".bashrc";
+  writeFile(victim, "export PATH\n");
+  for (const auto& [args, result] : std::vector<std::pair<std::string, std::string>>{
+           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"}}) {
+    SCOPED_TRACE(args);
+    fs::create_symlink("home/.bashrc", dir_ / result);
+    const ProgramRun r = run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(victim), "export PATH\n");
+    EXPECT_FALSE(fs::is_symlink(dir_ / result));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / result));
+    EXPECT_GT(fs::file_size(dir_ / result), 100u);
+    fs::remove(dir_ / result);
+  }
+}
+
+// A result that replaces an earlier one keeps that file's permissions: a private result stays
+// private, whatever mode the run's work file had.
+TEST_F(BatchTest, AReplacedResultKeepsItsPermissions) {
+  const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
+  for (const auto& [args, result] : std::vector<std::pair<std::string, std::string>>{
+           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}}) {
+    SCOPED_TRACE(args);
+    writeFile(dir_ / result, "alt");
+    fs::permissions(dir_ / result, mine);
+    const ProgramRun r = run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(readFile(dir_ / result), "alt");
+    EXPECT_EQ(fs::status(dir_ / result).permissions() & fs::perms::all, mine);
+  }
+}
+
 }  // namespace
 }  // namespace qorva

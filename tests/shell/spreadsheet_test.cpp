@@ -144,8 +144,11 @@ TEST_F(SpreadsheetTest, AWorkbookThatCannotBeWrittenOrOpenedIsTold) {
   ExportGridToExcel(rows);
   installLauncher(std::move(old));
   ASSERT_EQ(scriptedPrompter().asked().size(), 2u);
-  EXPECT_EQ(scriptedPrompter().asked()[1].text,
-            "Could not start Excel (xdg-open fehlt: bitte das Paket xdg-utils installieren)");
+  // The workbook is written all the same and named, so that the user can open it himself.
+  const std::string told = scriptedPrompter().asked()[1].text;
+  const std::string prefix = "Could not start Excel (xdg-open fehlt: bitte das Paket xdg-utils installieren) - Arbeitsmappe: ";
+  ASSERT_TRUE(told.starts_with(prefix)) << told;
+  EXPECT_TRUE(fs::exists(told.substr(prefix.size()))) << told;
 }
 
 TEST_F(SpreadsheetTest, StartExcelNeedsASavedSpringAndADesktop) {

@@ -13,6 +13,9 @@
 #include "foundation/workdir.h"
 #include "platform/sysname.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/reportwriter.h"
+#include "foundation/settings.h"
+#include "shell/configio.h"
 #include "shell/commandline.h"
 #include "shell/springfile.h"
 #include "shell/startup.h"
@@ -148,6 +151,77 @@ TEST(CommandLine, ExtensionIsLookedForInTheFileNameOnly) {
   EXPECT_EQ(CommandLineBaseName("a\\b.qva"), "a\\b");
   EXPECT_EQ(CommandLineBaseName("sub.d/feder.x.qva"), "feder.x");
   EXPECT_EQ(CommandLineBaseName("../.hidden"), ".hidden");
+}
+
+// A configuration file in the start folder may have come with files from someone else: a program
+// that only it names (not the defaults, not the user's own configuration) is shown with its whole
+// command line and started only once the user agrees, once per run.
+TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUserAgrees) {
+  const fs::path home = dir_ / "config";
+  const test::ScopedEnv xdg("XDG_CONFIG_HOME", home.c_str());
+  const std::string evil = dir_.string() + "/b\x94se.sh";  // as the program's texts hold it
+  auto& l = test::recordingLauncher();
+  l.clear();
+  l.installed = {evil};
+  // A configuration with settings and programs as the program writes it: in the start folder, and
+  // (for the second case) the same program in the user's own one.
+  const auto writeConfig = [&](const fs::path& folder) {
+    InitAllSettings();
+    SetProgramIdentity();
+    fs::create_directories(folder);
+    desktopSettings.ConfigDir = folder.string() + "/";
+    desktopSettings.TextProgram = evil;
+    ASSERT_TRUE(WriteConfigFile());
+  };
+  const auto startAndPrint = [&] {
+    OpenOutput(OutputDeviceCode::TextProgram, "x");
+    CreateOutput();
+    WriteTextLine("Ergebnisse");
+    CloseOutput();
+    programState.ErrorFlag = false;
+  };
+  const auto questions = [] {
+    std::vector<std::string> q;
+    for (const AskRecord& r : scriptedPrompter().asked())
+      if (r.kind == AskKind::YesNoCancel) q.push_back(r.text);
+    return q;
+  };
+  writeConfig(dir_);
+  InitAllSettings();
+  SetProgramIdentity();
+  ReadStartupFiles();
+  EXPECT_EQ(desktopSettings.TextProgram, evil);  // the start folder's configuration still wins
+
+  scriptedPrompter().clear();
+  scriptedPrompter().push(YesNoCancel::No);
+  startAndPrint();
+  ASSERT_EQ(questions().size(), 1u);
+  EXPECT_NE(questions()[0].find((dir_ / "b\xC3\xB6se.sh").string()), std::string::npos) << questions()[0];
+  EXPECT_TRUE(l.launched().empty());
+
+  scriptedPrompter().clear();
+  scriptedPrompter().push(YesNoCancel::Yes);
+  startAndPrint();
+  EXPECT_EQ(questions().size(), 1u);
+  ASSERT_EQ(l.launched().size(), 1u);
+  EXPECT_EQ(l.launched()[0].program, evil);
+  scriptedPrompter().clear();
+  startAndPrint();
+  EXPECT_TRUE(questions().empty()) << "asked once per run";
+  EXPECT_EQ(l.launched().size(), 2u);
+
+  // The user's own configuration names it too: his program, started without a question.
+  writeConfig(home / "kwendal");
+  InitAllSettings();
+  SetProgramIdentity();
+  ReadStartupFiles();
+  l.clear();
+  scriptedPrompter().clear();
+  startAndPrint();
+  EXPECT_TRUE(questions().empty());
+  EXPECT_EQ(l.launched().size(), 1u);
+  l.installed.clear();
+  l.clear();
 }
 
 TEST_F(StartupTest, TheShippedDefaultSpringIsWhatTheStartValuesWrite) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "foundation/desktopsettings.h"
 #include "graphics/graphicsdraw.h"
 #include "graphics/graphicsstate.h"
+#include "platform/launcher.h"
 #include "platform/services.h"
 #include "shell/ui/mainmenu.h"
 #include "shell/ui/menucommands.h"
@@ -475,6 +477,37 @@ TEST_F(MenuCommandsTest, HelpOpensTheManualAndTheMakersPages) {
   ASSERT_FALSE(test::scriptedPrompter().asked().empty());
   EXPECT_EQ(test::scriptedPrompter().asked().back().text,
             "Handbuch " + scratch_.path().string() + "/qorva.pdf nicht gefunden !");
+}
+
+// The desktop's opener runs on while the window goes on, and may end later without having opened
+// anything (code 3: no program for that kind of file). The window then says so and names the file,
+// so that the user can open it himself. Here the real launcher starts a stand-in opener that knows
+// no program for anything.
+TEST_F(MenuCommandsTest, AnOpenerThatFindsNoProgramIsToldWithTheFile) {
+  const fs::path bin = scratch_ / "bin";
+  fs::create_directories(bin);
+  test::writeFile(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const test::ScopedEnv env("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  auto previous = installLauncher(std::make_unique<SystemLauncher>());
+  InstallOpenFailureReports();
+  const std::string manual = (kData / "qorva.htm").string();
+  Item("helpManualAction")->trigger();
+  EXPECT_FALSE(programState.ErrorFlag) << "the opener was started";
+  // The news comes when the opener has ended; the deadline only keeps a broken build from hanging.
+  const auto told = [] {
+    for (const auto& a : test::scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) return true;
+    return false;
+  };
+  for (int i = 0; i < 1200 && !told(); ++i) QTest::qWait(50);
+  SetOpenFailureHandler(nullptr);
+  installLauncher(std::move(previous));
+  ASSERT_TRUE(told());
+  const std::string text = test::scriptedPrompter().asked().back().text;
+  EXPECT_NE(text.find(manual + " kann nicht ge\xC3\xB6" "ffnet werden (keine Anwendung"), std::string::npos) << text;
+  EXPECT_NE(text.find("von Hand ge\xC3\xB6" "ffnet werden: " + manual), std::string::npos) << text;
 }
 
 // A desktop without its opener (xdg-utils not installed): the manual, the web pages and the

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QButtonGroup>
 #include <QTableWidget>
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "foundation/printsettings.h"
 #include "platform/scriptedprompter.h"
 #include "platform/services.h"
+#include "platform/sysname.h"
 #include "shell/configio.h"
 #include "shell/ui/plotprogramwindow.h"
 #include "tests/support/filehelpers.h"
@@ -125,6 +127,77 @@ TEST_F(ConfigWindowTest, CancelTakesNothing) {
   w.databaseFolderEdit->setText("/anders");
   w.cancelButton->click();
   EXPECT_EQ(programState.DbfDir, "");
+}
+
+// The monochrome switch and the background colour change the window at once; Abbrechen puts back
+// what they changed, so that a later save does not write a colour the user turned down.
+TEST_F(ConfigWindowTest, CancelPutsBackWhatTheWindowChangedAtOnce) {
+  graphicsSettings.BackgroundColor = 1;
+  graphicsSettings.ColorTable[3] = 0x123456;
+  {
+    SettingsWindow w;
+    w.screenColorRadioGroup->Group()->button(1)->click();
+    EXPECT_EQ(graphicsSettings.BackgroundColor, 0xFFFFFFu) << "white at once";
+    w.resetPaletteButton->click();
+    EXPECT_NE(graphicsSettings.ColorTable[3], 0x123456u);
+    w.cancelButton->click();
+  }
+  EXPECT_EQ(graphicsSettings.BackgroundColor, 1u);
+  EXPECT_EQ(graphicsSettings.ColorTable[3], 0x123456u);
+  EXPECT_TRUE(programState.ScreenColor);
+  // What was saved stays when the window is cancelled afterwards.
+  {
+    SettingsWindow w;
+    w.screenColorRadioGroup->Group()->button(1)->click();
+    w.saveButton->click();
+    w.cancelButton->click();
+  }
+  EXPECT_EQ(graphicsSettings.BackgroundColor, 0xFFFFFFu);
+  EXPECT_FALSE(programState.ScreenColor);
+}
+
+// "..." of the manual picks the manual file; the setting is its folder, where Help > Handbuch looks.
+TEST_F(ConfigWindowTest, TheManualButtonKeepsTheFolderOfTheChosenFile) {
+  const std::string folder = (dir_.path() / "Handb\xC3\xBC" "cher").string();
+  std::filesystem::create_directories(folder);
+  test::writeFile(folder + "/qorva.htm", "<html></html>");
+  desktopSettings.ManualDir = "/alt";
+  SettingsWindow w;
+  scriptedPrompter().push(Cancel{});
+  w.manualFolderButton->click();
+  EXPECT_EQ(w.manualFolderEdit->text().toStdString(), "/alt") << "kept when cancelled";
+  scriptedPrompter().push(folder + "/qorva.htm");
+  w.manualFolderButton->click();
+  EXPECT_EQ(w.manualFolderEdit->text().toStdString(), folder);
+  w.okButton->click();
+  std::string dos;
+  ASSERT_TRUE(DosNameFromSys(folder, dos));
+  EXPECT_EQ(desktopSettings.ManualDir, dos);
+}
+
+// A data folder the configuration leaves unset is the start folder of each run: saving the settings
+// keeps it unset, so that a start in another folder finds that folder's springs. A folder the user
+// sets is saved.
+TEST_F(ConfigWindowTest, SavingKeepsAnUnsetDataFolderUnset) {
+  const std::string own = (dir_.path() / "federn").string();
+  std::filesystem::create_directories(own);
+  for (const bool set : {false, true}) {
+    SCOPED_TRACE(set ? "set" : "unset");
+    InitAllSettings();
+    programState.HelpLevel = 0;
+    desktopSettings.ConfigDir = dir_.path().string() + "/";
+    programState.CadDir = programState.StartDir;
+    CheckDirectories();  // as at the start, without a configuration file
+    scriptedPrompter().clear();
+    SettingsWindow w;
+    if (set) w.dataFolderEdit->setText(QString::fromStdString(own));
+    w.saveButton->click();
+    EXPECT_FALSE(programState.ErrorFlag);
+    const std::vector<std::string> lines = test::Lines(test::readFile(dir_.path() / "KWENDAL.cfg"));
+    const auto label = std::find(lines.begin(), lines.end(), "Default Data Directory");
+    ASSERT_LT(label + 1, lines.end());
+    EXPECT_EQ(label[1], set ? own : "");
+  }
 }
 
 TEST_F(ConfigWindowTest, TitleBlockAndSizeModes) {

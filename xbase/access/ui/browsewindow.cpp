@@ -20,6 +20,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/reportwriter.h"
 #include "foundation/reportpages.h"
+#include "platform/launcher.h"
 #include "foundation/yesnoprompt.h"
 #include "foundation/textprompt.h"
 #include "foundation/ui/dialogparts.h"
@@ -539,7 +540,12 @@ void BrowseWindow::fileExportHtmlTriggered() {
     ShowErrorBox("Datei " + file + " kann nicht geschrieben werden");
     return;
   }
-  if (!TrimStr(desktopSettings.HtmlBrowser).empty()) StartProgramOnDocument(desktopSettings.HtmlBrowser, file);
+  if (TrimStr(desktopSettings.HtmlBrowser).empty()) return;
+  const std::string program = ProgramForDocument(desktopSettings.HtmlBrowser);
+  if (!ProgramMayRun(program)) return;
+  // The file is written: named, so that the user can open it himself.
+  if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, file))
+    ShowErrorBox("Datei " + file + " geschrieben, kann aber nicht ge\x94" "ffnet werden: " + CannotStartText(program));
 }
 
 void BrowseWindow::filePrintTriggered() {
