@@ -327,14 +327,14 @@ TEST_F(DocumentLinkTest, ARelativeLinkIsTheFileBesideTheSpring) {
 TEST_F(DocumentLinkTest, AProgramWithArgumentsGetsThemBeforeItsFile) {
   auto& l = test::recordingLauncher();
   l.installed = {"mousepad", "/opt/Mein Editor/ed"};
-  EXPECT_TRUE(ExecDocumentProgram("mousepad --new-window 'zwei Worte'", "spec.txt"));
-  EXPECT_TRUE(ExecDocumentProgram("/opt/Mein Editor/ed", "spec.txt"));
+  EXPECT_TRUE(ExecDocumentProgram("mousepad --new-window 'zwei Worte'", "/daten/spec.txt"));
+  EXPECT_TRUE(ExecDocumentProgram("/opt/Mein Editor/ed", "/daten/spec.txt"));
   ASSERT_EQ(l.launched().size(), 2u);
   EXPECT_FALSE(l.launched()[0].document);
   EXPECT_EQ(l.launched()[0].program, "mousepad");
-  EXPECT_EQ(l.launched()[0].args, (std::vector<std::string>{"--new-window", "zwei Worte", "spec.txt"}));
+  EXPECT_EQ(l.launched()[0].args, (std::vector<std::string>{"--new-window", "zwei Worte", "/daten/spec.txt"}));
   EXPECT_EQ(l.launched()[1].program, "/opt/Mein Editor/ed");
-  EXPECT_EQ(l.launched()[1].args, std::vector<std::string>{"spec.txt"});
+  EXPECT_EQ(l.launched()[1].args, std::vector<std::string>{"/daten/spec.txt"});
   EXPECT_TRUE(test::scriptedPrompter().asked().empty());
 }
 
