@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/services.h"
+#include "tests/support/filehelpers.h"
 #include "tests/xbase/ndx_support_test.h"
 
 namespace qorva {
@@ -481,6 +482,50 @@ TEST_F(Semaphores, TheMarksOfAProgramThatDiedAreTakenOver) {
     CloseArea();
     EXPECT_FALSE(XbFileExists(sem())) << int{access};
   }
+}
+
+// A semaphore file shorter than its record is left by a first open that met a full disk (or by a
+// program that died making it): nobody holds it, so the next program takes it over, whatever its
+// length. A failed first open takes away the file it made.
+TEST_F(Semaphores, AShortFileNobodyHoldsIsTakenOverAndAFailedFirstOpenLeavesNone) {
+  for (size_t length : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(length);
+    test::writeFile(sem(), std::string(length, '\x05'));
+    Use(table_);
+    engineState.XbErrorCode = 0;
+    ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1)) << XbErrorMessage();
+    uint8_t users = 0, access = 9;
+    uint16_t counter = 9;
+    ASSERT_TRUE(ReadSemaphoreRecord(users, access, counter));
+    EXPECT_EQ(users, 1);
+    EXPECT_EQ(access, 0);
+    CloseArea();
+    EXPECT_FALSE(XbFileExists(sem()));
+  }
+  // The disk is full at the first shared open: the open fails with the write's code and leaves
+  // no file behind, and the next open works.
+  Use(table_);
+  engineState.XbErrorCode = 0;
+  bool opened = true;
+  {
+    test::FileSizeLimit limit(2);
+    try {
+      opened = Set_Index_To(Path("s.ndx"), 1);
+    } catch (EXbaseError&) {
+      opened = false;
+    }
+  }
+  EXPECT_FALSE(opened);
+  EXPECT_NE(engineState.XbErrorCode, 0);
+  EXPECT_NE(XbTakeErrorContext().find("Cannot write to: "), std::string::npos);
+  EXPECT_FALSE(XbFileExists(sem()));
+  CloseArea();
+  test::writeFile(sem(), std::string(2, '\0'));  // as the old first open left it
+  Use(table_);
+  engineState.XbErrorCode = 0;
+  ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1)) << XbErrorMessage();
+  CloseArea();
+  EXPECT_FALSE(XbFileExists(sem()));
 }
 
 // A program keeps the nodes it read in memory; another program then changes keys in those nodes
