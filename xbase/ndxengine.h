@@ -104,6 +104,7 @@ struct NdxEngine {
   // Order positions 1..16 of work areas 1..35.
   std::array<std::array<std::unique_ptr<TNdxControlBlock>, NdxMaxOrders + 1>, 36> Orders;
   std::array<bool, 36> NaturalOrder{};
+  std::array<int32_t, 36> RecordChangeDepth{};  // record updates under way (their keys not yet in)
   bool IndexFound = false;
   bool ExactFind = false;
   // Bytes the build may hold in memory for sorting; beyond it, sorted runs are merged from a file.
