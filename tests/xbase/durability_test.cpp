@@ -43,6 +43,17 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+// The files of a folder, to put it back as it was.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = test::readFile(e.path());
+  return files;
+}
+void PutBack(const fs::path& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+  for (const auto& [name, bytes] : files) test::writeFile(dir / name, bytes);
+}
+
 // The records an index walk visits, in its order (the controlling order of the current area).
 std::vector<int32_t> Walk() {
   std::vector<int32_t> recs;
@@ -260,12 +271,9 @@ class KilledPack : public xbtest::IndexTest {
     ASSERT_TRUE(MakeIndex(Path("pkn.ndx"), "NAME", false, 0, false, false));
     ASSERT_TRUE(MakeIndex(Path("pkm.ndx"), "SUBSTR(NAME,8,1)+NAME", false, 0, false, false));
     CloseArea();
-    for (const auto& e : fs::directory_iterator(dir_.path())) saved_[e.path().filename().string()] = FileBytes(e.path());
+    saved_ = Snapshot(dir_.path());
   }
-  void Restore() {
-    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
-    for (const auto& [name, bytes] : saved_) test::writeFile(dir_ / name, bytes);
-  }
+  void Restore() { PutBack(dir_.path(), saved_); }
   // Packs the table in a child process that is killed at its `killAt`th step (0: never). Returns the
   // number of steps passed.
   int PackInChild(int killAt) {
@@ -423,12 +431,9 @@ class KilledEdit : public xbtest::IndexTest {
     for (int i = 1; i <= kRecords; ++i) xbtest::AppendWithMemo(Name(3 * i), "memo " + Name(3 * i));
     ASSERT_TRUE(MakeIndex(Path("ke.ndx"), "NAME", false, 0, false, false));
     CloseArea();
-    for (const auto& e : fs::directory_iterator(dir_.path())) saved_[e.path().filename().string()] = FileBytes(e.path());
+    saved_ = Snapshot(dir_.path());
   }
-  void Restore() {
-    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
-    for (const auto& [name, bytes] : saved_) test::writeFile(dir_ / name, bytes);
-  }
+  void Restore() { PutBack(dir_.path(), saved_); }
   // Edits the table in a child process killed at its `killAt`th step (0: never); the steps are the
   // points around the index hooks of every update. Returns the steps passed, or -1 when killed.
   int EditInChild(bool exclusive, int killAt) {
@@ -464,27 +469,31 @@ class KilledEdit : public xbtest::IndexTest {
         update();
         step();
       };
-      for (int e = 0; e < kEdits; ++e) {
-        const std::string name = Name(1000 + e);
-        if (e % 2 == 0) {
-          GO(1 + 9 * e);
-          if (!exclusive && !RLock()) return 102;
-          SetFieldMemo(2, AddMemo("new memo " + name));
-          SetFieldText(1, name);
-          Replace();
-        } else {
-          if (!exclusive && !ALock()) return 103;
-          ClearRecord();
-          SetFieldText(1, name);
-          SetFieldMemo(2, AddMemo("memo " + name));
-          Append();
-        }
-        if (engineState.XbErrorCode != 0) return 104;
-        if (!exclusive) Unlock();
-      }
+      for (int e = 0; e < kEdits; ++e)
+        if (const int failed = Edit(e, Name(1000 + e), 1 + 9 * e, exclusive); failed != 0) return failed;
       CloseArea();
       return steps;
     });
+  }
+  // Edit e of the table in the current area, with a new memo: a REPLACE of record rec (even e) or an
+  // APPEND (odd e), under the lock a shared table needs. 0, else an exit code for the child.
+  static int Edit(int e, const std::string& name, int32_t rec, bool exclusive) {
+    if (e % 2 == 0) {
+      GO(rec);
+      if (!exclusive && !RLock()) return 102;
+      SetFieldMemo(2, AddMemo("new memo " + name));
+      SetFieldText(1, name);
+      Replace();
+    } else {
+      if (!exclusive && !ALock()) return 103;
+      ClearRecord();
+      SetFieldText(1, name);
+      SetFieldMemo(2, AddMemo("memo " + name));
+      Append();
+    }
+    if (engineState.XbErrorCode != 0) return 104;
+    if (!exclusive) Unlock();
+    return 0;
   }
   // The next open: the index holds every record once, under the name the record holds.
   void ExpectEveryRecordOnce(const std::string& when) {
@@ -551,24 +560,8 @@ TEST_F(KilledEdit, KilledFromOutsideAtAnyMomentTheIndexWalksEveryRecordOnce) {
       XbSetErrorReport(false);
       Use(table_, exclusive ? " EXCLUSIVE" : "");
       if (!Set_Index_To(Path("ke.ndx"), 1)) ::_exit(101);
-      for (int e = 0; e < 4000; ++e) {
-        const std::string name = Name(5000 + e);
-        if (e % 2 == 0) {
-          GO(1 + (e * 7) % RecCount());
-          if (!exclusive && !RLock()) ::_exit(102);
-          SetFieldMemo(2, AddMemo("new memo " + name));
-          SetFieldText(1, name);
-          Replace();
-        } else {
-          if (!exclusive && !ALock()) ::_exit(103);
-          ClearRecord();
-          SetFieldText(1, name);
-          SetFieldMemo(2, AddMemo("memo " + name));
-          Append();
-        }
-        if (engineState.XbErrorCode != 0) ::_exit(104);
-        if (!exclusive) Unlock();
-      }
+      for (int e = 0; e < 4000; ++e)
+        if (const int failed = Edit(e, Name(5000 + e), 1 + (e * 7) % RecCount(), exclusive); failed != 0) ::_exit(failed);
       CloseArea();
       ::_exit(0);
     }
