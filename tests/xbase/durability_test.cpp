@@ -54,6 +54,21 @@ void PutBack(const fs::path& dir, const std::map<std::string, std::string>& file
   for (const auto& [name, bytes] : files) test::writeFile(dir / name, bytes);
 }
 
+// A child process's engine, started afresh with reporting off, and the steps it counts: the child
+// is killed at its `killAt`th step (0: never).
+int childSteps = 0;
+int childKillAt = 0;
+void StartChildEngine(int killAt) {
+  XbStartEngine();
+  IndexInit();
+  XbSetErrorReport(false);
+  childSteps = 0;
+  childKillAt = killAt;
+}
+void ChildStep() {
+  if (++childSteps == childKillAt) ::raise(SIGKILL);
+}
+
 // The records an index walk visits, in its order (the controlling order of the current area).
 std::vector<int32_t> Walk() {
   std::vector<int32_t> recs;
@@ -291,15 +306,9 @@ class KilledPack : public xbtest::IndexTest {
   // of the pack and the memo pack too. The child is killed at step `killAt` (0: never).
   int InChildKilledAt(int killAt, bool packSteps, int (*work)()) {
     return xbtest::InChild([this, killAt, packSteps, work] {
-      XbStartEngine();
-      IndexInit();
-      XbSetErrorReport(false);
-      static int steps = 0;
-      static int at = 0;
-      steps = 0;
-      at = killAt;
+      StartChildEngine(killAt);
       auto step = [](int) {
-        if (++steps == at) ::raise(SIGKILL);
+        ChildStep();
         return 0;
       };
       if (packSteps) {
@@ -312,7 +321,7 @@ class KilledPack : public xbtest::IndexTest {
       if (engineState.XbErrorCode != 0) return 101;
       if (const int failed = work(); failed != 0) return failed;
       CloseArea();
-      return steps;
+      return childSteps;
     });
   }
   // The table as the engine, dbfread and Perl's XBase read it: the old or the new state, every
@@ -438,16 +447,8 @@ class KilledEdit : public xbtest::IndexTest {
   // points around the index hooks of every update. Returns the steps passed, or -1 when killed.
   int EditInChild(bool exclusive, int killAt) {
     return xbtest::InChild([this, exclusive, killAt] {
-      XbStartEngine();
-      IndexInit();
-      XbSetErrorReport(false);
-      static int steps = 0;
-      static int at = 0;
-      steps = 0;
-      at = killAt;
-      auto step = [] {
-        if (++steps == at) ::raise(SIGKILL);
-      };
+      StartChildEngine(killAt);
+      auto step = ChildStep;
       Use(table_, exclusive ? " EXCLUSIVE" : "");
       if (!Set_Index_To(Path("ke.ndx"), 1)) return 101;
       TIndexHooks& h = engineState.IndexHooks;
@@ -472,7 +473,7 @@ class KilledEdit : public xbtest::IndexTest {
       for (int e = 0; e < kEdits; ++e)
         if (const int failed = Edit(e, Name(1000 + e), 1 + 9 * e, exclusive); failed != 0) return failed;
       CloseArea();
-      return steps;
+      return childSteps;
     });
   }
   // Edit e of the table in the current area, with a new memo: a REPLACE of record rec (even e) or an
@@ -555,9 +556,7 @@ TEST_F(KilledEdit, KilledFromOutsideAtAnyMomentTheIndexWalksEveryRecordOnce) {
     Restore();
     const pid_t pid = ::fork();
     if (pid == 0) {
-      XbStartEngine();
-      IndexInit();
-      XbSetErrorReport(false);
+      StartChildEngine(0);
       Use(table_, exclusive ? " EXCLUSIVE" : "");
       if (!Set_Index_To(Path("ke.ndx"), 1)) ::_exit(101);
       for (int e = 0; e < 4000; ++e)
