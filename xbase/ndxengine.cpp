@@ -491,7 +491,8 @@ void writeAnchor(TNdxControlBlock& b) {
   std::string expr = b.KeyExprText;
   if (cb && cb->OemConvert) expr = XbAnsiToOem(expr);
   // Within a record update the mark stays until the update is complete.
-  const bool unfinished = workAreas.CurrentArea <= 35 && ndxEngine.RecordChangeDepth[workAreas.CurrentArea] > 0;
+  const bool unfinished = b.ChangeMarked ||
+                          (workAreas.CurrentArea <= 35 && ndxEngine.RecordChangeDepth[workAreas.CurrentArea] > 0);
   buildAnchor(b.Header, expr, cb ? cb->RecCount : 0, cb ? tableNameOf(*cb) : "", blk, b.TableStamp,
               b.Damaged || unfinished);
   // The file holds these very bytes already (we wrote them, and nobody else can have since).
@@ -600,21 +601,27 @@ std::string keyText(TNdxControlBlock& b, const std::string& key) {
 // A record and its keys are written one after the other: every index of the area carries the
 // mark from before the record is written until its keys are in, so that a run killed between the
 // two leaves an index the next open knows to be out of step (and builds again). An update that
-// failed keeps the mark.
+// failed keeps the mark. An exclusive table's indexes keep it until they close: its records may
+// wait in memory, and nobody else reads the indexes meanwhile.
 void markRecordChange(bool begin) {
   if (area() > 35) return;
   int32_t& depth = ndxEngine.RecordChangeDepth[area()];
   if (begin ? depth++ != 0 : (depth == 0 || --depth != 0)) return;
   const bool failed = !begin && (engineState.XbErrorCode != 0 || std::uncaught_exceptions() > 0);
+  const TDbfControlBlock* cb = CurrentBlock();
+  const bool exclusive = cb && cb->Exclusive && !cb->ExclusiveByReopen;  // a pack's reopen is shared again after it
   try {
     for (int32_t p = 1; p <= NdxMaxOrders; ++p) {
       TNdxControlBlock* b = block(p);
       if (!b) continue;
       if (begin) {
-        markUnfinished(*b);
-      } else {
-        if (failed) b->Damaged = true;
-        writeAnchor(*b);  // without the mark, unless the update failed
+        if (!b->ChangeMarked) markUnfinished(*b);
+        b->ChangeMarked = exclusive;
+      } else if (failed) {
+        b->Damaged = true;
+        writeAnchor(*b);
+      } else if (!b->ChangeMarked) {
+        writeAnchor(*b);  // without the mark
       }
     }
   } catch (Fail&) {
@@ -1410,6 +1417,12 @@ void CloseIndex(int32_t position) {
     ~Release() { freeBlock(slot); }
   } release{slot};
   TNdxControlBlock& b = *slot;
+  if (b.ChangeMarked) {
+    // The mark goes once the table holds what the index was changed for.
+    b.ChangeMarked = false;
+    if (cb && !WritePendingRecords(*cb)) b.Damaged = true;
+    b.AnchorModified = true;
+  }
   if (b.AnchorModified) {
     const bool shared = cb && !cb->Exclusive;
     if (shared) {

@@ -363,8 +363,9 @@ void Replace() {
     }
     if (!cb.IsVirtual) RawToBinary(cb, cb.RecordBuffer);
     if (bracket.active() && engineState.IndexHooks.UpdateKeys) engineState.IndexHooks.UpdateKeys();
-    // The record is on disk before the index is marked in step with it again.
-    if (bracket.active() && !cb.IsVirtual && engineState.XbErrorCode == 0) WritePendingRecords(cb);
+    // The record is on disk before the index is marked in step with it again (an exclusive
+    // table's indexes keep the mark until they close).
+    if (bracket.active() && !cb.IsVirtual && !cb.Exclusive && engineState.XbErrorCode == 0) WritePendingRecords(cb);
   }
   ReportPending();
 }
