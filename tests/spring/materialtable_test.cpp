@@ -172,6 +172,7 @@ TEST_F(ShippedTableTest, APackOfTheShippedTableKeepsTheShippedSpringsMaterial) {
   uint32_t number = 0;
   EXPECT_EQ(FindSpringMaterial(catalog, spring, number), MaterialFind::Moved);
   EXPECT_EQ(number, 8u);
+  EXPECT_EQ(spring.materialValues, MaterialValuesText(*catalog.byNumber(8))) << "the shipped values";
 }
 
 TEST_F(ShippedTableTest, SpringReadsTheSameMaterialsAsFromTheSource) {
