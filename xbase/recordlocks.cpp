@@ -365,7 +365,8 @@ void Replace() {
     if (bracket.active() && engineState.IndexHooks.UpdateKeys) engineState.IndexHooks.UpdateKeys();
     // The record is on disk before the index is marked in step with it again (an exclusive
     // table's indexes keep the mark until they close).
-    if (bracket.active() && !cb.IsVirtual && !cb.Exclusive && engineState.XbErrorCode == 0) WritePendingRecords(cb);
+    const bool keepsMark = cb.Exclusive && !cb.ExclusiveByReopen;
+    if (bracket.active() && !cb.IsVirtual && !keepsMark && engineState.XbErrorCode == 0) WritePendingRecords(cb);
   }
   ReportPending();
 }
