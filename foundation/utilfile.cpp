@@ -685,8 +685,11 @@ std::string ResolveFileCase(const std::string& path) {
 bool FileCanOpen(const std::string& name) {
   if (trimBlanks(name).empty()) return false;
   std::string p = ResolveFileCase(name);
-  if (isDirectory(p)) return false;
-  int fd = SysOpen(p, O_RDONLY | O_CLOEXEC);
+  // Only a regular file is a file to read: a pipe or a device of that name would make the read
+  // wait for ever (so the open does not wait either).
+  struct stat st {};
+  if (SysStat(p, st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = SysOpen(p, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   ::close(fd);
   return true;

@@ -2,6 +2,7 @@
 #include "foundation/workdir.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <limits>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -30,30 +34,51 @@ constexpr const char* kFolderPrefix = "qorva-";
 constexpr const char* kInUseMark = ".in-use";
 int inUseFd = -1;
 
-// A folder the sweep may take: a real folder of this user, left alone for more than a minute (a
-// run that has just made its folder has not yet locked its mark).
-bool OldFolderOfMine(const std::string& path, time_t now) {
+// A real folder of this user; old: left alone for more than a minute.
+bool FolderOfMine(const std::string& path, time_t now, bool& old) {
   struct stat st{};
-  return SysLstat(path, st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > 60;
+  if (SysLstat(path, st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  old = now - st.st_mtime > 60;
+  return true;
 }
 
-// Removes the work folders that runs killed by a signal or a crash left in base.
+// The process the mark names as the folder's owner; 0 when it names none (a mark of an earlier
+// version, or of a run that died before it wrote its number).
+pid_t MarkOwner(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return 0;
+  char buf[24] = {};
+  const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+  if (n <= 0) return 0;
+  long long pid = 0;
+  const auto res = std::from_chars(buf, buf + n, pid);
+  return res.ec == std::errc{} && pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the work folders that runs killed by a signal or a crash left in base: those whose mark
+// nobody holds and whose owner is gone. A folder whose mark names no owner goes once it is a minute
+// old (a run that has just made its folder may not have marked it yet).
 void RemoveDeadWorkDirs(const std::string& base) {
   const time_t now = ::time(nullptr);
   const std::size_t len = std::char_traits<char>::length(kFolderPrefix) + 6;
   for (const std::string& name : SysListFolder(base)) {
     if (name.size() != len || !name.starts_with(kFolderPrefix)) continue;
     const std::string path = base + name;
-    if (!OldFolderOfMine(path, now)) continue;
+    bool old = false;
+    if (!FolderOfMine(path, now, old)) continue;
     const int fd = SysOpen(path + "/" + kInUseMark, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     std::error_code ec;
     if (fd < 0) {
       // No mark: an empty folder of a run that died before it marked its folder (or of an earlier
       // version). Anything else of that name is not ours to take.
-      if (errno == ENOENT) std::filesystem::remove(SysPath(path), ec);
+      if (errno == ENOENT && old) std::filesystem::remove(SysPath(path), ec);
       continue;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(SysPath(path), ec);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      const pid_t owner = MarkOwner(fd);
+      const bool gone = owner > 0 ? ::kill(owner, 0) != 0 && errno == ESRCH : old;
+      if (gone) std::filesystem::remove_all(SysPath(path), ec);
+    }
     ::close(fd);
   }
 }
@@ -68,7 +93,12 @@ bool MakeWorkDir(const std::string& base) {
   std::string pattern = dir + "qorva-XXXXXX";
   if (!SysMakeTempDir(pattern)) return false;
   inUseFd = SysOpen(pattern + "/" + kInUseMark, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (inUseFd >= 0) ::flock(inUseFd, LOCK_EX | LOCK_NB);
+  if (inUseFd >= 0) {
+    // The owner's number first: a run that finds the mark before it is locked sees a living owner.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    (void)::pwrite(inUseFd, pid.data(), pid.size(), 0);
+    ::flock(inUseFd, LOCK_EX | LOCK_NB);
+  }
   // A relative folder would be lost when the current folder changes (a current folder without a
   // DOS name leaves it relative).
   std::error_code ec;

@@ -20,8 +20,9 @@ struct Workdir {
 extern Workdir workdir;
 
 // Makes the run's private folder inside base (a run keeps the one it has), after removing from base
-// the folders of runs that died: those of this user whose mark no living run holds, untouched for
-// more than a minute. False when none can be made there.
+// the folders of runs that died: those of this user whose mark nobody holds and whose mark names a
+// process that is gone (a mark without a number: untouched for more than a minute). False when none
+// can be made there.
 bool MakeWorkDir(const std::string& base);
 // Removes the private folder with everything in it and forgets it.
 void RemoveWorkDir();

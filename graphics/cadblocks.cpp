@@ -548,7 +548,7 @@ void CadEndBlock() {
       const bool failed = ShareTextFile.Failed();
       DxfClose();
       cadrun.ShareFileOpen = false;
-      if (failed || programState.ErrorFlag) Abandon("Fehler beim Schreiben der Datei " + TrimStr(path));
+      if (failed || programState.ErrorFlag) Abandon("Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(path)));
     } else if (CadWriter* w = BlockWriter()) {
       ToWriter(*w, [&](CadWriter& o) { o.endBlock(); });
     }

@@ -322,12 +322,12 @@ void Abandon(const std::string& message) {
 
 void CheckShareFile() {
   if (cadrun.ShareFileOpen && ShareTextFile.Failed())
-    Abandon("Fehler beim Schreiben der Datei " + TrimStr(ShareTextFile.Name()));
+    Abandon("Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(ShareTextFile.Name())));
 }
 
 void WriterFailed(const CadWriter& w) {
   const std::string name = w.fileName();
-  Abandon("Fehler beim Schreiben der Datei " + TrimStr(name.empty() ? cadrun.CadFileName : name));
+  Abandon("Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(name.empty() ? cadrun.CadFileName : name)));
 }
 
 std::string ExceptionText(const std::exception_ptr& e) {
@@ -535,7 +535,7 @@ void CadEndOutput() {
         cadrun.Broken = true;
         programState.ErrorFlag = true;
         w->abandon();
-        ReportError("Fehler beim Schreiben der Datei " + TrimStr(cadrun.CadFileName));
+        ReportError("Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(cadrun.CadFileName)));
       }
     }
     if (w != nullptr) w->finish(!cadrun.Broken);

@@ -6,7 +6,9 @@
 #include "foundation/yesnoprompt.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
+#include "spring/materialrecord.h"
 #include "spring/productdata.h"
+#include "spring/springdatafile.h"
 
 namespace qorva {
 
@@ -65,6 +67,28 @@ bool AskEndDemo() {
 
 }  // namespace
 
+namespace {
+
+// The demonstration's material is found by its designation, wherever a pack or a reorder has put
+// it; a table without it leaves the record number as it is.
+void TakeDemoMaterial(Spring& s) {
+  MaterialCatalog catalog;
+  uint32_t number = 0;
+  // A table that cannot be read is told about by the step that shows the material.
+  const bool show = programState.ShowErrors;
+  programState.ShowErrors = false;
+  const bool loaded = catalog.load();
+  programState.ShowErrors = show;
+  programState.ErrorFlag = false;
+  if (!loaded) return;
+  if (FindSpringMaterial(catalog, s, number) == MaterialFind::Missing) return;
+  s.family.MaterialNumber = static_cast<uint16_t>(number);
+  s.family.MaterialRec = *catalog.byNumber(number);
+  TakeOverMaterial(s.family);
+}
+
+}  // namespace
+
 bool DemoNextStep(int32_t& n) {
   if (AskEndDemo()) return false;
   ++n;
@@ -81,6 +105,7 @@ Outcome RunDemoTour(Spring& s, const DemoCommands& c) {
   int32_t n = 0;
   DemoIntro();
   PresetDemoSpring(s);
+  TakeDemoMaterial(s);
   const std::vector<std::vector<const std::function<void()>*>> steps = {
       {},
       {&c.helpPictures},

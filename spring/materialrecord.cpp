@@ -2,6 +2,7 @@
 // modulus at temperature, Goodman fatigue evaluation).
 #include "spring/materialrecord.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -91,6 +92,31 @@ std::string DesignationText(const MaterialDesignation& d) {
   return out;
 }
 
+std::string MaterialValuesText(const MaterialRecord& r) {
+  std::string out;
+  auto put = [&out](auto v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    if (!out.empty()) out += '|';
+    out.append(buf, res.ptr);
+  };
+  put(r.EModInt);
+  put(r.Rho);
+  put(r.Rm0);
+  put(r.DR0);
+  put(r.RmMax);
+  put(r.RmSlope);
+  put(r.GoodmanT0);
+  for (int32_t v : {r.SigO, r.SigOSlope, r.SigH0, r.SigH0Slope}) put(v);
+  put(r.GoodmanSlope);
+  for (int32_t v : {r.SigOShot, r.SigOSlopeShot, r.SigH0Shot, r.SigH0SlopeShot}) put(v);
+  for (double v : {r.GoodmanSlopeShot, r.DMIN, r.DMAX}) put(v);
+  put(r.Value24);
+  for (double v : {r.Value25, r.Value26, r.SigmaFactor}) put(v);
+  put(r.ListNo);
+  return out;
+}
+
 namespace {
 MaterialRecord CurrentTableRecord() {
   MaterialTable& table = materialTable();
@@ -133,6 +159,14 @@ uint32_t MaterialCatalog::numberOf(const MaterialDesignation& d) const {
   for (std::size_t i = 0; i < designations_.size(); ++i)
     if (designations_[i] == d) return static_cast<uint32_t>(i + 1);
   return 0;
+}
+
+std::vector<uint32_t> MaterialCatalog::numbersOf(const MaterialDesignation& d) const {
+  std::vector<uint32_t> out;
+  if (d.empty()) return out;
+  for (std::size_t i = 0; i < designations_.size(); ++i)
+    if (designations_[i] == d) out.push_back(static_cast<uint32_t>(i + 1));
+  return out;
 }
 
 void LoadMaterialRecord(MaterialRecord& rec) {

@@ -63,6 +63,9 @@ struct MaterialDesignation {
 MaterialDesignation DesignationOf(const MaterialRecord& rec);
 // The non-empty texts separated by blanks, for a message.
 std::string DesignationText(const MaterialDesignation& d);
+// The material's values (table fields 5 to 27 and 29) in one line: where two records carry one
+// designation, the values a spring data file keeps tell which of them its material is.
+std::string MaterialValuesText(const MaterialRecord& rec);
 
 // Every record of the material table, read in one opening: spring files find their material by
 // number and by designation without the table being opened again for each of them.
@@ -74,6 +77,8 @@ class MaterialCatalog {
   const MaterialRecord* byNumber(uint32_t n) const;
   // The number of the first record with designation d; 0 when there is none or d is empty.
   uint32_t numberOf(const MaterialDesignation& d) const;
+  // The numbers of every record with designation d, in table order.
+  std::vector<uint32_t> numbersOf(const MaterialDesignation& d) const;
   // The designation of record n (n within the table).
   const MaterialDesignation& designationOf(uint32_t n) const { return designations_[n - 1]; }
 

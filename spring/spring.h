@@ -28,6 +28,8 @@ struct Spring {
   int32_t TitleBlockType = 0;
   // The designation stored with the material number; empty in files of older versions.
   MaterialDesignation material;
+  // The material's values stored with it (MaterialValuesText); empty in files of older versions.
+  std::string materialValues;
 };
 
 // A new spring: the family defaults with the product's start inputs on top (material 12, b 50,

@@ -45,6 +45,7 @@ const std::string kDocumentHead = "Dokumente";
 const std::string kIsoHead = "ISO 7200 Header";
 const std::string kIsoEnd = "---";
 const std::string kMaterialHead = "Werkstoff";
+const std::string kMaterialValuesHead = "Werkstoffwerte";
 const std::string kDash20(20, '-');
 const std::string kDash14(14, '-');
 constexpr char kBoxBar = '\xB3';
@@ -269,6 +270,11 @@ void WriteMaterialBlock(TextFile& f, const Spring& s) {
   f.WriteLn(kMaterialHead);
   for (const std::string& t : s.material.texts) f.WriteLn(FileLineText(t));
   f.WriteLn(kIsoEnd);
+  // The values in a block of their own: readers that know the designation alone stop before it.
+  if (s.materialValues.empty()) return;
+  f.WriteLn(kMaterialValuesHead);
+  f.WriteLn(s.materialValues);
+  f.WriteLn(kIsoEnd);
 }
 
 }  // namespace
@@ -299,6 +305,7 @@ Spring AsSaved(const Spring& s) {
   Spring saved = s;
   saved.TitleBlockType = desktopSettings.TitleBlockType;
   saved.material = DesignationOf(s.family.MaterialRec);
+  saved.materialValues = saved.material.empty() ? "" : MaterialValuesText(s.family.MaterialRec);
   return saved;
 }
 
@@ -645,6 +652,7 @@ bool ReadIsoBlock(LineReader& r, Spring& s) {
 // else may follow there is not the program's.
 void ReadMaterialBlock(LineReader& r, Spring& s) {
   s.material = MaterialDesignation{};
+  s.materialValues.clear();
   std::string line;
   if (r.atEnd() || !r.next(line) || line != kMaterialHead) return;
   MaterialDesignation d;
@@ -652,6 +660,9 @@ void ReadMaterialBlock(LineReader& r, Spring& s) {
     if (!r.next(t)) return;
   if (!r.expect(kIsoEnd)) return;
   s.material = d;
+  std::string values;
+  if (r.atEnd() || !r.next(line) || line != kMaterialValuesHead || !r.next(values) || !r.expect(kIsoEnd)) return;
+  s.materialValues = values;
 }
 
 }  // namespace
@@ -665,6 +676,7 @@ SpringFileRead ReadSpringText(const std::string& bytes, const std::string& name,
   SpringFileRead out;
   out.spring = base;
   out.spring.material = MaterialDesignation{};
+  out.spring.materialValues.clear();
   ParseSpringInto(bytes, name, out);
   return out;
 }
@@ -673,6 +685,7 @@ SpringFileRead ReadSpring(const std::string& path, const Spring& base) {
   SpringFileRead out;
   out.spring = base;
   out.spring.material = MaterialDesignation{};
+  out.spring.materialValues.clear();
   ReadSpringInto(path, out);
   return out;
 }
@@ -802,17 +815,35 @@ void ApplySpringFile(const Spring& read, Spring& current) {
   ApplyFields(kIsoFields, read, current);
   current.documents = read.documents;
   current.material = read.material;
+  current.materialValues = read.materialValues;
 }
 
 MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s, uint32_t& number) {
   number = s.family.MaterialNumber;
   const MaterialRecord* rec = catalog.byNumber(number);
   if (s.material.empty()) return rec ? MaterialFind::Found : MaterialFind::Missing;
-  if (rec && catalog.designationOf(number) == s.material) return MaterialFind::Found;
-  number = catalog.numberOf(s.material);
-  if (number > 0) return MaterialFind::Moved;
-  number = s.family.MaterialNumber;
-  return MaterialFind::Missing;
+  const uint32_t stored = number;
+  std::vector<uint32_t> same = catalog.numbersOf(s.material);
+  if (same.size() > 1) {
+    // One designation on several records: the stored values tell which one the spring's material
+    // is. A file without them can only name it by its number.
+    if (s.materialValues.empty()) {
+      same.erase(std::remove_if(same.begin(), same.end(), [stored](uint32_t n) { return n != stored; }), same.end());
+    } else {
+      same.erase(std::remove_if(same.begin(), same.end(),
+                                [&](uint32_t n) { return MaterialValuesText(*catalog.byNumber(n)) != s.materialValues; }),
+                 same.end());
+    }
+  }
+  if (same.empty()) {
+    // No record carries the designation: a material renamed where it stands still has its values.
+    const bool renamed = rec && !s.materialValues.empty() && MaterialValuesText(*rec) == s.materialValues &&
+                         catalog.numbersOf(s.material).empty();
+    return renamed ? MaterialFind::Found : MaterialFind::Missing;
+  }
+  if (std::find(same.begin(), same.end(), stored) != same.end()) return MaterialFind::Found;
+  number = same.front();
+  return MaterialFind::Moved;
 }
 
 bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& name) {

@@ -63,7 +63,7 @@ void ApplySpringFile(const Spring& read, Spring& current);
 enum class MaterialFind {
   Found,    // at its record number (or by number alone, for a file without its designation)
   Moved,    // the designation stands at another record now (the table was packed or reordered)
-  Missing,  // not in the table
+  Missing,  // not in the table, or on several records none of which has the stored values
 };
 // number: the record that holds the spring's material (the stored one when Missing).
 MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s, uint32_t& number);

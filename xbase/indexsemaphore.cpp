@@ -98,6 +98,7 @@ class Sem {
     return true;
   }
   void read() {
+    errno = 0;  // a short record is no system error: the code must not be a leftover one
     if (tryRead()) return;
     int err = errno;
     unlockRegion();
@@ -140,16 +141,21 @@ void login(uint8_t area, TDbfControlBlock& cb) {
   takeTableByte(st->FileName, "LOGIN");
   TableByteRelease release;
   Sem sem(*st, SemLogin);
+  // A failed first open takes away the file it made: a short file would stand in every later way.
   struct CloseOnFail {
     TSemaphoreState* s;
+    bool created = false;
     ~CloseOnFail() {
-      if (s) XbCloseFile(s->File);
+      if (!s) return;
+      XbCloseFile(s->File);
+      if (created) SysUnlink(XbResolveFileName(s->FileName));
     }
   } guard{st.get()};
   if (!XbFileExists(st->FileName)) {
     int fd = -1;
     uint16_t rc = XbCreateFile(st->FileName, fd);
     if (rc != 0) IndexError(rc, "Cannot open/create: " + st->FileName + " LOGIN");
+    guard.created = true;
     uint8_t zero[4] = {0, 0, 0, 0};
     int err = XbWriteAt(fd, 0, zero, 4);
     XbCloseFile(fd);
@@ -163,9 +169,14 @@ void login(uint8_t area, TDbfControlBlock& cb) {
     uint16_t rc = XbOpenFile(st->FileName, XbModeReadWriteDenyNone, st->File);
     if (rc != 0) IndexError(rc, "Cannot open: " + st->FileName + " LOGIN");
     sem.lockRegion();
-    sem.read();
-    // Nobody alive is logged in: the counts are left over from programs that died.
-    if (!othersHold(st->File, kUserByte)) st->Users = st->Access = 0;
+    if (othersHold(st->File, kUserByte)) {
+      sem.read();
+    } else {
+      // Nobody alive is logged in: the file is left over from programs that died (or from a
+      // first open that could not write it), whatever its length. Take it over.
+      if (!sem.tryRead()) st->Counter = 0;
+      st->Users = st->Access = 0;
+    }
   }
   holdByte(st->File, kUserByte, true);
   ++st->Users;

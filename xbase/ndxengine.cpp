@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "xbase/workareas.h"
@@ -489,7 +490,11 @@ void writeAnchor(TNdxControlBlock& b) {
   uint8_t blk[NdxBlockSize];
   std::string expr = b.KeyExprText;
   if (cb && cb->OemConvert) expr = XbAnsiToOem(expr);
-  buildAnchor(b.Header, expr, cb ? cb->RecCount : 0, cb ? tableNameOf(*cb) : "", blk, b.TableStamp, b.Damaged);
+  // Within a record update the mark stays until the update is complete.
+  const bool unfinished = b.ChangeMarked ||
+                          (workAreas.CurrentArea <= 35 && ndxEngine.RecordChangeDepth[workAreas.CurrentArea] > 0);
+  buildAnchor(b.Header, expr, cb ? cb->RecCount : 0, cb ? tableNameOf(*cb) : "", blk, b.TableStamp,
+              b.Damaged || unfinished);
   // The file holds these very bytes already (we wrote them, and nobody else can have since).
   NdxNodeCache* c = usableCache(b);
   if (c) {
@@ -591,6 +596,43 @@ std::string keyText(TNdxControlBlock& b, const std::string& key) {
   std::memcpy(&v, key.data(), 8);
   if (b.Header.KeyType == 'D') return JulianToDateText(v);
   return XbFormatFixed(v, b.Shape.Len, b.Shape.Dec);
+}
+
+// A record and its keys are written one after the other: every index of the area carries the
+// mark from before the record is written until its keys are in, so that a run killed between the
+// two leaves an index the next open knows to be out of step (and builds again). An update that
+// failed keeps the mark. An exclusive table's indexes keep it until they close: its records may
+// wait in memory, and nobody else reads the indexes meanwhile.
+void markRecordChange(bool begin) {
+  if (area() > 35) return;
+  int32_t& depth = ndxEngine.RecordChangeDepth[area()];
+  if (begin ? depth++ != 0 : (depth == 0 || --depth != 0)) return;
+  const bool failed = !begin && (engineState.XbErrorCode != 0 || std::uncaught_exceptions() > 0);
+  const TDbfControlBlock* cb = CurrentBlock();
+  const bool exclusive = cb && cb->Exclusive && !cb->ExclusiveByReopen;  // a pack's reopen is shared again after it
+  try {
+    for (int32_t p = 1; p <= NdxMaxOrders; ++p) {
+      TNdxControlBlock* b = block(p);
+      if (!b) continue;
+      if (begin) {
+        if (!b->ChangeMarked) markUnfinished(*b);
+        b->ChangeMarked = exclusive;
+      } else if (failed) {
+        b->Damaged = true;
+        writeAnchor(*b);
+      } else if (!b->ChangeMarked) {
+        writeAnchor(*b);  // without the mark
+      }
+    }
+  } catch (Fail&) {
+    // The mark cannot be written (or taken back): the update does not go on, and the indexes keep
+    // the mark as far as the disk takes it.
+    depth = 0;
+    for (int32_t p = 1; p <= NdxMaxOrders; ++p)
+      if (TNdxControlBlock* b = block(p)) b->Damaged = true;
+    if (!engineState.XbReportErrors && engineState.XbErrorCode != 0)
+      RaiseXbaseError(XbErrorText(engineState.XbErrorCode) + "\r\n" + engineState.XbErrorContext);
+  }
 }
 
 }  // namespace ndx
@@ -769,7 +811,23 @@ void IndexInit() {
   };
   h.SetLockSemaphoreProc = [ensureLogin](bool on) {
     if (on) ensureLogin();
+    if (!on) {
+      try {
+        markRecordChange(false);
+      } catch (...) {
+        SetLockSemaphoreProc(false);  // the other programs wait for it
+        throw;
+      }
+    }
     SetLockSemaphoreProc(on);
+    if (on) {
+      try {
+        markRecordChange(true);
+      } catch (...) {
+        SetLockSemaphoreProc(false);
+        throw;
+      }
+    }
   };
 }
 
@@ -1359,6 +1417,12 @@ void CloseIndex(int32_t position) {
     ~Release() { freeBlock(slot); }
   } release{slot};
   TNdxControlBlock& b = *slot;
+  if (b.ChangeMarked) {
+    // The mark goes once the table holds what the index was changed for.
+    b.ChangeMarked = false;
+    if (cb && !WritePendingRecords(*cb)) b.Damaged = true;
+    b.AnchorModified = true;
+  }
   if (b.AnchorModified) {
     const bool shared = cb && !cb->Exclusive;
     if (shared) {

@@ -87,6 +87,9 @@ struct TNdxControlBlock {
   int32_t SavedRec = 0;
   uint32_t TableStamp = 0;       // the stamp of the table state the index was built for
   bool Damaged = false;          // a write to the file failed: the anchor carries the mark
+  // An exclusive table's records were changed: the anchor carries the mark until the index closes
+  // (after the table's waiting records are written), not once per record.
+  bool ChangeMarked = false;
   // Nodes read and checked before (made when the index opens; see ndxcache for when it serves).
   std::unique_ptr<NdxNodeCache> Cache;
 };
@@ -104,6 +107,7 @@ struct NdxEngine {
   // Order positions 1..16 of work areas 1..35.
   std::array<std::array<std::unique_ptr<TNdxControlBlock>, NdxMaxOrders + 1>, 36> Orders;
   std::array<bool, 36> NaturalOrder{};
+  std::array<int32_t, 36> RecordChangeDepth{};  // record updates under way (their keys not yet in)
   bool IndexFound = false;
   bool ExactFind = false;
   // Bytes the build may hold in memory for sorting; beyond it, sorted runs are merged from a file.

@@ -277,6 +277,10 @@ void AppendRecord(bool fromStored) {
   };
   {
     IndexLockBracket bracket;
+    if (bracket.active() && engineState.XbErrorCode != 0) {  // the indexes cannot be marked
+      bracket.Release();
+      return ReportPending();
+    }
     try {
       if (!cb.IsVirtual) {
         if (!fromStored) cb.RawRecord.assign(cb.RecLen, ' ');
@@ -324,6 +328,10 @@ void Replace() {
   }
   {
     IndexLockBracket bracket;
+    if (bracket.active() && engineState.XbErrorCode != 0) {  // the indexes cannot be marked
+      bracket.Release();
+      return ReportPending();
+    }
     if (bracket.active() && !cb.IsVirtual) {
       // The index needs the keys of the record as stored before it changes.
       DecodeRecord(cb);
@@ -355,6 +363,10 @@ void Replace() {
     }
     if (!cb.IsVirtual) RawToBinary(cb, cb.RecordBuffer);
     if (bracket.active() && engineState.IndexHooks.UpdateKeys) engineState.IndexHooks.UpdateKeys();
+    // The record is on disk before the index is marked in step with it again (an exclusive
+    // table's indexes keep the mark until they close).
+    const bool keepsMark = cb.Exclusive && !cb.ExclusiveByReopen;
+    if (bracket.active() && !cb.IsVirtual && !keepsMark && engineState.XbErrorCode == 0) WritePendingRecords(cb);
   }
   ReportPending();
 }

@@ -786,6 +786,10 @@ void GetDbfRecord(TDbfControlBlock& cb, int32_t n) {
     ConvertRecord(false, true, cb.RawRecord.data(), cb.RawRecord.size(), cb.RecLen);
 }
 
+namespace {
+uint16_t completeFile(TDbfControlBlock& cb);
+}  // namespace
+
 void PutDbfRecord(TDbfControlBlock& cb, int32_t n) {
   if (n < 1) {
     // Would address the header.
@@ -865,6 +869,10 @@ void PutDbfRecord(TDbfControlBlock& cb, int32_t n) {
     keepAhead(cb, n, out.data());
   if (append) cb.FileState = 3;
   else if (cb.FileState != 3) cb.FileState = 2;
+  // Other programs on a shared table read the count and the end byte: they go with the record (under
+  // the append lock), or another program would not see it and could append over it. What cannot be
+  // written now stays due for the flush.
+  if (append && !cb.Exclusive && completeFile(cb) == 0) cb.FileState = 1;
 }
 
 void AppendDbfRecord(TDbfControlBlock& cb) { PutDbfRecord(cb, cb.RecCount + 1); }

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -56,6 +57,9 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file grown past the size limit (ulimit -f) is a failed write, told as a full disk; the signal
+  // would end the run without a word and leave a half-made file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
   const qorva::CommandLine cmd = qorva::ParseCommandLine(params);
   if (qorva::RunsHeadless(cmd)) return qorva::RunBatch(params);

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -611,6 +613,25 @@ TEST_F(UtilFileTest, ShortenDotsAndTrim) {
   std::string t = "  a b  ";
   TrimInPlace(t);
   EXPECT_EQ(t, "a b");
+}
+
+// A pipe or a device of the name is no file to read: the test says so at once (in a child that an
+// alarm ends, should the open wait for a writer).
+TEST_F(UtilFileTest, APipeOrADeviceIsNoFileToRead) {
+  const std::string fifo = dir.path().string() + "/r\x94hre.qva";
+  ASSERT_EQ(::mkfifo(SysName(fifo).c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(20);
+      ::_exit(FileCanOpen(name) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "the test waited for a writer";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  }
 }
 
 TEST_F(UtilFileTest, FilesAreFoundWhateverTheCase) {

@@ -94,19 +94,35 @@ class WorkDirTest : public ::testing::Test {
   std::string base_;
 };
 
+// A run starting (its mark made, not yet locked) names a living owner: its folder stays, however
+// old; a mark that names no owner counts by its age.
+TEST_F(WorkDirTest, AMarkNotYetLockedStaysWhileItsOwnerLives) {
+  const std::string starting = base_ + "qorva-cccccc", unnamed = base_ + "qorva-dddddd";
+  for (const std::string& d : {starting, unnamed}) {
+    fs::create_directory(SysPath(d));
+    const int f = SysOpen(d + "/.in-use", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(f, 0);
+    const std::string pid = d == starting ? std::to_string(::getpid()) + "\n" : "";
+    ASSERT_EQ(::write(f, pid.data(), pid.size()), static_cast<ssize_t>(pid.size()));
+    ::close(f);
+    AgeFolder(d);
+  }
+  ASSERT_TRUE(MakeWorkDir(base_));
+  EXPECT_TRUE(Exists(starting));
+  EXPECT_FALSE(Exists(unnamed));
+}
+
 TEST_F(WorkDirTest, AFolderOfADeadRunGoesAndTheFoldersOfLivingOrYoungRunsStay) {
-  WorkDirChild killed(base_, true);
-  WorkDirChild killedJustNow(base_, true);
   WorkDirChild living(base_, false);
+  // Killed just now, its process gone: its folder goes at the next start, however young.
+  WorkDirChild killed(base_, true);
   ASSERT_FALSE(killed.dir().empty());
-  ASSERT_FALSE(killedJustNow.dir().empty());
   ASSERT_FALSE(living.dir().empty());
   // The dead run leaves a file in its folder, as a run killed in the middle of a report does.
   const std::string leftover = killed.dir() + "/feder.txt";
   const int fd = SysOpen(leftover, O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  AgeFolder(killed.dir());
   AgeFolder(living.dir());
   // Of an empty folder without a mark (an earlier version's) only its age counts; a folder that
   // holds files but no mark is not the program's to take.
@@ -123,7 +139,6 @@ TEST_F(WorkDirTest, AFolderOfADeadRunGoesAndTheFoldersOfLivingOrYoungRunsStay) {
   EXPECT_FALSE(Exists(killed.dir()));
   EXPECT_FALSE(Exists(unmarkedEmpty));
   EXPECT_TRUE(Exists(unmarkedFull));
-  EXPECT_TRUE(Exists(killedJustNow.dir())) << "a folder younger than a minute may be a run starting";
   EXPECT_TRUE(Exists(living.dir())) << "a living run's folder is never taken, however old";
   EXPECT_TRUE(Exists(workdir.Dir));
 

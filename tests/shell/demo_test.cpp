@@ -11,6 +11,8 @@
 #include "platform/services.h"
 #include "shell/demo.h"
 #include "shell/helppictures.h"
+#include "spring/materialsource.h"
+#include "spring/materialtable.h"
 #include "spring/spring.h"
 #include "tests/support/testsupport.h"
 
@@ -126,6 +128,28 @@ TEST_F(DemoTest, TourRunsTheCommandsInOrderWithATextAfterEach) {
   EXPECT_EQ(spring_.family.MaterialNumber, 12);
   EXPECT_EQ(spring_.family.LoadType, 2);
   EXPECT_EQ(spring_.product.OuterDiameter, 85);
+}
+
+// The material table was packed (record 12 of the shipped table is record 8 now) and holds a copy
+// of it with another modulus: the tour names and calculates the demonstration's material, found by
+// its designation and values.
+TEST_F(DemoTest, TheTourFindsItsMaterialInAPackedTable) {
+  std::vector<MaterialTableRow> packed;
+  std::string error;
+  for (const MaterialSourceRow& row : ReadMaterialSource(std::string(QORVA_SOURCE_DIR) + "/data/yeb9wst.tsv", &error))
+    if (!row.deleted) packed.push_back(MaterialTableRow{std::vector<std::string>(row.fields.begin() + 1, row.fields.end()), false});
+  ASSERT_EQ(error, "");
+  ASSERT_GE(packed.size(), 9u);
+  packed[2] = packed[7];  // record 3: a copy of record 8 (the demonstration's), found first by designation
+  packed[2].fields[4] = "190000";
+  std::vector<std::string> names(MaterialFieldCount, "F");
+  auto old = installMaterialTable(std::make_unique<MemoryMaterialTable>(names, packed));
+  std::vector<std::string> ran;
+  EXPECT_EQ(RunDemoTour(spring_, Recording(ran)), Outcome::Done);
+  installMaterialTable(std::move(old));
+  EXPECT_EQ(spring_.family.MaterialNumber, 8);
+  EXPECT_EQ(spring_.family.MaterialRec.Text1, "1.4310 X10CrNi18-8 EN 10151 +C1700");
+  EXPECT_EQ(spring_.family.EModulus, 185000);
 }
 
 TEST_F(DemoTest, CancelledCommandAsksWhetherToEnd) {

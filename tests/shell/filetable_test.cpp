@@ -26,9 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The default spring with some of its lines changed: each pair is a text of the file and its
-// replacement.
+// replacement. Without its material block, the file names its material by number alone (the test's
+// table is not the shipped one).
 std::string SpringFileWith(std::vector<std::pair<std::string, std::string>> changes) {
   std::string bytes = readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "null.qva");
+  const size_t block = bytes.find("\r\nWerkstoff\r\n");
+  EXPECT_NE(block, std::string::npos);
+  if (block != std::string::npos) bytes.resize(block + 2);
   for (const auto& [from, to] : changes) {
     const size_t at = bytes.find(from);
     EXPECT_NE(at, std::string::npos) << from;

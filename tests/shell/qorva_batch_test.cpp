@@ -1,6 +1,7 @@
 // The program itself in its command-line modes: result files that third-party readers accept,
 // the usage text, and the exit codes and messages of what goes wrong.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <filesystem>
@@ -276,6 +277,51 @@ TEST_F(BatchTest, AResultThatCannotBeWrittenIsToldWithExitCodeTwo) {
   }
 }
 
+// A pipe in the place of the spring file or of the material table is no file: refused with the
+// message of a missing file, at once (a read would wait for a writer for ever).
+TEST_F(BatchTest, APipeForTheSpringOrTheTableIsRefusedAtOnce) {
+  struct Case {
+    const char* pipe;
+    const char* args;
+  } cases[] = {
+      {"r\xC3\xB6hre.qva", "r\xC3\xB6hre.qva /I /NOGUI"},
+      {"r\xC3\xB6hre.qva", "r\xC3\xB6hre.qva /CAD1:1"},
+      {"yeb9wst.dbf", "test.qva /I /NOGUI"},
+  };
+  // The table is read from the folder the configuration names: this one.
+  std::string config = readFile(fs::path(QORVA_SOURCE_DIR) / "tests/shell/data/configio_default.cfg");
+  const size_t dbf = config.find("DBF Ordner\r\n\r\n");
+  ASSERT_NE(dbf, std::string::npos);
+  config.insert(dbf + 12, dir_.string());
+  writeFile(dir_ / "qorva.cfg", config);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::rename(dir_ / "yeb9wst.dbf", dir_ / "table.keep");
+    if (std::string(c.pipe) != "yeb9wst.dbf") fs::copy_file(dir_ / "table.keep", dir_ / "yeb9wst.dbf");
+    ASSERT_EQ(::mkfifo((dir_ / c.pipe).c_str(), 0600), 0);
+    const ProgramRun r = run(c.args, "", 30);
+    EXPECT_EQ(r.exitCode, 1) << "124: the run waited on the pipe";
+    EXPECT_NE(r.err.find("nicht gefunden oder kein Zugriffsrecht"), std::string::npos) << r.err;
+    fs::remove(dir_ / c.pipe);
+    fs::remove(dir_ / "yeb9wst.dbf");
+    fs::rename(dir_ / "table.keep", dir_ / "yeb9wst.dbf");
+  }
+}
+
+// A file size limit (ulimit -f) is a full disk: the run tells it and ends with exit code 2, and
+// leaves neither a half result nor a work file beside it.
+TEST_F(BatchTest, AFileSizeLimitIsToldAsAFullDisk) {
+  const std::vector<std::string> before = listing();
+  for (const char* args : {"test.qva /I /NOGUI", "test.qva /CAD1:1"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun r = run(args, "ulimit -f 2 &&");
+    EXPECT_EQ(r.exitCode, 2) << "153: ended by the signal of the limit";
+    EXPECT_TRUE(r.err.find("voll") != std::string::npos || r.err.find("Fehler beim Schreiben der Datei test.") != std::string::npos)
+        << r.err;
+    EXPECT_EQ(listing(), before);
+  }
+}
+
 TEST_F(BatchTest, AResultLeftFromAnEarlierRunDoesNotPassForThisOne) {
   const ProgramRun first = run("test.qva /I");
   ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -379,6 +425,7 @@ TEST_F(BatchTest, BadInputIsToldAndLeavesNoOutputAndNoChangedInput) {
   const size_t mat = otherMaterial.find("\r\n12\r\n");
   ASSERT_NE(mat, std::string::npos);
   otherMaterial.replace(mat + 2, 2, "99");
+  otherMaterial.resize(otherMaterial.find("\r\nWerkstoff\r\n") + 2);  // by number alone, as older versions wrote
   std::string noThickness = good;
   const size_t t = noThickness.find("\r\n0.5000000\r\n");
   ASSERT_NE(t, std::string::npos);
@@ -532,14 +579,16 @@ TEST_F(BatchTest, AResultIsNeverWrittenOverItsInput) {
   EXPECT_TRUE(fs::is_empty(dir_ / "a"));
 }
 
-// A source that never ends a line (here /dev/zero) is read up to the line limit and refused as
-// damaged: as the spring file the run ends with exit code 1, as the configuration or the session
-// file the run says so and goes on without it. Nothing waits for a line end that never comes.
+// A source that never ends a line (here /dev/zero): as the spring file it is no file and the run
+// ends with exit code 1; as the configuration or the session file it is read up to the line limit
+// and refused as damaged, and the run goes on without it. Nothing waits for a line end that never
+// comes.
 TEST_F(BatchTest, ASourceWithoutLineEndsIsRefusedAsDamaged) {
   fs::create_symlink("/dev/zero", dir_ / "z.qva");
   const ProgramRun spring = run("z.qva /I /NOGUI", "", 20);
   EXPECT_EQ(spring.exitCode, 1);
-  EXPECT_NE(spring.err.find("nicht eingelesen"), std::string::npos) << spring.err;
+  // A device is no spring file.
+  EXPECT_NE(spring.err.find("Datei z.qva nicht gefunden oder kein Zugriffsrecht"), std::string::npos) << spring.err;
   EXPECT_FALSE(fs::exists(dir_ / "z.txt"));
   // Without a configuration file the session file is the one in the user's configuration folder.
   const fs::path configHome = dir_ / "config-home";

@@ -68,10 +68,16 @@ class SpreadsheetTest : public SpringTest {
     recordingLauncher().installed.clear();
     SpringTest::TearDown();
   }
+  // The default spring by its material number alone: the test's table is not the shipped one.
+  static void writeDefaultSpring(const fs::path& to) {
+    std::string bytes = readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "null.qva");
+    bytes.resize(bytes.find("\r\nWerkstoff\r\n") + 2);
+    writeFile(to, bytes);
+  }
   // feder.qva (the default spring) in the data folder, read and calculated into spring_: the
   // spring the commands work on, open under that name.
   void readFeder() {
-    fs::copy_file(fs::path(QORVA_SOURCE_DIR) / "data" / "null.qva", scratch_ / "feder.qva");
+    writeDefaultSpring(scratch_ / "feder.qva");
     const SpringFileRead read = ReadSpring((scratch_ / "feder.qva").string(), NewSpring());
     ASSERT_TRUE(read.ok()) << read.error;
     MaterialCatalog catalog;
@@ -96,7 +102,7 @@ class SpreadsheetTest : public SpringTest {
 };
 
 TEST_F(SpreadsheetTest, TheFileTableGoesCellByCellIntoAWorkbookOfItsOwn) {
-  fs::copy_file(fs::path(QORVA_SOURCE_DIR) / "data" / "null.qva", scratch_ / "feder.qva");
+  writeDefaultSpring(scratch_ / "feder.qva");
   GridRows rows = ReadFileTable(programState.DataDir);
   ASSERT_EQ(rows.size(), 2u);
   rows.push_back({"\xC3\x84nderung.qva", "2024/03/05", "007", "  12,5", "", " -3e2 ", "inf", "1.2.3", " 0.25"});

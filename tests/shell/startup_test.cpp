@@ -19,6 +19,7 @@
 #include "shell/commandline.h"
 #include "shell/springfile.h"
 #include "shell/startup.h"
+#include "spring/materialrecord.h"
 #include "spring/materialtable.h"
 #include "spring/springdatafile.h"
 #include "spring/spring.h"
@@ -228,7 +229,9 @@ TEST_F(StartupTest, TheShippedDefaultSpringIsWhatTheStartValuesWrite) {
   // QORVA_WRITE_DEFAULT_SPRING=1 rewrites the shipped file from the start values.
   const fs::path shipped = kData / "null.qva";
   const fs::path written = dir_ / "null.qva";
-  const Spring start = NewSpring();
+  Spring start = NewSpring();
+  // With its material's designation and values: a pack of the shipped table keeps its material.
+  ASSERT_TRUE(LoadMaterialByNumber(start.family, start.family.MaterialNumber));
   ASSERT_TRUE(SaveSpringFile(start, written.string()));
   if (const char* w = std::getenv("QORVA_WRITE_DEFAULT_SPRING"); w && std::string(w) == "1") {
     fs::copy_file(written, shipped, fs::copy_options::overwrite_existing);

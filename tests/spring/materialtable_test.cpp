@@ -144,6 +144,37 @@ TEST_F(ShippedTableTest, ShippedSpringsCalculateWithoutAnError) {
   }
 }
 
+// The shipped table packed (its not-preferred records go, so record 12 becomes record 8): the shipped
+// spring and the demonstration keep their material, found by its designation.
+TEST_F(ShippedTableTest, APackOfTheShippedTableKeepsTheShippedSpringsMaterial) {
+  std::vector<MaterialTableRow> packed;
+  for (const MaterialSourceRow& row : SourceRows()) {
+    if (row.deleted) continue;
+    packed.push_back(MaterialTableRow{std::vector<std::string>(row.fields.begin() + 1, row.fields.end()), false});
+  }
+  std::vector<std::string> names;
+  for (int n = 1; n <= MaterialFieldCount; ++n) names.push_back("F" + IntStr(n));
+  installMaterialTable(std::make_unique<MemoryMaterialTable>(names, packed));
+  const std::string designation = "1.4310 X10CrNi18-8 EN 10151 +C1700";
+  std::filesystem::copy_file(kDataDir + "/null.qva", scratch_ / "null.qva");
+  scriptedPrompter().clear();
+  ASSERT_TRUE(ReadSpringFile(spring, (scratch_ / "null.qva").string()));
+  EXPECT_TRUE(scriptedPrompter().asked().empty());
+  EXPECT_EQ(spring.family.MaterialNumber, 8);
+  EXPECT_EQ(spring.family.MaterialRec.Text1, designation);
+  EXPECT_EQ(spring.family.MaterialRec.EModInt, 185000);
+  EXPECT_EQ(spring.materialValues, MaterialValuesText(spring.family.MaterialRec)) << "the shipped values";
+
+  spring = NewSpring();
+  PresetDemoSpring(spring);
+  MaterialCatalog catalog;
+  ASSERT_TRUE(catalog.load());
+  uint32_t number = 0;
+  EXPECT_EQ(FindSpringMaterial(catalog, spring, number), MaterialFind::Moved);
+  EXPECT_EQ(number, 8u);
+  EXPECT_EQ(spring.materialValues, MaterialValuesText(*catalog.byNumber(8))) << "the shipped values";
+}
+
 TEST_F(ShippedTableTest, SpringReadsTheSameMaterialsAsFromTheSource) {
   // Every field of every record, the deleted ones too.
   std::vector<std::vector<std::string>> fromDbf, fromSource;

@@ -24,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The material block and its values block at the end of a file.
+constexpr std::size_t kMaterialLines = 9;
+
 class SpringFileTest : public SpringTest {
  protected:
   void SetUp() override {
@@ -108,15 +111,18 @@ TEST_F(SpringFileTest, StartSpringFileLineByLine) {
   // A new spring: the 19 inputs, then no changes, no drawing texts and the five default links.
   ExpectGolden("fc_start_spring.qva", written("start.qva"));
   const std::vector<std::string> lines = Lines(readFile(path("start.qva")));
-  ASSERT_EQ(lines.size(), 7u + 19u + 3u + 1u + 4u + 3u + 15u + 7u + 6u);
+  ASSERT_EQ(lines.size(), 7u + 19u + 3u + 1u + 4u + 3u + 15u + 7u + 6u + 3u);
   EXPECT_EQ(lines[7 + 13], "0");  // line 14 of the inputs
   EXPECT_EQ(lines[7 + 11], "0");  // s1
   EXPECT_EQ(lines[7 + 14], "0");  // F1
   EXPECT_EQ(lines[7 + 19], "\x8E" "NDERUNGEN");
   EXPECT_EQ(lines[7 + 22], "2024-03-05||2024-03-05||||0||") << "checked date today, no texts, empty eighth field";
-  // The material's designation after the last block of older versions.
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
+  // The material's designation after the last block of older versions, then its values.
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 10, lines.end() - 3),
             (std::vector<std::string>{"---", "Werkstoff", "Federband EN 10270-1", "C75S", "1.1248", "", "---"}));
+  EXPECT_EQ(lines.end()[-3], "Werkstoffwerte");
+  EXPECT_EQ(lines.end()[-2], MaterialValuesText(spring.family.MaterialRec));
+  EXPECT_EQ(lines.end()[-1], "---");
 }
 
 TEST_F(SpringFileTest, WriteReadWriteGivesTheSameBytes) {
@@ -191,7 +197,7 @@ TEST_F(SpringFileTest, LineBreaksAndBarsNeverBreakTheLayout) {
   spring.drawing.DrawingTexts[1].phi = std::numeric_limits<long double>::infinity();
   const ChangeRecord before = spring.drawing.ChangeRecords[1];
   const std::vector<std::string> lines = Lines(written("bars.qva"));
-  ASSERT_EQ(lines.size(), 7u + 19u + 3u + 5u + 1u + 4u + 1u + 3u + 15u + 7u + 6u);
+  ASSERT_EQ(lines.size(), 7u + 19u + 3u + 5u + 1u + 4u + 1u + 3u + 15u + 7u + 6u + 3u);
   EXPECT_EQ(lines[4], "Titel zwei");
   EXPECT_EQ(spring.TitleLines[1], "Titel\r\nzwei");
   EXPECT_EQ(lines[7 + 7], "Name zwei");
@@ -277,8 +283,8 @@ void Truncate(std::vector<std::string>& l, std::size_t n) { l.resize(n); }
 TEST_F(SpringFileTest, DamagedFilesLeaveTheSpringAsItWas) {
   MakeRichSpring();
   const std::vector<std::string> good = Lines(written("good.qva"));
-  const std::size_t docs = good.size() - 6 - 7 - 18;  // "Dokumente"
-  const std::size_t iso = good.size() - 6 - 7;        // "ISO 7200 Header"
+  const std::size_t docs = good.size() - kMaterialLines - 7 - 18;  // "Dokumente"
+  const std::size_t iso = good.size() - kMaterialLines - 7;        // "ISO 7200 Header"
   ASSERT_EQ(good[docs], "Dokumente");
   ASSERT_EQ(good[iso], "ISO 7200 Header");
 
@@ -421,7 +427,7 @@ TEST_F(SpringFileTest, ARealWhereAWholeNumberBelongsIsToldAsSuch) {
 TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserChoosesOne) {
   std::vector<std::string> lines = Lines(written("spring.qva"));
   lines[kInputs + 6] = "13";  // the table has 12 records
-  lines.resize(lines.size() - 6);  // written by an older version: the number is all there is
+  lines.resize(lines.size() - kMaterialLines);  // written by an older version: the number is all there is
   writeFile(path("spring.qva"), Join(lines));
   const std::string before = written("before.qva");
   const std::string text1 = spring.family.MaterialRec.Text1;
@@ -561,10 +567,10 @@ TEST_F(SpringFileTest, ASpringKeepsItsMaterialWhenTheTableIsRenumbered) {
   spring.family.DrawingNumber = "Z-13";
   written("spring.qva");
   std::vector<std::string> lines = Lines(readFile(path("spring.qva")));
-  std::vector<std::string> withoutBlock(lines.begin(), lines.end() - 6);
+  std::vector<std::string> withoutBlock(lines.begin(), lines.end() - kMaterialLines);
   writeFile(path("old.qva"), Join(withoutBlock));  // as an older version wrote it
   std::vector<std::string> otherDesignation = lines;
-  otherDesignation[otherDesignation.size() - 5] = "Federband gibt es nicht";
+  otherDesignation[otherDesignation.size() - kMaterialLines + 1] = "Federband gibt es nicht";
   writeFile(path("gone.qva"), Join(otherDesignation));
 
   // Packed: records 3 and 7 removed, so the start material (record 12) is record 10 now and record
@@ -618,6 +624,59 @@ TEST_F(SpringFileTest, ASpringKeepsItsMaterialWhenTheTableIsRenumbered) {
     EXPECT_EQ(spring.family.MaterialNumber, c.number);
     EXPECT_EQ(spring.family.MaterialRec.Text1, c.text1);
   }
+}
+
+// Two records carry one designation (a copy of record 12 with another modulus): the values the
+// spring keeps tell which is its material after a pack; where none has them the user is asked, and
+// a file without them is asked about unless its number still names one of the two.
+TEST_F(SpringFileTest, AnAmbiguousDesignationIsSettledByTheStoredValues) {
+  std::vector<MaterialTableRow> rows;
+  for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i)).set(5, "100000")));
+  rows.push_back(Row(RoundSteel()));
+  rows.push_back(Row(RoundSteel().set(5, "190000")));
+  useTable(rows);
+  spring.family.MaterialNumber = 13;
+  ASSERT_TRUE(LoadMaterialByNumber(spring.family, 13));
+  written("copy.qva");
+  std::vector<std::string> lines = Lines(readFile(path("copy.qva")));
+  std::vector<std::string> noValues(lines.begin(), lines.end() - 3);
+  writeFile(path("novalues.qva"), Join(noValues));
+
+  // Record 3 deleted and the table packed: the copy is record 12 now, the original record 11.
+  rows.erase(rows.begin() + 2);
+  useTable(rows);
+  struct Case {
+    const char* file;
+    std::vector<ScriptedAnswer> answers;
+    bool read;
+    uint16_t number;
+    int32_t modulus;
+  } cases[] = {
+      {"copy.qva", {}, true, 12, 190000},          // the copy, by its values
+      {"novalues.qva", {Cancel{}}, false, 0, 0},  // number 13 is gone: asked, cancelled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    spring = NewSpring();
+    ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
+    scriptedPrompter().clear();
+    for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
+    EXPECT_EQ(ReadSpringFile(spring, path(c.file)), c.read);
+    EXPECT_EQ(scriptedPrompter().asked().empty(), c.answers.empty());
+    if (!c.read) continue;
+    EXPECT_EQ(spring.family.MaterialNumber, c.number);
+    EXPECT_EQ(spring.family.MaterialRec.EModInt, c.modulus);
+  }
+  // The copy changed its modulus since: neither record has the spring's values, so the user is asked.
+  rows[11] = Row(RoundSteel().set(5, "195000"));
+  useTable(rows);
+  spring = NewSpring();
+  scriptedPrompter().clear();
+  scriptedPrompter().push(Cancel{});
+  EXPECT_FALSE(ReadSpringFile(spring, path("copy.qva")));
+  ASSERT_FALSE(scriptedPrompter().asked().empty());
+  EXPECT_NE(scriptedPrompter().asked()[0].text.find("Federband EN 10270-1 C75S 1.1248 (Nr. 13)"), std::string::npos)
+      << scriptedPrompter().asked()[0].text;
 }
 
 // ---- Saving ----

@@ -303,6 +303,25 @@ TEST_F(CrossCheck, DbfreadReadsTablesEditedByTheEngine) {
   ExpectDumpMatchesEngine(dos);
 }
 
+// A record appended to a shared table is there for other programs at once, while the table stays
+// open: the count and the end byte go with it.
+TEST_F(CrossCheck, ARecordAppendedToASharedTableIsSeenAtOnce) {
+  std::string path = CreateTable(dir_ / "geteilt.dbf", {{"NAME", 'C', 8, 0}});
+  Use(path);
+  for (const char* name : {"erster", "zweiter"}) {
+    ASSERT_TRUE(ALock());
+    AppendRow({std::string(name)});
+    Unlock();
+    const std::string py = PythonCanon(path, "cp437");
+    EXPECT_NE(py.find("live \"" + std::string(name) + "\""), std::string::npos) << py;
+    const std::string bytes = FileBytes(path);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(CurrentBlock()->HeaderLen) + RecCount() * 9u + 1);
+  }
+  EXPECT_NE(PythonCanon(path, "cp437").find("records 2\n"), std::string::npos);
+  CloseArea();
+}
+
 // A field the program set to 0 or false reads as 0 or false elsewhere, a field it never gave a
 // value reads as empty: on appending and on replacing a blank record.
 TEST_F(CrossCheck, ZeroAndFalseAreNotEmptyElsewhere) {

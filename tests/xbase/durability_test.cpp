@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "tests/support/filehelpers.h"
 #include "tests/xbase/memo_support_test.h"
@@ -37,6 +41,32 @@ std::set<std::string> Listing(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
+}
+
+// The files of a folder, to put it back as it was.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = test::readFile(e.path());
+  return files;
+}
+void PutBack(const fs::path& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+  for (const auto& [name, bytes] : files) test::writeFile(dir / name, bytes);
+}
+
+// A child process's engine, started afresh with reporting off, and the steps it counts: the child
+// is killed at its `killAt`th step (0: never).
+int childSteps = 0;
+int childKillAt = 0;
+void StartChildEngine(int killAt) {
+  XbStartEngine();
+  IndexInit();
+  XbSetErrorReport(false);
+  childSteps = 0;
+  childKillAt = killAt;
+}
+void ChildStep() {
+  if (++childSteps == childKillAt) ::raise(SIGKILL);
 }
 
 // The records an index walk visits, in its order (the controlling order of the current area).
@@ -256,12 +286,9 @@ class KilledPack : public xbtest::IndexTest {
     ASSERT_TRUE(MakeIndex(Path("pkn.ndx"), "NAME", false, 0, false, false));
     ASSERT_TRUE(MakeIndex(Path("pkm.ndx"), "SUBSTR(NAME,8,1)+NAME", false, 0, false, false));
     CloseArea();
-    for (const auto& e : fs::directory_iterator(dir_.path())) saved_[e.path().filename().string()] = FileBytes(e.path());
+    saved_ = Snapshot(dir_.path());
   }
-  void Restore() {
-    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
-    for (const auto& [name, bytes] : saved_) test::writeFile(dir_ / name, bytes);
-  }
+  void Restore() { PutBack(dir_.path(), saved_); }
   // Packs the table in a child process that is killed at its `killAt`th step (0: never). Returns the
   // number of steps passed.
   int PackInChild(int killAt) {
@@ -279,15 +306,9 @@ class KilledPack : public xbtest::IndexTest {
   // of the pack and the memo pack too. The child is killed at step `killAt` (0: never).
   int InChildKilledAt(int killAt, bool packSteps, int (*work)()) {
     return xbtest::InChild([this, killAt, packSteps, work] {
-      XbStartEngine();
-      IndexInit();
-      XbSetErrorReport(false);
-      static int steps = 0;
-      static int at = 0;
-      steps = 0;
-      at = killAt;
+      StartChildEngine(killAt);
       auto step = [](int) {
-        if (++steps == at) ::raise(SIGKILL);
+        ChildStep();
         return 0;
       };
       if (packSteps) {
@@ -300,7 +321,7 @@ class KilledPack : public xbtest::IndexTest {
       if (engineState.XbErrorCode != 0) return 101;
       if (const int failed = work(); failed != 0) return failed;
       CloseArea();
-      return steps;
+      return childSteps;
     });
   }
   // The table as the engine, dbfread and Perl's XBase read it: the old or the new state, every
@@ -400,6 +421,158 @@ TEST_F(KilledPack, AnIndexRebuildKilledAtEveryStepLeavesIndexesThatAgreeWithTheT
     EXPECT_FALSE(ExpectOneWholeState("killed at step " + std::to_string(k) + " of " + std::to_string(steps)));
     EXPECT_EQ(Readers(), readers) << "killed at step " << k;
   }
+}
+
+// ---- Record edits killed between the record and its keys ---------------------------------------
+
+// A table with memos and one index is edited (REPLACE and APPEND) by a run that is killed at every
+// point of a record update: before and after the record is written, before and after its keys go
+// in. Whatever the point, the next open gives an index that walks every record once and finds each
+// by its key: an index left in the middle of an update is known and built again.
+class KilledEdit : public xbtest::IndexTest {
+ protected:
+  static constexpr int kRecords = 80;
+  static constexpr int kEdits = 8;  // four REPLACE and four APPEND
+  void SetUp() override {
+    IndexTest::SetUp();
+    table_ = xbtest::CreateMemoTable(dir_ / "ke.dbf", xbtest::kDbt4);
+    Use(table_, " EXCLUSIVE");
+    for (int i = 1; i <= kRecords; ++i) xbtest::AppendWithMemo(Name(3 * i), "memo " + Name(3 * i));
+    ASSERT_TRUE(MakeIndex(Path("ke.ndx"), "NAME", false, 0, false, false));
+    CloseArea();
+    saved_ = Snapshot(dir_.path());
+  }
+  void Restore() { PutBack(dir_.path(), saved_); }
+  // Edits the table in a child process killed at its `killAt`th step (0: never); the steps are the
+  // points around the index hooks of every update. Returns the steps passed, or -1 when killed.
+  int EditInChild(bool exclusive, int killAt) {
+    return xbtest::InChild([this, exclusive, killAt] {
+      StartChildEngine(killAt);
+      auto step = ChildStep;
+      Use(table_, exclusive ? " EXCLUSIVE" : "");
+      if (!Set_Index_To(Path("ke.ndx"), 1)) return 101;
+      TIndexHooks& h = engineState.IndexHooks;
+      auto lock = h.SetLockSemaphoreProc;
+      auto add = h.AddKeys;
+      auto update = h.UpdateKeys;
+      h.SetLockSemaphoreProc = [lock, step](bool on) {
+        if (!on) step();
+        lock(on);
+        if (on) step();
+      };
+      h.AddKeys = [add, step] {
+        step();
+        add();
+        step();
+      };
+      h.UpdateKeys = [update, step] {
+        step();
+        update();
+        step();
+      };
+      for (int e = 0; e < kEdits; ++e)
+        if (const int failed = Edit(e, Name(1000 + e), 1 + 9 * e, exclusive); failed != 0) return failed;
+      CloseArea();
+      return childSteps;
+    });
+  }
+  // Edit e of the table in the current area, with a new memo: a REPLACE of record rec (even e) or an
+  // APPEND (odd e), under the lock a shared table needs. 0, else an exit code for the child.
+  static int Edit(int e, const std::string& name, int32_t rec, bool exclusive) {
+    if (e % 2 == 0) {
+      GO(rec);
+      if (!exclusive && !RLock()) return 102;
+      SetFieldMemo(2, AddMemo("new memo " + name));
+      SetFieldText(1, name);
+      Replace();
+    } else {
+      if (!exclusive && !ALock()) return 103;
+      ClearRecord();
+      SetFieldText(1, name);
+      SetFieldMemo(2, AddMemo("memo " + name));
+      Append();
+    }
+    if (engineState.XbErrorCode != 0) return 104;
+    if (!exclusive) Unlock();
+    return 0;
+  }
+  // The next open: the index holds every record once, under the name the record holds.
+  void ExpectEveryRecordOnce(const std::string& when) {
+    SCOPED_TRACE(when);
+    try {
+      Use(table_);
+      engineState.XbErrorCode = 0;
+      ASSERT_TRUE(Set_Index_To(Path("ke.ndx"), 1)) << XbErrorMessage();
+      std::vector<int32_t> walk = Walk();
+      ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+      std::sort(walk.begin(), walk.end());
+      std::vector<int32_t> all(static_cast<size_t>(RecCount()));
+      for (int32_t n = 1; n <= RecCount(); ++n) all[static_cast<size_t>(n - 1)] = n;
+      EXPECT_EQ(walk, all);
+      std::vector<std::string> names;
+      for (int32_t n = 1; n <= RecCount(); ++n) {
+        GO(n);
+        names.push_back(XbRTrim(GetFieldText(1)));
+      }
+      for (size_t i = 0; i < names.size(); ++i) {
+        Find(names[i]);
+        EXPECT_TRUE(ndxEngine.IndexFound) << names[i];
+        EXPECT_EQ(RecNo(), static_cast<int32_t>(i + 1)) << names[i];
+      }
+      CloseArea();
+      EXPECT_EQ(NdxCheckStructure(Path("ke.ndx")), "");
+    } catch (EXbaseError& e) {
+      ADD_FAILURE() << e.what() << XbErrorMessage();
+      CloseArea();
+    }
+  }
+  std::string table_;
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_F(KilledEdit, AnIndexLeftInTheMiddleOfARecordUpdateIsKnownAtTheNextOpen) {
+  for (bool exclusive : {true, false}) {
+    Restore();
+    const int steps = EditInChild(exclusive, 0);
+    ASSERT_EQ(steps, kEdits * 4) << "every update passes its four points";
+    ExpectEveryRecordOnce("not killed");
+    for (int k = 1; k <= steps; ++k) {
+      Restore();
+      ASSERT_EQ(EditInChild(exclusive, k), -1) << "not killed at step " << k;
+      ExpectEveryRecordOnce(std::string(exclusive ? "exclusive" : "shared") + ", killed at step " + std::to_string(k));
+    }
+  }
+}
+
+// The same edits killed from outside at a random moment, as a user's kill -9 meets them. The suite
+// runs a few rounds; QORVA_KILL_ROUNDS asks for more (a soak run).
+TEST_F(KilledEdit, KilledFromOutsideAtAnyMomentTheIndexWalksEveryRecordOnce) {
+  int rounds = 6;
+  if (const char* env = std::getenv("QORVA_KILL_ROUNDS")) rounds = std::max(1, std::atoi(env));
+  std::mt19937 rng(20261211);
+  int killedMidway = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const bool exclusive = round % 2 == 0;
+    Restore();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      StartChildEngine(0);
+      Use(table_, exclusive ? " EXCLUSIVE" : "");
+      if (!Set_Index_To(Path("ke.ndx"), 1)) ::_exit(101);
+      for (int e = 0; e < 4000; ++e)
+        if (const int failed = Edit(e, Name(5000 + e), 1 + (e * 7) % RecCount(), exclusive); failed != 0) ::_exit(failed);
+      CloseArea();
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++killedMidway;
+    else ASSERT_EQ(WEXITSTATUS(status), 0);
+    ExpectEveryRecordOnce("round " + std::to_string(round) + (exclusive ? " exclusive" : " shared"));
+  }
+  std::printf("[ kill rounds ] %d rounds, %d killed in the middle of their edits\n", rounds, killedMidway);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/services.h"
+#include "tests/support/filehelpers.h"
 #include "tests/xbase/ndx_support_test.h"
 
 namespace qorva {
@@ -362,6 +363,20 @@ class Semaphores : public xbtest::IndexTest {
     CloseArea();
   }
   std::string sem() const { return SemaphoreFileName(table_); }
+  // Logs in as the only user, with no reader or writer counted, and out again: the semaphore file
+  // goes with the last user.
+  void LogInAloneAndOut() {
+    Use(table_);
+    engineState.XbErrorCode = 0;
+    ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1)) << XbErrorMessage();
+    uint8_t users = 0, access = 9;
+    uint16_t counter = 0;
+    ASSERT_TRUE(ReadSemaphoreRecord(users, access, counter));
+    EXPECT_EQ(users, 1);
+    EXPECT_EQ(access, 0);
+    CloseArea();
+    EXPECT_FALSE(XbFileExists(sem()));
+  }
   std::string table_;
 };
 
@@ -474,13 +489,40 @@ TEST_F(Semaphores, TheMarksOfAProgramThatDiedAreTakenOver) {
     CloseArea();
     // The dead were counted as users too: the next program to log in starts the count afresh,
     // so the file goes with the last living user.
-    Use(table_);
-    ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1));
-    ASSERT_TRUE(ReadSemaphoreRecord(users, now, counter));
-    EXPECT_EQ(users, 1) << int{access};
-    CloseArea();
-    EXPECT_FALSE(XbFileExists(sem())) << int{access};
+    SCOPED_TRACE(int{access});
+    LogInAloneAndOut();
   }
+}
+
+// A semaphore file shorter than its record is left by a first open that met a full disk (or by a
+// program that died making it): nobody holds it, so the next program takes it over, whatever its
+// length. A failed first open takes away the file it made.
+TEST_F(Semaphores, AShortFileNobodyHoldsIsTakenOverAndAFailedFirstOpenLeavesNone) {
+  for (size_t length : {size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(length);
+    test::writeFile(sem(), std::string(length, '\x05'));
+    LogInAloneAndOut();
+  }
+  // The disk is full at the first shared open: the open fails with the write's code and leaves
+  // no file behind, and the next open works.
+  Use(table_);
+  engineState.XbErrorCode = 0;
+  bool opened = true;
+  {
+    test::FileSizeLimit limit(2);
+    try {
+      opened = Set_Index_To(Path("s.ndx"), 1);
+    } catch (EXbaseError&) {
+      opened = false;
+    }
+  }
+  EXPECT_FALSE(opened);
+  EXPECT_NE(engineState.XbErrorCode, 0);
+  EXPECT_NE(XbTakeErrorContext().find("Cannot write to: "), std::string::npos);
+  EXPECT_FALSE(XbFileExists(sem()));
+  CloseArea();
+  test::writeFile(sem(), std::string(2, '\0'));  // as the old first open left it
+  LogInAloneAndOut();
 }
 
 // A program keeps the nodes it read in memory; another program then changes keys in those nodes

@@ -297,11 +297,27 @@ TEST_F(TableFileTest, EmptyTable) {
   CloseDbf(cb);
 }
 
-TEST_F(TableFileTest, AppendsBecomePermanentAtClose) {
+// A table used alone defers count and end byte to the close; a shared one writes them with every
+// record, since other programs read them (and append after the count).
+TEST_F(TableFileTest, AppendsBecomePermanentAtCloseOrAtOnceWhenShared) {
   std::vector<TDbfFieldEntry> defs = {{}, {"NAME", 'C', 5, 0, 0}};
   TDbfControlBlock cb;
+  CreateDBF(cb, (dir / "s.dbf").string(), 1, defs);
+  ASSERT_EQ(open(cb, (dir / "s.dbf").string()), 0);
+  for (const char* r : {" first", "*secnd"}) {
+    setRaw(cb, r);
+    AppendDbfRecord(cb);
+    EXPECT_EQ(cb.FileState, 1);
+  }
+  std::string shared = test::readFile(dir / "s.dbf");
+  ASSERT_EQ(shared.size(), 65u + 2 * 6 + 1);
+  EXPECT_EQ(get32(shared, 4), 2u);
+  EXPECT_EQ(shared.substr(65), " first*secnd\x1A");
+  CloseDbf(cb);
+
   CreateDBF(cb, (dir / "a.dbf").string(), 1, defs);
-  ASSERT_EQ(open(cb, (dir / "a.dbf").string()), 0);
+  ASSERT_EQ(open(cb, (dir / "a.dbf").string(), XbModeReadWriteDenyAll), 0);
+  cb.Exclusive = true;
   setRaw(cb, " first");
   AppendDbfRecord(cb);
   EXPECT_EQ(cb.FileState, 3);

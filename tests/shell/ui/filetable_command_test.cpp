@@ -30,6 +30,8 @@ class FileTableCommandTest : public SpringTest {
     SpringTest::SetUp();
     useTableEndingInStartMaterial();
     std::string bytes = readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "null.qva");
+    // By material number alone: the test's table is not the shipped one.
+    bytes.resize(bytes.find("\r\nWerkstoff\r\n") + 2);
     writeFile(scratch_ / "a.qva", bytes);
     bytes.replace(bytes.find("\r\n50.0000000\r\n") + 2, 10, "40.0000000");
     writeFile(scratch_ / "b.qva", bytes);
