@@ -253,6 +253,10 @@ TEST_F(MainWindowStart, ACommandLineFileWithoutItsMaterialSaysWhyAndOffersTheTab
   const size_t at = bytes.find(number);
   ASSERT_NE(at, std::string::npos);
   bytes.replace(at, number.size(), "\r\n0\r\n99\r\n");
+  // Without its material block the file names its material by number alone, and 99 is missing.
+  const size_t block = bytes.find("\r\nWerkstoff\r\n");
+  ASSERT_NE(block, std::string::npos);
+  bytes.resize(block + 2);
   std::ofstream(dir_ / "gr\xC3\xB6\xC3\x9F" "e.qva", std::ios::binary) << bytes;
 
   for (bool choose : {false, true}) {

@@ -270,6 +270,10 @@ TEST_F(MenuCommandsTest, AMaterialChosenWhileOpeningIsUnsavedInput) {
   const size_t at = bytes.find(number);
   ASSERT_NE(at, std::string::npos);
   bytes.replace(at, number.size(), "\r\n0\r\n99\r\n");
+  // Without its material block the file names its material by number alone, and 99 is missing.
+  const size_t block = bytes.find("\r\nWerkstoff\r\n");
+  ASSERT_NE(block, std::string::npos);
+  bytes.resize(block + 2);
   test::writeFile(scratch_ / "gr\xC3\xBCn.qva", bytes);
   programState.InputModified = false;
   test::scriptedPrompter().push((scratch_ / "gr\xC3\xBCn.qva").string());
