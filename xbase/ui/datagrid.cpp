@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "foundation/ui/qttext.h"
 #include "platform/prompts.h"
@@ -28,9 +29,27 @@ constexpr size_t CacheRows = 512;
 QString WinToQ(const std::string& win) { return dosToQString(XbAnsiToOem(win)); }
 std::string QToWin(const QString& q) { return XbOemToAnsi(qStringToDos(q)); }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes an exponent ("E3", "e-2") that follows a digit out of a typed number and gives it back,
+// "" when the number has none.
+std::string TakeExponent(std::string& s) {
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if ((s[i] != 'e' && s[i] != 'E') || !IsDigit(s[i - 1])) continue;
+    size_t j = i + 1;
+    if (s[j] == '+' || s[j] == '-') ++j;
+    if (j >= s.size() || !IsDigit(s[j])) continue;
+    while (j < s.size() && IsDigit(s[j])) ++j;
+    std::string exponent = s.substr(i, j - i);
+    s.erase(i, j - i);
+    return exponent;
+  }
+  return "";
+}
+
 // The typed text as a value of the field; false when it is no value of that type. Numbers are
 // read as the engine reads number texts: the national decimal character, thousands separators,
-// a currency sign and a trailing unit are taken.
+// a currency sign, a trailing unit and the exponent form are taken.
 bool ParseValue(const TXbFieldDef& f, const QString& text, TXbFieldValue& out) {
   std::string s = QToWin(text.trimmed());
   switch (f.Type) {
@@ -38,10 +57,25 @@ bool ParseValue(const TXbFieldDef& f, const QString& text, TXbFieldValue& out) {
     case 'N':
     case 'F': {
       std::string n = s;
+      const std::string exponent = TakeExponent(n);
       CleanNumberText(n);
       if (n.empty()) {
         if (!s.empty()) return false;  // something typed that holds no number
         n = "0";
+      }
+      if (!exponent.empty()) {
+        // 1,5E3 is 1500, never the 1,5 before its exponent
+        n += exponent;
+        long double v = 0;
+        auto r = std::from_chars(n.data(), n.data() + n.size(), v, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != n.data() + n.size()) return false;
+        if (f.Dec > 0 || std::abs(v) >= 1e18L) {
+          out = v;  // a number too wide for its field is refused with the field's width
+        } else {
+          if (v != std::trunc(v)) return false;  // a fraction for a whole-number field
+          out = static_cast<int64_t>(v);
+        }
+        return true;
       }
       if (f.Dec > 0) {
         long double v = 0;

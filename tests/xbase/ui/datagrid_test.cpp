@@ -175,7 +175,12 @@ TEST_F(GridTest, NumberCellsUseTheDecimalCharacterAndRefuseWhatDoesNotFit) {
       {1, "123456", false, "    1", "Feld QTY (Breite 5)"},
       {1, "-12345", false, "    1", "Feld QTY (Breite 5)"},
       {1, "-1234", true, "-1234", nullptr},
-      {1, "zw\xc3\xb6lf", false, "-1234", "Ung\xc3\xbcltige Eingabe"},
+      // the exponent form is read whole, never cut at its "E"
+      {4, "1,5E2", true, " 150.00", nullptr},
+      {4, "1E30", false, " 150.00", "Feld PRICE (Breite 7, 2 Dezimalstellen)"},
+      {1, "2E3", true, " 2000", nullptr},
+      {1, "1,5E-1", false, " 2000", "Ung\xc3\xbcltige Eingabe"},
+      {1, "zw\xc3\xb6lf", false, " 2000", "Ung\xc3\xbcltige Eingabe"},
   };
   for (const Case& c : cases) {
     const size_t asked = Asked();
@@ -187,7 +192,7 @@ TEST_F(GridTest, NumberCellsUseTheDecimalCharacterAndRefuseWhatDoesNotFit) {
       EXPECT_NE(LastMessage().find(c.message), std::string::npos) << c.typed << ": " << LastMessage();
     }
   }
-  EXPECT_EQ(Cell(0, 4), "1,50");
+  EXPECT_EQ(Cell(0, 4), "150,00");
   nationalDates.DecimalChar = '.';
   nationalDates.ThousandsChar = ',';
 }
