@@ -126,14 +126,6 @@ mode_t NewFileMode(const std::string& name) {
   return 0666 & ~mask;
 }
 
-// A number in exponent form (as other programs store large and small numbers) is read whole;
-// every other text as the engine reads numbers typed by a user.
-long double NumberOf(const std::string& value) {
-  long double v = 0;
-  if (value.find_first_of("eE") != std::string::npos && XbParseReal(value, v)) return v;
-  return NumTextToFloat(value);
-}
-
 bool AllDigits(const std::string& s) {
   return !s.empty() && s.find_first_not_of(DigitChars) == std::string::npos;
 }
@@ -154,10 +146,22 @@ bool PutFieldFromText(uint8_t n, const TDbfFieldEntry& f, const std::string& val
     case 'F':
       // An empty value leaves the number blank, as the export wrote it.
       if (XbAllTrim(value).empty()) break;
-      if (f.Dec > 0 || value.find_first_of("eE") != std::string::npos)
-        SetFieldReal(n, NumberOf(value));  // a field without decimals takes the nearest whole number
-      else
-        SetFieldInt(n, NumTextToInt64(value));
+      {
+        // The file's own form first (digits with a point, or an exponent, as the export writes
+        // them), whatever decimal character the user has set; anything else, such as a number
+        // with thousands separators or a unit from another program, as the engine reads typed
+        // numbers. A field without decimals takes the nearest whole number.
+        int64_t whole = 0;
+        long double real = 0;
+        if (f.Dec == 0 && value.find_first_of(".,eE") == std::string::npos && XbParseInt(value, whole))
+          SetFieldInt(n, whole);
+        else if (XbParseReal(value, real))
+          SetFieldReal(n, real);
+        else if (f.Dec > 0)
+          SetFieldReal(n, NumTextToFloat(value));
+        else
+          SetFieldInt(n, NumTextToInt64(value));
+      }
       break;
     case 'L':
       if (XbAllTrim(value).empty()) break;

@@ -51,6 +51,17 @@ TEST_F(Delimited, ExportWritesOneLinePerRecordAndImportReadsItBack) {
   EXPECT_EQ(AppendFromDelimited(file, true), 3);
   CloseArea();
   EXPECT_EQ(Records(Path("copy.dbf")), records);
+
+  // A user whose decimal character is the comma reads the file's points as points, not as
+  // thousands separators (172.5 stays 172.5, never 1725).
+  nationalDates.DecimalChar = ',';
+  nationalDates.ThousandsChar = '.';
+  Table("komma");
+  EXPECT_EQ(AppendFromDelimited(file, true), 3);
+  CloseArea();
+  nationalDates.DecimalChar = '.';
+  nationalDates.ThousandsChar = ',';
+  EXPECT_EQ(Records(Path("komma.dbf")), records);
 }
 
 TEST_F(Delimited, ImportCases) {
