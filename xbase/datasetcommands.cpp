@@ -28,7 +28,8 @@ bool TXbCommandDataSet::AppendFrom(const std::string& file) {
   }
   engineState.XbErrorCode = 0;
   qorva::AppendFrom(file);
-  bool ok = engineState.XbErrorCode == 0;
+  const uint16_t failed = engineState.XbErrorCode;
+  const bool ok = failed == 0;
   if (!held) Unlock();
   // Values changed on the way are said, field by field, once the records are in.
   if (const std::string misfits = AppendMisfitText(); !misfits.empty()) XbMessageBox(misfits, "", 0);
@@ -36,6 +37,9 @@ bool TXbCommandDataSet::AppendFrom(const std::string& file) {
   if (!GoIfValid(at)) GoBottom();
   s_SetModified();
   ResyncFromEngine();
+  // Going back to the record cleared the engine's code: the caller still learns of the failure,
+  // whose context is still pending.
+  if (failed != 0) engineState.XbErrorCode = failed;
   return ok;
 }
 

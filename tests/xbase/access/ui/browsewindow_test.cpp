@@ -479,6 +479,50 @@ TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValu
   EXPECT_EQ(Stored().back(), " Noch ein l");
 }
 
+TEST_F(BrowseWindowTest, AFileThatIsNoTableOrCannotBeWrittenIsToldAndChangesNothing) {
+  const std::vector<std::string> before = Stored();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* named;  // how the message names the file
+  } cases[] = {
+      {"kaputt gr\xC3\xB6\xC3\x9F" "er.dbf", std::string(600, 'x'), "kaputt gr"},
+      {"leer.dbf", "", "leer.dbf"},
+      {"abgeschnitten.dbf", test::makeDbf(kFields, {" Neu         9.00T"}).substr(0, 40), "abgeschnitten.dbf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string other = (dir_.path() / c.name).string();
+    test::writeFile(other, c.bytes);
+    scriptedPrompter().clear();
+    Browse("", 0, [&](BrowseWindow* w) {
+      scriptedPrompter().push(other);
+      w->fileAppendTableTriggered();
+      EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 4);
+      w->okButton->click();
+    });
+    std::vector<std::string> messages;
+    for (const auto& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) messages.push_back(a.text);
+    EXPECT_EQ(messages.size(), 1u) << "the failure is told once";
+    if (messages.size() != 1) continue;
+    EXPECT_NE(messages[0].find(c.named), std::string::npos) << "the message names the file: " << messages[0];
+    EXPECT_EQ(Stored(), before);
+  }
+  // A delimited text file that cannot be written is told alike.
+  scriptedPrompter().clear();
+  Browse("", 0, [&](BrowseWindow* w) {
+    scriptedPrompter().push((dir_.path() / "fehlt" / "liste.txt").string());
+    w->fileSaveAsDelimitedTriggered();
+    w->okButton->click();
+  });
+  std::vector<std::string> messages;
+  for (const auto& a : scriptedPrompter().asked())
+    if (a.kind == AskKind::Message) messages.push_back(a.text);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("liste.txt"), std::string::npos) << messages[0];
+}
+
 TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
   const fs::path folder = dir_.path() / "Gr\xC3\xB6\xC3\x9F" "e";
   fs::create_directories(folder);
