@@ -100,13 +100,31 @@ std::string readAll(int fd) {
   return s;
 }
 
-// Puts back the old files a journal lists when it is complete; true when nothing is left to do.
-bool undoJournal(const std::string& text) {
+// A journal line the pack of table can have written: the table (first line) or its memo file (second)
+// with its own second name. A journal lies beside its table, where a folder received from someone
+// else may bring one: any other line would have the open move a file of its choice anywhere.
+bool ownJournalLine(const std::string& table, size_t index, const std::string& backup, const std::string& file) {
+  if (index > 1 || backup != backupName(file, index)) return false;
+  std::string tableDir, tableName, tableExt, dir, name, ext;
+  XbFSplit(table, tableDir, tableName, tableExt);
+  XbFSplit(file, dir, name, ext);
+  if (!SameDosNameNoCase(name, tableName) || (index == 0 ? !SameDosNameNoCase(ext, tableExt) : SameDosNameNoCase(ext, tableExt)))
+    return false;
+  // The same folder, however either run named it (relative to its own current folder or not).
+  struct stat a {}, b {};
+  return SysStat(dir.empty() ? std::string(".") : dir, a) == 0 &&
+         SysStat(tableDir.empty() ? std::string(".") : tableDir, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts back the old files the journal of table lists when it is complete; true when nothing is left
+// to do. Lines the table's pack cannot have written are passed over.
+bool undoJournal(const std::string& text, const std::string& table) {
   if (text.size() < std::strlen(kJournalReady) ||
       text.compare(text.size() - std::strlen(kJournalReady), std::string::npos, kJournalReady) != 0)
     return true;  // written only in part: no file was changed yet
   bool ok = true;
   std::string last;
+  size_t index = 0;
   size_t at = std::strlen(kJournalHead);
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -116,6 +134,7 @@ bool undoJournal(const std::string& text) {
     size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
     const std::string backup = line.substr(0, tab), file = line.substr(tab + 1);
+    if (!ownJournalLine(table, index++, backup, file)) continue;
     last = file;
     struct stat st {}, now {};
     if (SysStat(backup, st) != 0) continue;  // already put back
@@ -169,7 +188,7 @@ void XbRecoverTable(const std::string& table) {
       ::close(fd);
       return;  // a pack runs (or just ended): its files are its own
     }
-    const bool done = undoJournal(readAll(fd));
+    const bool done = undoJournal(readAll(fd), table);
     if (done) {
       removeBackups(table);
       SysUnlink(journal);
@@ -216,7 +235,7 @@ uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
   }
   // A journal left by a pack that died is finished first.
   const std::string left = readAll(fd_);
-  if (!left.empty() && !undoJournal(left)) {
+  if (!left.empty() && !undoJournal(left, files[0])) {
     Close();
     return 5;
   }
@@ -262,7 +281,7 @@ uint16_t TPackJournal::Commit() {
 
 bool TPackJournal::Undo() {
   if (fd_ < 0) return true;
-  const bool ok = undoJournal(readAll(fd_));
+  const bool ok = undoJournal(readAll(fd_), files_.empty() ? std::string() : files_[0].second);
   if (ok) {
     SysUnlink(name_);
     syncFolder(name_);

@@ -261,6 +261,42 @@ TEST_F(Durability, LeftoversOfADeadRunGoAtTheNextOpenAndThoseInUseStay) {
   ::close(held);
 }
 
+// A pack's journal lies beside its table, where a folder received from someone else can bring one
+// of its own: the next open puts back only the table's and its memo file's own second names, never
+// a file the journal names elsewhere or under another name.
+TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
+  const std::string table = xbtest::CreateMemoTable(dir_ / "teile.dbf", xbtest::kDbt4);
+  Use(table);
+  xbtest::AppendWithMemo("a", "memo");
+  CloseArea();
+  fs::create_directory(dir_ / "home");
+  // On disk in UTF-8; the journal names files as the program does, in its code page.
+  const fs::path victim = dir_ / "home" / "Gr\xC3\xB6\xC3\x9F" "e.txt";
+  const std::string victimDos = (dir_ / "home").string() + "/Gr\x94\xE1" "e.txt";
+  test::writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+  const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
+  const std::string tableBytes = test::readFile(table), memoBytes = test::readFile(dbt);
+  const std::string evil = (dir_ / "b\xC3\xB6se").string(), evilDos = dir_.path().string() + "/b\x94se";
+  for (const std::string& line : {evilDos + "\t" + victimDos, evilDos + "\t" + table,
+                                  (dir_ / "teile.$PM").string() + "\t" + (dir_ / "andere.dbf").string(),
+                                  (dir_ / "teile.$PD").string() + "\t" + dbt}) {
+    SCOPED_TRACE(line);
+    test::writeFile(evil, "export EVIL=1\n");
+    test::writeFile(dir_ / "teile.$PM", "fremd");
+    test::writeFile(dir_ / "teile.$PD", "fremd");
+    test::writeFile(dir_ / "teile.$PJ", "PACK\n" + line + "\nREADY\n");
+    Use(table);
+    EXPECT_EQ(engineState.XbErrorCode, 0);
+    EXPECT_EQ(xbtest::MemoOf(), "memo");
+    CloseArea();
+    EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+    EXPECT_EQ(test::readFile(table), tableBytes);
+    EXPECT_EQ(test::readFile(dbt), memoBytes);
+    EXPECT_FALSE(fs::exists(dir_ / "andere.dbf"));
+    EXPECT_EQ(test::readFile(evil), "export EVIL=1\n");
+  }
+}
+
 // ---- A pack killed at every step ------------------------------------------------------------------
 
 class KilledPack : public xbtest::IndexTest {
