@@ -12,6 +12,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
 #include "foundation/desktopsettings.h"
+#include "platform/codepage.h"
 #include "platform/prompts.h"
 #include "platform/sysname.h"
 
@@ -70,8 +71,24 @@ std::string SpringFileName(const std::string& name) {
 }
 
 std::string UnusableNameText(const std::string& sysName) {
-  return InvalidNameText(Utf8ToDos(sysName)) +
-         " Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann.";
+  // The name can only show "?" where such a character stands: the first one is named as well.
+  std::string which;
+  for (size_t pos = 0; pos < sysName.size() && which.empty();) {
+    const auto b = static_cast<unsigned char>(sysName[pos]);
+    char32_t cp = b;
+    if (b < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (!NextUtf8(sysName, pos, cp)) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      which = std::string("Byte 0x") + kHex[b >> 4] + kHex[b & 15] + " ist kein Zeichen";
+    } else if (UnicodeToCp437(cp) < 0x80) {
+      which = CodePointName(cp);
+    }
+  }
+  return InvalidNameText(Utf8ToDos(sysName)) + " Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann" +
+         (which.empty() ? std::string(".") : ": " + which + ".");
 }
 
 void RewriteChecked(TextFile& f) {
@@ -240,9 +257,9 @@ bool ChosenFileName(const std::string& chosen, std::string& dosName) {
   return false;
 }
 
-void RewriteRetry(TextFile& f) {
+void RewriteRetry(TextFile& f, bool ownFile) {
   for (int tries = 1;; ++tries) {
-    if (f.Rewrite()) return;
+    if (ownFile ? f.RewriteOwn() : f.Rewrite()) return;
     const int code = f.IoResult();
     if (code == io::WriteProtected) {
       ReportError("Schreibschutz entfernen !");

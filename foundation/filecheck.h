@@ -54,7 +54,7 @@ std::string UnusableNameText(const std::string& sysName);
 // Creates f, reporting each failure ("Schreibschutz entfernen !", "Programmdiskette einlegen !",
 // "I/O-Error <code>") and trying again once the user has seen it. Where no one sees the failure
 // (ShowErrors false, or a prompter that cannot answer) and after a bounded number of tries it gives
-// up with ErrorFlag set.
-void RewriteRetry(TextFile& f);
+// up with ErrorFlag set. ownFile: a link of f's name is replaced, not followed (TextFile::RewriteOwn).
+void RewriteRetry(TextFile& f, bool ownFile = false);
 
 }  // namespace qorva

@@ -107,7 +107,7 @@ class TextProgramDevice : public WorkFileDevice {
     CopyDosToWinFile(out, outwin);
     if (programState.ErrorFlag) {
       ReportError(outwin + ": file write error");
-    } else if (!ProgramMayRun(ProgramForDocument(desktopSettings.TextProgram))) {
+    } else if (!ProgramMayRunOn(desktopSettings.TextProgram, outwin)) {
       return;
     } else if (!StartProgramOnDocument(desktopSettings.TextProgram, outwin)) {
       ReportError(desktopSettings.TextProgram + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)));
@@ -204,7 +204,7 @@ class HtmlDevice : public ReportDevice {
   }
   void handOver(const std::string& out) override {
     if (TrimStr(desktopSettings.HtmlBrowser).empty()) return;
-    if (!ProgramMayRun(ProgramForDocument(desktopSettings.HtmlBrowser))) return;
+    if (!ProgramMayRunOn(desktopSettings.HtmlBrowser, out)) return;
     WaitCursor();
     if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, out))
       ReportError(desktopSettings.HtmlBrowser + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)));

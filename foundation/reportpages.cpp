@@ -124,18 +124,35 @@ std::string ProgramForDocument(const std::string& program) {
   return !p.empty() && launcher().programExists(p) ? p : DesktopOpener;
 }
 
-bool ProgramMayRun(const std::string& commandLine) {
+bool ProgramMayRun(const std::string& commandLine, const std::string& runLine) {
   auto& w = desktopSettings;
   const std::string line = TrimStr(commandLine);
   if (!w.ForeignPrograms.contains(line) || w.ApprovedPrograms.contains(line)) return true;
   if (!AskYesNoCancel("Die Konfigurationsdatei im Startordner (" + TrimAndAddSlash(w.ConfigDir) +
-                      programState.ProgStem + ".cfg) startet dieses Programm:\n\n" + line +
-                      "\n\nProgramm ausf\x81hren ?")) {
+                      programState.ProgStem + ".cfg) startet dieses Programm:\n\n" +
+                      (runLine.empty() ? line : runLine) + "\n\nProgramm ausf\x81hren ?")) {
     programState.ErrorFlag = true;
     return false;
   }
   w.ApprovedPrograms.insert(line);
   return true;
+}
+
+namespace {
+
+// A word as the shell would read it back: as it is when nothing in it is special, else in single quotes.
+std::string ShownWord(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t\n'\"\\$`;&|<>()*?[]#~!{}") == std::string::npos) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+bool ProgramMayRunOn(const std::string& program, const std::string& document) {
+  const std::string p = ProgramForDocument(program);
+  return ProgramMayRun(p, ShownWord(TrimStr(p)) + " " + ShownWord(document));
 }
 
 bool StartProgramOnDocument(const std::string& program, const std::string& document) {

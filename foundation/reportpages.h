@@ -71,8 +71,12 @@ bool StartProgramOnDocument(const std::string& program, const std::string& docum
 // desktop's opener.
 std::string ProgramForDocument(const std::string& program);
 // Whether the command line may be started: true unless only a configuration in the start folder
-// names it (desktopSettings.ForeignPrograms) and the user, shown the whole line, does not agree.
-// Asked once per run and line; a refusal sets ErrorFlag.
-bool ProgramMayRun(const std::string& commandLine);
+// names it (desktopSettings.ForeignPrograms) and the user, shown the whole line as it runs (runLine;
+// the command line itself when empty), does not agree. Asked once per run and command line; a
+// refusal sets ErrorFlag.
+bool ProgramMayRun(const std::string& commandLine, const std::string& runLine = "");
+// ProgramMayRun for program started on document, as StartProgramOnDocument starts it: the question
+// shows the program with the document (in single quotes when the shell would split it).
+bool ProgramMayRunOn(const std::string& program, const std::string& document);
 
 }  // namespace qorva

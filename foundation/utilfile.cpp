@@ -235,16 +235,24 @@ void TextFile::Assign(const std::string& name) {
 
 bool TextFile::Reset() { return openExisting(O_RDONLY, Mode::Read); }
 
-bool TextFile::Rewrite() {
+bool TextFile::Rewrite() { return rewrite(true); }
+
+bool TextFile::RewriteOwn() { return rewrite(false); }
+
+bool TextFile::rewrite(bool followLink) {
   if (IsOpen()) Close();
   if (name_.empty()) {
     ioResult_ = io::NotAssigned;
     return false;
   }
-  target_ = rewriteTarget(ResolveFileCase(name_));
+  const std::string named = ResolveFileCase(name_);
+  struct stat lst{};
+  const bool link = !followLink && SysLstat(named, lst) == 0 && S_ISLNK(lst.st_mode);
+  target_ = link ? named : rewriteTarget(named);
   if (target_.empty()) return openFailed(EACCES);
   struct stat st{};
-  bool exists = SysStat(target_, st) == 0;
+  // A link that is replaced says nothing of the file: whatever it points to is not this file.
+  bool exists = !link && SysStat(target_, st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return openFailed(EISDIR);
   int fd = -1;
   std::string temp;

@@ -78,6 +78,10 @@ class TextFile {
   // drawing exported for a CAD program. Replaced whole as by Rewrite(), but not synced to the disk,
   // which would double the time of a large export.
   bool RewriteScratch();
+  // Rewrite() for a file whose name the program makes up itself in a folder that may hold files from
+  // someone else (the session file beside a start folder's configuration): a link of that name is
+  // replaced by the file, never followed, so the link's target is never written.
+  bool RewriteOwn();
   // Opens an existing file for writing at its end.
   bool Append();
   // Flushes and closes; for a rewrite the temporary file replaces the old one here. False when any
@@ -105,6 +109,7 @@ class TextFile {
   bool Flush();
 
  private:
+  bool rewrite(bool followLink);
   bool openExisting(int flags, Mode mode);
   bool openFailed(int err);
   bool fail(int code);

@@ -74,7 +74,7 @@ constexpr int32_t kPlotDeclined = 32;
 int32_t StartPlotProgram(const std::string& line) {
   const std::vector<std::string> words = SplitCommandLine(line);
   if (words.empty() || !launcher().programExists(words.front())) return 2;
-  if (!ProgramMayRun(line)) return kPlotDeclined;
+  if (!ProgramMayRun(line, VentrixRunLine(line))) return kPlotDeclined;
   return launcher().startProgram("/bin/sh", {"-c", VentrixRunLine(line)}) ? 33 : 11;
 }
 

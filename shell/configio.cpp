@@ -632,6 +632,12 @@ std::vector<std::string> ProgramsNamedIn(const std::string& name) {
 
 }  // namespace
 
+bool InUsersConfigFolder() {
+  const std::string home = ConfigHomeDir();
+  const std::string dir = TrimAndAddSlash(desktopSettings.ConfigDir);
+  return !home.empty() && (dir == home || dir == home + programState.ProgStem + "/");
+}
+
 bool ReadStartConfigFile() {
   const std::vector<std::string> builtIn = StartedPrograms();
   const bool read = ReadConfigFile();
@@ -639,8 +645,7 @@ bool ReadStartConfigFile() {
   w.ForeignPrograms.clear();
   w.ApprovedPrograms.clear();
   const std::string home = ConfigHomeDir();
-  const std::string dir = TrimAndAddSlash(w.ConfigDir);
-  if (!read || (!home.empty() && (dir == home || dir == home + programState.ProgStem + "/"))) return read;
+  if (!read || InUsersConfigFolder()) return read;
   // Found in the start folder: what the user's own configuration or the defaults start is his.
   std::set<std::string> known(builtIn.begin(), builtIn.end());
   if (!home.empty()) {
@@ -730,7 +735,9 @@ bool WriteSessionFile() {
   const std::string name = SessionFileName();
   MakeConfigFolder();
   ShareTextFile.Assign(name);
-  RewriteRetry(ShareTextFile);
+  // Written unasked at the end of every run: beside a configuration in the start folder, which may
+  // have come with files from someone else, a link of its name is replaced, not followed.
+  RewriteRetry(ShareTextFile, !InUsersConfigFolder());
   if (programState.ErrorFlag) return false;
   WriteLine(programState.ProgStem + " Session " + programState.DataDir);
   for (size_t n = 1; n <= 4; ++n) WriteLine(recent[n]);

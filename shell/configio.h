@@ -36,6 +36,8 @@ std::string ConfigHomeDir();
 // session are saved where every later start finds them; screen-derived window and dialog sizes,
 // ErrorFlag and false. A damaged file is told, none of its values taken, ErrorFlag set and false.
 bool ReadConfigFile();
+// Whether ConfigDir is one of the user's own folders above (not the start folder).
+bool InUsersConfigFolder();
 // ReadConfigFile at the start of a run. A file found in the start folder (not in the user's own
 // folders) may have come with files from someone else: the programs it alone starts, those neither
 // the defaults nor the user's own configuration file name, go into desktopSettings.ForeignPrograms.
@@ -59,7 +61,8 @@ void CheckDirectories();
 // a damaged file: told, no entry of it taken, ErrorFlag set.
 bool ReadSessionFile();
 // Writes the session file into ConfigDir (made as for the configuration) when RecentFiles[1] is set
-// (true too when there is nothing to write).
+// (true too when there is nothing to write). Outside the user's own folders (InUsersConfigFolder) a
+// link of its name is replaced by the file, never followed.
 // False, with the user told and ErrorFlag set, when it could not be written.
 bool WriteSessionFile();
 

@@ -197,7 +197,9 @@ TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUs
   scriptedPrompter().push(YesNoCancel::No);
   startAndPrint();
   ASSERT_EQ(questions().size(), 1u);
-  EXPECT_NE(questions()[0].find((dir_ / "b\xC3\xB6se.sh").string()), std::string::npos) << questions()[0];
+  // The whole line that would run: the program and the report it is handed.
+  EXPECT_NE(questions()[0].find((dir_ / "b\xC3\xB6se.sh").string() + " " + WorkPath("outwin.txt")), std::string::npos)
+      << questions()[0];
   EXPECT_TRUE(l.launched().empty());
 
   scriptedPrompter().clear();
@@ -223,6 +225,52 @@ TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUs
   EXPECT_EQ(l.launched().size(), 1u);
   l.installed.clear();
   l.clear();
+}
+
+// The session file goes beside the configuration the run found; in a start folder received from
+// someone else a link of its name may stand there. The session written at the end of the run takes
+// the link's place and never the file it points to; in the user's own folder a link is followed, as
+// his own arrangement.
+TEST_F(StartupTest, TheSessionBesideAStartFoldersConfigurationNeverWritesThroughALink) {
+  const fs::path home = dir_ / "config";
+  const test::ScopedEnv xdg("XDG_CONFIG_HOME", home.c_str());
+  fs::create_directories(home / "kwendal");
+  fs::create_directories(dir_ / "heim");
+  const fs::path victim = dir_ / "heim" / "Gr\xC3\xB6\xC3\x9F" "e.txt";
+  struct Case {
+    const char* what;
+    fs::path configFolder;
+    bool followed;
+  };
+  for (const Case& c : {Case{"start folder", dir_, false}, Case{"own folder", home / "kwendal", true}}) {
+    SCOPED_TRACE(c.what);
+    writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+    for (const fs::path& f : {dir_ / "qorva.cfg", dir_ / "qorva.cff", home / "kwendal" / "qorva.cfg",
+                              home / "kwendal" / "qorva.cff"})
+      fs::remove(f);
+    InitAllSettings();
+    SetProgramIdentity();
+    desktopSettings.ConfigDir = c.configFolder.string() + "/";
+    ASSERT_TRUE(WriteConfigFile());
+    fs::create_symlink(victim, c.configFolder / "qorva.cff");
+
+    InitAllSettings();
+    SetProgramIdentity();
+    programState.StartDir = dir_.string();
+    ReadStartupFiles();
+    ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), c.configFolder.string() + "/");
+    PushRecentFile("/w/d\x94rte/feder");
+    EXPECT_TRUE(WriteSessionFile());
+    const std::string session = "d\x94rte/feder.qva";
+    if (c.followed) {
+      EXPECT_TRUE(fs::is_symlink(c.configFolder / "qorva.cff"));
+      EXPECT_NE(readFile(victim).find(session), std::string::npos);
+    } else {
+      EXPECT_EQ(readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+      EXPECT_FALSE(fs::is_symlink(c.configFolder / "qorva.cff"));
+      EXPECT_NE(readFile(c.configFolder / "qorva.cff").find(session), std::string::npos);
+    }
+  }
 }
 
 TEST_F(StartupTest, TheShippedDefaultSpringIsWhatTheStartValuesWrite) {

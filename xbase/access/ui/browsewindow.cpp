@@ -542,7 +542,7 @@ void BrowseWindow::fileExportHtmlTriggered() {
   }
   if (TrimStr(desktopSettings.HtmlBrowser).empty()) return;
   const std::string program = ProgramForDocument(desktopSettings.HtmlBrowser);
-  if (!ProgramMayRun(program)) return;
+  if (!ProgramMayRunOn(desktopSettings.HtmlBrowser, file)) return;
   // The file is written: named, so that the user can open it himself.
   if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, file))
     ShowErrorBox("Datei " + file + " geschrieben, kann aber nicht ge\x94" "ffnet werden: " + CannotStartText(program));
