@@ -152,9 +152,11 @@ std::string VentrixBatchCall(const std::string& batchFile) { return "/bin/sh " +
 
 bool WriteVentrixBatch(const std::string& batchFile, const std::string& line) {
   // Written through the shared text file, which replaces an old script only by a complete new one.
-  // Lines end in LF alone: a CR would reach the plot program as part of its last argument.
+  // Lines end in LF alone: a CR would reach the plot program as part of its last argument. A link of
+  // its name (the proposal lies in the temporary folder, which may be shared) is replaced: the
+  // stored line runs this file later, and a link could by then lead to anyone's script.
   ShareTextFile.Assign(batchFile);
-  if (!ShareTextFile.Rewrite()) {
+  if (!ShareTextFile.RewriteOwn()) {
     programState.ErrorFlag = true;
     return false;
   }
@@ -167,7 +169,7 @@ bool WriteVentrixBatch(const std::string& batchFile, const std::string& line) {
   }
   std::string written = ResolveFileCase(batchFile);
   struct stat st{};
-  if (SysStat(written, st) == 0) {
+  if (SysLstat(written, st) == 0 && S_ISREG(st.st_mode)) {
     mode_t mode = st.st_mode & 07777;
     SysChmod(written, mode | ((mode & 0444) >> 2));
   }

@@ -267,6 +267,33 @@ TEST_F(VentrixTest, LongerLineGoesIntoAnExecutableShellScript) {
   EXPECT_EQ(argsReceived(cmdLine), "[" + std::string(30, 't') + "/ventrix]\n[/CHPL]\n");
 }
 
+// The batch file proposed in the temporary folder, which may be shared: a link of its name, which
+// another user may have planted there and could later point at a script of his, is replaced by the
+// script; the file it points to is neither written nor made executable.
+TEST_F(VentrixTest, TheBatchFileReplacesALinkOfItsName) {
+  programState.TempDir = std::string(30, 't');
+  programState.ProgStem = "qorva";
+  fs::create_directories(programState.TempDir);
+  const fs::path victim = dir_.path() / "Gr\xC3\xB6\xC3\x9F" "e.txt";
+  writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(victim, fs::path(programState.TempDir) / "qorva.BAT");
+  Answers a;
+  a.kind = 0;
+  std::vector<ScriptedAnswer> script = a.script();
+  script.push_back(programState.TempDir + "/qorva");
+  std::string cmdLine = "0";
+  run(script, cmdLine);
+  ASSERT_FALSE(programState.ErrorFlag);
+  const fs::path batch = dir_.path() / programState.TempDir / "qorva.BAT";
+  EXPECT_NE(cmdLine.find(batch.string()), std::string::npos) << cmdLine;
+  EXPECT_FALSE(fs::is_symlink(batch));
+  EXPECT_EQ(readFile(batch).substr(0, 10), "#!/bin/sh\n");
+  EXPECT_NE(fs::status(batch).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+  EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // Every prompt of a run, cancelled in turn: the line stays as it was and no batch file is written.
 class VentrixCancelTest : public VentrixTest, public ::testing::WithParamInterface<int> {};
 
