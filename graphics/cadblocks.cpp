@@ -18,6 +18,7 @@
 #include "foundation/machinefacts.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilmath.h"
+#include "foundation/datafolder.h"
 #include "foundation/utilstr.h"
 #include "foundation/planegeometry.h"
 #include "foundation/desktopsettings.h"
@@ -351,6 +352,7 @@ std::vector<std::string> BlockNamesIn(const std::string& folder, bool ownToo) {
 // user block folder. Block files lying in the temporary or the start folder are nobody's choice.
 std::vector<std::string> UserBlockNames() {
   std::vector<std::string> names;
+  if (UserBlockFolder().empty()) return names;
   for (const std::string& name : BlockNamesIn(UserBlockFolder(), true)) {
     if (IsDefinedBlock(name)) continue;
     bool seen = false;
@@ -415,11 +417,13 @@ std::string BlockTempFile(const std::string& name) { return WorkPath(BlockFileNa
 
 std::string UserBlockFolder() {
   if (!TrimStr(cadKernel.UserBlockDir).empty()) return cadKernel.UserBlockDir;
-  return TrimAndAddSlash(programState.DataDir) + "blocks";
+  // The folder of the user's own data: one beside the spring files may have come with them.
+  if (datafolder.UserCopies.empty()) return {};
+  return TrimAndAddSlash(datafolder.UserCopies) + "blocks";
 }
 
 std::string UserBlockFile(const std::string& name) {
-  if (name.empty() || HasSeparator(name)) return {};
+  if (name.empty() || HasSeparator(name) || UserBlockFolder().empty()) return {};
   const std::string user = TrimAndAddSlash(UserBlockFolder()) + BlockFileName(name);
   if (FileCanOpen(user)) return user;
   return {};

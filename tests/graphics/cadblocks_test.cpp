@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/datafolder.h"
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "graphics/cadkernel.h"
@@ -131,6 +132,42 @@ TEST_F(ScreenBlocks, OwnBlockFilesAreInTheRunsWorkFolder) {
   EXPECT_TRUE(fs::exists(BlockFile("fremd")));
   RemoveWorkDir();
   EXPECT_FALSE(fs::exists(work));
+}
+
+// Unless a block folder is set, the user's blocks are in the folder of his own data, never in one
+// beside the spring files: a folder received from someone else, with a "blocks" folder or block files
+// of its own, slips nothing into his drawings.
+TEST_F(ScreenBlocks, TheUsersBlocksAreInHisOwnDataFolder) {
+  cadKernel.UserBlockDir.clear();
+  cadSettings.DwgNoFooter = true;
+  const fs::path received = dir / "empfangen \xC3\xBC";
+  const fs::path own = dir / "eigene Daten";
+  const std::string foreign = Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "66"}, {21, "6"}, {0, "EOF"}});
+  fs::create_directories(received / "blocks");
+  fs::create_directories(own / "blocks");
+  test::writeFile(received / "blocks" / "$logo_1.dx$", foreign);
+  test::writeFile(received / "$logo_1.dx$", foreign);
+  // Started in the received folder on a spring named there, as "qorva feder.qva" is: the data folder
+  // is the current one.
+  const test::CwdGuard cwd(received);
+  programState.DataDir.clear();
+  programState.TempDir = (dir / "empfangen \x81").string();
+  datafolder.UserCopies = own.string();
+  EXPECT_EQ(UserBlockFile("logo_1"), "");
+  test::writeFile(own / "blocks" / "$logo_1.dx$", Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "EOF"}}));
+  EXPECT_EQ(UserBlockFile("logo_1"), (own / "blocks" / "$logo_1.dx$").string());
+  Begin();
+  CadBeginEntities();
+  const size_t from = graphicsState.DisplayList.size();
+  CadInsertBlock("logo_1", 0, 0, 0, 1, 1);
+  const auto lines = Records(RecLine, from);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectLine(lines[0], 0, 0, 1, 0, "the user's own logo");
+  CadEndSection();
+  CadEndOutput();
+  // Without a folder of his own data there is no block folder at all.
+  datafolder.UserCopies.clear();
+  EXPECT_EQ(UserBlockFile("logo_1"), "");
 }
 
 // The origin offset moves an insertion on the screen as it moves a DXF INSERT: a plain insertion
