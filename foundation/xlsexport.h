@@ -1,7 +1,8 @@
 #pragma once
 // xlsexport: the export of a text file into the first column of a spreadsheet, one line per row.
 // The workbook is a real .xlsx (libxlsxwriter) written to spreadsheetApp.ExcelApp.workbookPath (or
-// TempDir + ProgStem + ".xlsx" when that is empty) and opened with the desktop's spreadsheet program.
+// ProgStem + ".xlsx" in the run's private work folder when that is empty) and opened with the
+// desktop's spreadsheet program.
 
 #include <functional>
 #include <string>

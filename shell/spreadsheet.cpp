@@ -127,7 +127,9 @@ std::string NewWorkbookPath(const std::string& kind) {
   std::error_code ec;
   for (int64_t n = 1;; ++n) {
     std::string path = base + IntStr(n) + ".xlsx";
-    if (!std::filesystem::exists(SysPath(path), ec)) return path;
+    // A link counts as taken, also one that points nowhere: in a shared folder it may be another
+    // user's, which we could neither write through nor replace.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(SysPath(path), ec))) return path;
   }
 }
 

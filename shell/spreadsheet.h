@@ -28,7 +28,8 @@ bool CellNumber(const std::string& text, double& value);
 // Splits a tab-separated DOS text file into rows of UTF-8 texts. False when it cannot be read.
 bool ReadTabText(const std::string& fileName, GridRows& rows);
 
-// TempDir + ProgStem + "-" + kind + "-" + n + ".xlsx" with the first n from 1 that names no file.
+// TempDir + ProgStem + "-" + kind + "-" + n + ".xlsx" with the first n from 1 that names no file (and
+// no link, also none that points nowhere).
 std::string NewWorkbookPath(const std::string& kind);
 
 // The file table (header and rows) into a new workbook, opened in the spreadsheet program; a

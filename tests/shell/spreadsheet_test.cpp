@@ -199,6 +199,24 @@ TEST_F(SpreadsheetTest, ExportSavesChangedInputFirstAndWritesTheFileLineByLine) 
   EXPECT_NE(opened()[0], opened()[1]);
 }
 
+// The workbooks go to the temporary folder, which may be shared: a name another user holds with a
+// link, also one that points nowhere (which a shared folder would not let us replace), is passed
+// over, and the link and what it names stay as they are.
+TEST_F(SpreadsheetTest, ExportPassesOverNamesThatOthersHoldWithALink) {
+  ASSERT_NO_FATAL_FAILURE(readFeder());
+  writeFile(scratch_ / "Gr\xC3\xB6\xC3\x9F" "e.txt", "meine Gr\xC3\xB6\xC3\x9F" "e");
+  fs::create_symlink(scratch_ / "Gr\xC3\xB6\xC3\x9F" "e.txt", scratch_ / "qorva-file-1.xlsx");
+  fs::create_symlink(scratch_ / "fehlt.xlsx", scratch_ / "qorva-file-2.xlsx");
+  ExcelExport(spring_);
+  EXPECT_FALSE(programState.ErrorFlag);
+  ASSERT_EQ(opened().size(), 1u);
+  EXPECT_EQ(opened()[0], (scratch_ / "qorva-file-3.xlsx").string());
+  EXPECT_TRUE(fs::is_symlink(scratch_ / "qorva-file-1.xlsx"));
+  EXPECT_TRUE(fs::is_symlink(scratch_ / "qorva-file-2.xlsx"));
+  EXPECT_FALSE(fs::exists(scratch_ / "fehlt.xlsx"));
+  EXPECT_EQ(readFile(scratch_ / "Gr\xC3\xB6\xC3\x9F" "e.txt"), "meine Gr\xC3\xB6\xC3\x9F" "e");
+}
+
 TEST_F(SpreadsheetTest, PrintoutPutsTheTextResultsIntoCells) {
   ASSERT_NO_FATAL_FAILURE(readFeder());
   // As in the program, the run has its private work folder inside the temporary folder.
