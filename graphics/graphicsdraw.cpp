@@ -1,6 +1,8 @@
 // graphicsdraw: the screen drawing routines, forwarded to the graphics window's recording.
 #include "graphics/graphicsdraw.h"
 
+#include <cstdlib>
+
 #include "foundation/programstate.h"
 #include "foundation/filecheck.h"
 #include "foundation/utilfile.h"
@@ -13,7 +15,14 @@ namespace qorva {
 
 std::unique_ptr<GraphicsDraw> GraphDraw;
 
-GraphicsDraw::GraphicsDraw() { graphicsState.DisplayList.clear(); }
+GraphicsDraw::GraphicsDraw() {
+  graphicsState.DisplayList.clear();
+  // The process can end while the drawing is in use (the toolkit calls exit from inside the event
+  // loop when the display goes away): the drawing goes before the display list it frees, whatever
+  // order the two were made in.
+  static const bool endsFirst = std::atexit([] { GraphDraw.reset(); }) == 0;
+  (void)endsFirst;
+}
 
 GraphicsDraw::~GraphicsDraw() { graphicsState.DisplayList.release(); }
 

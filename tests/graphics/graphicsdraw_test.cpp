@@ -1,6 +1,10 @@
 #include "graphics/graphicsdraw.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
@@ -104,6 +108,20 @@ TEST_F(GraphicsDrawTest, DataFilePathComposesFolderNameAndExtension) {
     programState.FileNameHasPath = c.hasPath;
     EXPECT_EQ(GetDataFilePath(), c.expected) << c.name;
   }
+}
+
+// The process can end while the drawing is in use: the toolkit calls exit from inside the event
+// loop when the display goes away. That end is an orderly one, not a fault in freeing the drawing
+// (run in a child, which ends as the program would).
+TEST_F(GraphicsDrawTest, AnEndWhileTheDrawingIsInUseIsOrderly) {
+  for (int i = 0; i < 200; ++i) GraphLine(0, i, 100, i);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) std::exit(3);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
 }
 
 }  // namespace
