@@ -503,24 +503,27 @@ TEST_F(Semaphores, AShortFileNobodyHoldsIsTakenOverAndAFailedFirstOpenLeavesNone
     test::writeFile(sem(), std::string(length, '\x05'));
     LogInAloneAndOut();
   }
-  // The disk is full at the first shared open: the open fails with the write's code and leaves
-  // no file behind, and the next open works.
-  Use(table_);
-  engineState.XbErrorCode = 0;
-  bool opened = true;
-  {
-    test::FileSizeLimit limit(2);
-    try {
-      opened = Set_Index_To(Path("s.ndx"), 1);
-    } catch (EXbaseError&) {
-      opened = false;
+  // The disk is full at the first shared open (in a child, as a run meets it): the open fails with
+  // the write's code and leaves no file behind, and the next open works.
+  const int child = xbtest::InChild([this] {
+    Use(table_);
+    engineState.XbErrorCode = 0;
+    bool opened = true;
+    {
+      test::FileSizeLimit limit(2);
+      try {
+        opened = Set_Index_To(Path("s.ndx"), 1);
+      } catch (EXbaseError&) {
+        opened = false;
+      }
     }
-  }
-  EXPECT_FALSE(opened);
-  EXPECT_NE(engineState.XbErrorCode, 0);
-  EXPECT_NE(XbTakeErrorContext().find("Cannot write to: "), std::string::npos);
+    if (opened) return 1;
+    if (engineState.XbErrorCode == 0) return 2;
+    if (XbTakeErrorContext().find("Cannot write to: ") == std::string::npos) return 3;
+    return XbFileExists(sem()) ? 4 : 0;
+  });
+  EXPECT_EQ(child, 0) << "1 opened, 2 no code, 3 another message, 4 a file left behind";
   EXPECT_FALSE(XbFileExists(sem()));
-  CloseArea();
   test::writeFile(sem(), std::string(2, '\0'));  // as the old first open left it
   LogInAloneAndOut();
 }
