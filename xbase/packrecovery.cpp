@@ -226,7 +226,9 @@ void TPackJournal::Close() {
 uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
   if (files.empty()) return 0;
   name_ = journalName(files[0]);
-  fd_ = SysOpen(name_, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A link of the journal's name is no journal of ours: written through, it would empty the file it
+  // names.
+  fd_ = SysOpen(name_, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd_ < 0) return XbIoCode(errno);
   if (!lockJournal(fd_, name_)) {
     ::close(fd_);

@@ -295,6 +295,15 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "andere.dbf"));
     EXPECT_EQ(test::readFile(evil), "export EVIL=1\n");
   }
+  // A link of the journal's name, put there while the table is open, is no journal to write: the
+  // pack stops with an error and the file the link names stays as it was.
+  Use(table, " EXCLUSIVE");
+  fs::create_symlink(victim, dir_ / "teile.$PJ");
+  EXPECT_FALSE(Pack());
+  EXPECT_NE(engineState.XbErrorCode, 0);
+  CloseArea();
+  EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+  EXPECT_EQ(test::readFile(table), tableBytes);
 }
 
 // ---- A pack killed at every step ------------------------------------------------------------------
