@@ -3,9 +3,12 @@
 #include "shell/spreadsheet.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -440,6 +443,32 @@ TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
   EXPECT_FALSE(ReadSpringLinesFromXlsx(book.string(), lines, error));
   EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ", Blatt \"A\": mehr Text, als eine Federdatei fassen kann (1 MB) - nicht eingelesen !");
   EXPECT_TRUE(lines.empty());
+  // The memory the refusal takes: the peak the process reaches beyond what it held, measured in a
+  // child that starts its peak afresh. A few copies of the string; a copy for each cell would be
+  // gigabytes.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto kb = [](const char* key) {
+      std::ifstream status("/proc/self/status");
+      std::string line;
+      while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+      return -1L;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts at what the process holds now
+    const long before = kb("VmRSS:");
+    std::vector<std::string> childLines;
+    std::string childError;
+    ReadSpringLinesFromXlsx(book.string(), childLines, childError);
+    const long peak = kb("VmHWM:");
+    ::_exit(before < 0 || peak < 0 ? 255 : static_cast<int>(std::min(254L, (peak - before) / 1024)));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 255) << "no memory figures";
+  EXPECT_LT(WEXITSTATUS(status), 64) << "MB taken beyond the start";
 }
 
 }  // namespace
