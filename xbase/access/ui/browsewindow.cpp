@@ -512,7 +512,7 @@ void BrowseWindow::fileExportHtmlTriggered() {
   out.WriteLn("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"><title>" +
               cell(DosToWin(FileBaseName(file))) + "</title></head>");
   out.WriteLn("<BODY BGCOLOR=\"C0C0C0\">");
-  out.WriteLn("<P>" + cell(DosToWin(programState.ProgName + "V" + programState.ProgVersion)) + "</P>");
+  out.WriteLn("<P>" + cell(DosToWin(programState.ProgName + " V" + programState.ProgVersion)) + "</P>");
   out.WriteLn("<P>" + cell(DosToWin(file)) + "</P>");  // the name as it is: names differ by case here
   out.WriteLn("<P>" + DateStr() + " - " + TimeStr() + "</P>");
   out.WriteLn("<HR>");

@@ -568,6 +568,8 @@ TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
   const std::string winPath = dir_.path().string() + "/Gr\xF6\xDF" "e/Ma\xDF" "e.htm";
   EXPECT_NE(page.find("<title>Ma\xDF" "e</title>"), std::string::npos) << page.substr(0, 400);
   EXPECT_NE(page.find("<P>" + winPath + "</P>"), std::string::npos) << page.substr(0, 400);
+  EXPECT_NE(page.find("<P>" + programState.ProgName + " V" + programState.ProgVersion + "</P>"), std::string::npos)
+      << "the program and its version, a blank between them\n" << page.substr(0, 400);
 }
 
 }  // namespace
