@@ -12,6 +12,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/settings.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/windowtext.h"
 #include "platform/batchprompter.h"
 #include "tests/support/testsupport.h"
 
@@ -306,6 +307,31 @@ TEST_F(FileCheckTest, GeneralChoosers) {
   AskDirectory(P("fehlt"), result);
   EXPECT_EQ(result, "/x/y");
   EXPECT_EQ(sp().asked()[1].preset, "");  // a folder that cannot be entered is no start
+}
+
+// A name the program cannot hold is refused naming the first character it cannot hold, so that
+// the user knows which one to change: the name itself can only show "?" in its place.
+TEST_F(FileCheckTest, AnUnusableNameIsRefusedNamingItsCharacter) {
+  const std::string why = "\" ! Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann: ";
+  struct Case {
+    const char* sysName;
+    const char* shown;
+    const char* named;
+  } cases[] = {
+      {"Preis \xE2\x82\xAC.txt", "Preis ?.txt", "U+20AC."},
+      {"/tmp/Gr\xC3\xB6\xC3\x9F" "e/\xC5\x81\xC3\xB3" "dz \xE2\x82\xAC.qva", "/tmp/Gr\x94\xE1" "e/?\xA2" "dz ?.qva", "U+0141."},
+      {"Feder \xE5\x9B\xBE.qva", "Feder ?.qva", "U+56FE."},
+      {"kaputt \xFF.qva", "kaputt ?.qva", "Byte 0xFF ist kein Zeichen."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sysName);
+    const std::string message = "Ung\x81ltiger Dateiname \"" + std::string(c.shown) + why + c.named;
+    EXPECT_EQ(UnusableNameText(c.sysName), message);
+    std::string dos;
+    sp().clear();
+    EXPECT_FALSE(ChosenFileName(c.sysName, dos));
+    EXPECT_EQ(Messages(), std::vector<std::string>{DosToUtf8(message)});
+  }
 }
 
 TEST_F(FileCheckTest, ExistenceCheck) {

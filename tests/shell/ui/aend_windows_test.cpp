@@ -394,7 +394,7 @@ TEST_F(ChangeWindowTest, DocumentLinksRefuseNamesTheProgramCannotHold) {
   ASSERT_NE(picker, asked.end());
   EXPECT_EQ(picker->entries, std::vector<std::string>{"*"}) << "the filter of the program picker";
   const std::string refused = "Ung\xC3\xBCltiger Dateiname \"Preis ?.txt\" ! Der Name enth\xC3\xA4lt Zeichen, die das "
-                              "Programm nicht verwenden kann.";
+                              "Programm nicht verwenden kann: U+20AC.";
   int told = 0;
   for (const auto& a : asked) told += a.text == refused ? 1 : 0;
   EXPECT_EQ(told, 2) << "at Exec File and at OK";
