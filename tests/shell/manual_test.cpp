@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
+#include "foundation/graphicssettings.h"
+#include "foundation/settings.h"
+#include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
 #include "shell/errorhelp.h"
 #include "tests/shell/calcmessages.h"
@@ -79,6 +83,20 @@ TEST(Manual, PicturesAreWhatTheGeneratorMakesOfTheHelpPictures) {
                                           "vorausl.svg"}));
   for (const std::string& name : made)
     EXPECT_EQ(test::readFile(dir / name), test::readFile(SourceDir / "data" / name)) << name;
+}
+
+// The zoom and pan steps the manual gives as defaults are those the program starts with.
+TEST(Manual, NamesTheZoomAndPanDefaultsTheProgramStartsWith) {
+  const std::string text = test::readFile(Manual);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Zoom- und Pan-Faktor \([^)]*?Vorgaben ([0-9]+(?:,[0-9]+)?) und ([0-9]+(?:,[0-9]+)?))")))
+      << "the manual names no defaults";
+  InitAllSettings();
+  long double zoom = 0, pan = 0;
+  ASSERT_TRUE(TryStrToReal(m[1].str(), zoom));
+  ASSERT_TRUE(TryStrToReal(m[2].str(), pan));
+  EXPECT_EQ(zoom, graphicsSettings.ZoomFactor) << m[1];
+  EXPECT_EQ(pan, graphicsSettings.PanFactor) << m[2];
 }
 
 }  // namespace
