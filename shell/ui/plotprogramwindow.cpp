@@ -200,10 +200,20 @@ PlotProgramWindow::PlotProgramWindow(QWidget* parent) : QDialog(parent) {
 
 void PlotProgramWindow::SetCommandLine(const std::string& line) {
   CommandLine = line;
-  // A zero-width space after each "/" lets the label wrap a long path; the tool tip shows the line
-  // exactly as it will run.
-  QString shown = dosToQString(line);
-  shown.replace('/', QStringLiteral("/\u200B"));
+  // A zero-width space after each "/", and within any longer run without a blank, lets the label
+  // wrap a long path, so that no part of it is cut at the window's edge; the tool tip shows the
+  // line exactly as it will run.
+  constexpr int kLongestRun = 16;
+  QString shown;
+  int run = 0;
+  for (const QChar c : dosToQString(line)) {
+    shown += c;
+    run = c.isSpace() ? 0 : run + 1;
+    if (c == '/' || run >= kLongestRun) {
+      shown += QChar(0x200B);
+      run = 0;
+    }
+  }
   commandLineLabel->setText(shown);
   commandLineLabel->setToolTip(dosToQString(line));
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -120,7 +121,7 @@ TEST_F(VentrixWindowTest, OkTakesTheLineCancelKeepsTheOldOneTheCloseBoxTakesIt) 
 TEST_F(VentrixWindowTest, ALongCommandLineKeepsTheWindowOnTheScreen) {
   std::string line;
   int width = 0, screenWidth = 0;
-  bool okVisible = false;
+  bool okVisible = false, lineWhole = false;
   OnWindow([&](PlotProgramWindow* w) {
     const QString folder = QString::fromUtf8("/home/anna/Zeichnungen für die Prüfstelle/Plotausgabe");
     w->plotProgramPathEdit->setText(folder + "/" + QString(120, QChar('x')) + "/wventrix");
@@ -131,12 +132,15 @@ TEST_F(VentrixWindowTest, ALongCommandLineKeepsTheWindowOnTheScreen) {
     width = w->frameGeometry().width();
     screenWidth = w->screen()->availableGeometry().width();
     okVisible = w->rect().contains(w->okButton->geometry());
+    // Even a folder name of 120 letters wraps: no piece of the line is wider than its label.
+    lineWhole = w->commandLineLabel->minimumSizeHint().width() <= w->commandLineLabel->width();
     w->okButton->click();
   });
   EXPECT_TRUE(EditVentrixCommandLine(line));
   EXPECT_GT(line.size(), 400u);
   EXPECT_LE(width, screenWidth);
   EXPECT_TRUE(okVisible);
+  EXPECT_TRUE(lineWhole) << "a part of the command line is cut at the window's edge";
 }
 
 }  // namespace
