@@ -632,7 +632,8 @@ TEST_F(BatchTest, TheLongestNamesAreWritten) {
 // mode bits itself.
 TEST_F(BatchTest, AReadOnlyResultIsNotReplaced) {
   for (const auto& [args, result] : std::vector<std::pair<std::string, std::string>>{
-           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"}}) {
+           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"},
+           {"test.qva /CAD2:1", "test.igs"}}) {
     SCOPED_TRACE(args);
     writeFile(dir_ / result, "alt");
     fs::permissions(dir_ / result, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -655,7 +656,8 @@ TEST_F(BatchTest, AResultReplacesALinkOfItsNameAndNeverWritesThroughIt) {
   const fs::path victim = dir_ / "home" / ".bashrc";
   writeFile(victim, "export PATH\n");
   for (const auto& [args, result] : std::vector<std::pair<std::string, std::string>>{
-           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"}}) {
+           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"},
+           {"test.qva /CAD2:1", "test.igs"}}) {
     SCOPED_TRACE(args);
     fs::create_symlink("home/.bashrc", dir_ / result);
     const ProgramRun r = run(args);
@@ -673,7 +675,8 @@ TEST_F(BatchTest, AResultReplacesALinkOfItsNameAndNeverWritesThroughIt) {
 TEST_F(BatchTest, AReplacedResultKeepsItsPermissions) {
   const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
   for (const auto& [args, result] : std::vector<std::pair<std::string, std::string>>{
-           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}}) {
+           {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"},
+           {"test.qva /CAD2:1", "test.igs"}}) {
     SCOPED_TRACE(args);
     writeFile(dir_ / result, "alt");
     fs::permissions(dir_ / result, mine);
