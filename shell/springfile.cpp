@@ -142,11 +142,15 @@ bool StartDefaultSpring(Spring& s) {
                                   ? std::string()
                                   : TrimAndAddSlash(datafolder.Shipped) + kDefaultSpringName + "." + k.DataExt;
   bool read = true;
+  bool fromFile = false;
   if (DefaultSpringExists()) {
-    read = ReadSpringFile(fresh, kDefaultSpringName);
+    read = fromFile = ReadSpringFile(fresh, kDefaultSpringName);
   } else if (!shipped.empty() && FileCanOpen(shipped)) {
-    read = ReadSpringFile(fresh, shipped);
-  } else {
+    read = fromFile = ReadSpringFile(fresh, shipped);
+  }
+  // Without a default spring, or with one that could not be read (told), the new spring is
+  // calculated as it stands: the window never shows it with bare results.
+  if (!fromFile) {
     k.ErrorFlag = false;
     CalcSpring(fresh);
   }

@@ -262,6 +262,27 @@ TEST_F(MenuCommandsTest, FileNewStartsFromTheDefaultSpringWithNothingOfTheOldOne
   datafolder.Shipped = shippedBefore;
 }
 
+// A default spring that cannot be read is told; the input then ends after the drawing texts, and the
+// window holds a new spring calculated like any other: never bare fields (no turns, no strength, NAN).
+TEST_F(MenuCommandsTest, ADamagedDefaultSpringIsToldAndTheNewSpringIsStillCalculated) {
+  test::writeFile(scratch_ / "null.qva", "kaputt\r\n\x8E\x99\x9A Gr\x94\xE1" "e\r\n");
+  programState.InputModified = false;
+  test::OnNextModalOf<DrawingTextsForm>([&](DrawingTextsForm* t) {
+    Type(t->drawingNameEdit, "Neue Feder");
+    QTest::mouseClick(t->okButton, Qt::LeftButton);
+  });
+  graphicsState.DisplayList.clear();
+  Item("fileNewAction")->trigger();
+  const auto& asked = test::scriptedPrompter().asked();
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const AskRecord& r) {
+    return r.text.find("null.qva fehlerhaft, Zeile 1") != std::string::npos;
+  })) << "the damaged file is named";
+  EXPECT_GT(spring().product.TurnCount, 0);
+  EXPECT_GT(spring().family.PermissibleStress, 0);
+  EXPECT_GT(graphicsState.DisplayList.size(), 100u) << "the window shows the spring it holds";
+  EXPECT_FALSE(ScreenShows("NAN"));
+}
+
 // A material chosen in place of one the table no longer has is input the file does not hold: the
 // close asks to save it.
 TEST_F(MenuCommandsTest, AMaterialChosenWhileOpeningIsUnsavedInput) {
