@@ -114,7 +114,13 @@ void ExportTextToExcel(const std::string& fileName) {
     return;
   }
   std::string full;
+  // Reading the spring file for the workbook opens no other file: the current one stays named as
+  // it was (a name from the command line keeps its path and extension).
+  const std::string current = programState.CurrentFileName;
+  const bool hasPath = programState.FileNameHasPath;
   AskReadFile(fileName, full);
+  programState.CurrentFileName = current;
+  programState.FileNameHasPath = hasPath;
   if (programState.ErrorFlag) return;
   ExcelAppState& app = spreadsheetApp.ExcelApp;
   if (app.workbookPath.empty()) app.workbookPath = WorkPath(programState.ProgStem + ".xlsx");

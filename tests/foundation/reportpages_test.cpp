@@ -161,8 +161,13 @@ TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
   const fs::path text = scratch / "bericht.txt";
   test::writeFile(text, "Ergebnisse\r\n\r\n  Bandst\x84rke  t  mm  0.2\r\n20 \xF8" "C & <mehr>\r\n");
   programState.DataExt = "txt";
+  // The file named on the command line, as the export gets it: it stays the current file, named so.
+  programState.CurrentFileName = text.string();
+  programState.FileNameHasPath = true;
   ExportTextToExcel(text.string());
   ASSERT_FALSE(programState.ErrorFlag);
+  EXPECT_TRUE(programState.FileNameHasPath) << "the footer and the report would name " << text.string() << ".txt";
+  EXPECT_EQ(programState.CurrentFileName, text.string());
   const std::string xlsx = workdir.Dir + "/qorva.xlsx";
   EXPECT_EQ(test::readFile(scratch / "fremd"), "fremd");
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
