@@ -207,7 +207,7 @@ int32_t CopyToDelimited(const std::string& file) {
   XbFSplit(name, dir, base, ext);
   std::string tmpl = dir + "XBP" + base + "XXXXXX";
   int out = SysMakeTemp(tmpl, 0);
-  const std::string context = name + " [CopyToDelimited]";
+  const std::string context = XbMsgName(name) + " [CopyToDelimited]";
   if (out < 0) {
     XbSetError(XbIoCode(errno), context);
     return 0;

@@ -370,6 +370,8 @@ std::string XbOemToAnsi(const std::string& s) {
   return r;
 }
 
+std::string XbMsgName(const std::string& name) { return XbOemToAnsi(name); }
+
 std::string XbAnsiToUtf8(const std::string& s) {
   std::string out;
   out.reserve(s.size() + s.size() / 4);
@@ -987,7 +989,7 @@ void XbDeleteFiles(const std::string& nameOrPattern) {
   engineState.XbErrorCode = 0;
   if (nameOrPattern.find_first_of("*?") == std::string::npos) {
     int32_t rc = XbDeleteOneFile(nameOrPattern);
-    if (rc != 0) XbSetError(static_cast<uint16_t>(rc), "Fehler beim L\xF6schen von " + nameOrPattern);
+    if (rc != 0) XbSetError(static_cast<uint16_t>(rc), "Fehler beim L\xF6schen von " + XbMsgName(nameOrPattern));
     return;
   }
   TXbSearchRec rec;
@@ -999,7 +1001,7 @@ void XbDeleteFiles(const std::string& nameOrPattern) {
     rc = XbFindNext(rec);
   }
   XbFindClose(rec);
-  if (failed > 0) XbSetError(5, decimal(failed) + " Datei(en) mit Namen wie " + nameOrPattern);
+  if (failed > 0) XbSetError(5, decimal(failed) + " Datei(en) mit Namen wie " + XbMsgName(nameOrPattern));
 }
 
 std::string UniqueFilename() {

@@ -183,6 +183,10 @@ void XbAnsiToOemBuff(uint8_t* p, size_t n);
 void XbOemToAnsiBuff(uint8_t* p, size_t n);
 // Windows 1252 text -> UTF-8 for the platform seams.
 std::string XbAnsiToUtf8(const std::string& s);
+// A name the engine was handed (file, index, memo or alias name: a program text in the DOS code
+// page) as it goes into an error context or message, which hold Windows text: XbOemToAnsi(name).
+// Every name enters a context through this once; a context is never converted as a whole.
+std::string XbMsgName(const std::string& name);
 
 // ---- Strings (Windows character set) --------------------------------------------------------
 

@@ -16,7 +16,7 @@ namespace qorva {
 
 bool TXbFileDataSet::s_OpenArea() {
   if (CreateIfNotFound && !dbfFileName_.empty() && !XbFileExists(dbfFileName_) && !CreateTableFromDefs())
-    XbMessageBox("Konnte \"" + dbfFileName_ + "\" nicht erzeugen", "", 0);
+    XbMessageBox("Konnte \"" + XbMsgName(dbfFileName_) + "\" nicht erzeugen", "", 0);
   std::string command = dbfFileName_;
   if (Exclusive) command += " EXCLUSIVE";
   if (!Alias.empty()) command += " ALIAS " + Alias;
@@ -98,7 +98,7 @@ bool TXbFileDataSet::OpenIndexList() {
   for (const std::string& text : IndexList) {
     IndexLine l;
     if (!ParseIndexLine(text, l)) {
-      XbSetError(220, "IndexList: " + text);
+      XbSetError(220, "IndexList: " + XbMsgName(text));
       return false;
     }
     lines.push_back(l);
@@ -134,7 +134,7 @@ bool TXbFileDataSet::OpenIndexList() {
       if (canMake) {
         std::unique_ptr<ProgressWindow> progress;
         if (ShowProgress) {
-          progress = std::make_unique<ProgressWindow>("Indexing " + l.file + "...", 100);
+          progress = std::make_unique<ProgressWindow>("Indexing " + XbMsgName(l.file) + "...", 100);
           SetMakeIndexProgress([p = progress.get()] { p->Step(); }, 100);
         }
         IndexStep([&] { qorva::IndexOn(l.file, l.key); });
@@ -145,7 +145,7 @@ bool TXbFileDataSet::OpenIndexList() {
     const uint16_t code = engineState.XbErrorCode;
     CloseIndexes();
     if (code != 0) {
-      XbSetError(code, l.file);
+      XbSetError(code, XbMsgName(l.file));
       return false;
     }
   }
@@ -153,7 +153,7 @@ bool TXbFileDataSet::OpenIndexList() {
     if (IndexStep([&] { Set_Index_To(l.file, l.order); }) != 0) {
       const uint16_t code = engineState.XbErrorCode;
       CloseIndexes();
-      XbSetError(code, l.file);
+      XbSetError(code, XbMsgName(l.file));
       return false;
     }
   }
@@ -198,7 +198,7 @@ void TXbFileDataSet::SetIndexToCB(const std::string& indexFile, int32_t order, T
   s_SelectArea("SetIndexToCB");
   LinkIndexUnit();
   if (order < 1 || order > 16) {
-    XbSetError(220, "SetIndexToCB: " + indexFile);
+    XbSetError(220, "SetIndexToCB: " + XbMsgName(indexFile));
     return;
   }
   keyMakers_[static_cast<size_t>(order)] = keyMaker;
@@ -362,7 +362,7 @@ std::unique_ptr<TXbBlobStream> TXbFileDataSet::CreateBlobStream(int field, uint8
 
 TXbBlobStream::TXbBlobStream(TXbFileDataSet& dataset, int field, uint8_t mode)
     : dataset_(dataset), field_(field), mode_(mode) {
-  if (!dataset_.Active()) throw EXbDatasetError(1103, "DataSet must be active. " + dataset_.Alias);
+  if (!dataset_.Active()) throw EXbDatasetError(1103, "DataSet must be active. " + XbMsgName(dataset_.Alias));
   if (field < 0 || field >= static_cast<int>(dataset_.FieldDefs().size()) ||
       dataset_.FieldDefs()[static_cast<size_t>(field)].Type != 'M')
     throw EXbDatasetError(1103, "CreateBlobStream: kein Memofeld");

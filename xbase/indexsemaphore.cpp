@@ -80,14 +80,14 @@ class Sem {
       WaitMs(indexSemaphore.RegionLockWaitMs);
     }
     IndexError(1202, num(indexSemaphore.RegionLockTries * indexSemaphore.RegionLockWaitMs / 1000) +
-                         " second timeout: Cannot lock index semaphore file: " + s_.FileName + " " + action_ +
+                         " second timeout: Cannot lock index semaphore file: " + XbMsgName(s_.FileName) + " " + action_ +
                          "\r\nPossible cause: Network lock limit exceeded\r\n Lock result code: " + num(rc));
   }
   void unlockRegion() {
     if (!s_.RegionLocked) return;
     s_.RegionLocked = false;
     uint16_t rc = LockRange(true, s_.File, kRegionOffset, kRegionLength);
-    if (rc != 0) IndexError(rc, "Cannot unlock index semaphore file: " + s_.FileName + " " + action_);
+    if (rc != 0) IndexError(rc, "Cannot unlock index semaphore file: " + XbMsgName(s_.FileName) + " " + action_);
   }
   bool tryRead() {
     uint8_t b[4];
@@ -102,14 +102,14 @@ class Sem {
     if (tryRead()) return;
     int err = errno;
     unlockRegion();
-    IndexError(XbIoCode(err ? err : EIO), "Cannot read: " + s_.FileName + " " + action_);
+    IndexError(XbIoCode(err ? err : EIO), "Cannot read: " + XbMsgName(s_.FileName) + " " + action_);
   }
   void write() {
     uint8_t b[4] = {s_.Users, s_.Access, static_cast<uint8_t>(s_.Counter & 0xFF), static_cast<uint8_t>(s_.Counter >> 8)};
     int err = XbWriteAt(s_.File, 0, b, 4);
     if (err == 0) return;
     unlockRegion();
-    IndexError(XbIoCode(err), "Cannot write to: " + s_.FileName + " " + action_);
+    IndexError(XbIoCode(err), "Cannot write to: " + XbMsgName(s_.FileName) + " " + action_);
   }
   const char* action() const { return action_; }
 
@@ -124,7 +124,7 @@ void takeTableByte(const std::string& file, const char* action) {
     if (LockSemaphoreByte()) return;
     WaitMs(10);
   }
-  IndexError(1202, "Cannot lock database for: " + file + " Action=" + action + " [Database Semaphore]");
+  IndexError(1202, "Cannot lock database for: " + XbMsgName(file) + " Action=" + action + " [Database Semaphore]");
 }
 
 struct TableByteRelease {
@@ -154,20 +154,20 @@ void login(uint8_t area, TDbfControlBlock& cb) {
   if (!XbFileExists(st->FileName)) {
     int fd = -1;
     uint16_t rc = XbCreateFile(st->FileName, fd);
-    if (rc != 0) IndexError(rc, "Cannot open/create: " + st->FileName + " LOGIN");
+    if (rc != 0) IndexError(rc, "Cannot open/create: " + XbMsgName(st->FileName) + " LOGIN");
     guard.created = true;
     uint8_t zero[4] = {0, 0, 0, 0};
     int err = XbWriteAt(fd, 0, zero, 4);
     XbCloseFile(fd);
-    if (err != 0) IndexError(XbIoCode(err), "Cannot write to: " + st->FileName + " Action=LOGIN [Database Semaphore]");
+    if (err != 0) IndexError(XbIoCode(err), "Cannot write to: " + XbMsgName(st->FileName) + " Action=LOGIN [Database Semaphore]");
     rc = XbOpenFile(st->FileName, XbModeReadWriteDenyNone, st->File);
-    if (rc != 0) IndexError(rc, "Cannot open: " + st->FileName + " Action=LOGIN [Database Semaphore]");
+    if (rc != 0) IndexError(rc, "Cannot open: " + XbMsgName(st->FileName) + " Action=LOGIN [Database Semaphore]");
     sem.lockRegion();
     st->Users = st->Access = 0;
     st->Counter = 0;
   } else {
     uint16_t rc = XbOpenFile(st->FileName, XbModeReadWriteDenyNone, st->File);
-    if (rc != 0) IndexError(rc, "Cannot open: " + st->FileName + " LOGIN");
+    if (rc != 0) IndexError(rc, "Cannot open: " + XbMsgName(st->FileName) + " LOGIN");
     sem.lockRegion();
     if (othersHold(st->File, kUserByte)) {
       sem.read();
@@ -219,7 +219,7 @@ void readAction(TSemaphoreState& st, uint8_t action) {
   } else {
     if (--st.ReadNesting < 0) {
       st.ReadNesting = 0;
-      IndexError(254, "Unbalanced IncRead/DecRead for semaphore file: " + st.FileName + " " + sem.action());
+      IndexError(254, "Unbalanced IncRead/DecRead for semaphore file: " + XbMsgName(st.FileName) + " " + sem.action());
     }
     if (st.ReadNesting != 0) return;
   }
@@ -259,7 +259,7 @@ void lockAction(TSemaphoreState& st) {
   if (!st.RegionLocked || st.Access != 0) {
     sem.unlockRegion();
     --st.LockNesting;
-    IndexError(1202, num(indexSemaphore.SemaphoreLockTimeout) + " second timeout, cannot read: " + st.FileName +
+    IndexError(1202, num(indexSemaphore.SemaphoreLockTimeout) + " second timeout, cannot read: " + XbMsgName(st.FileName) +
                          "\r\nPossible cause: Other user's program has terminated abnormally.\r\n"
                          "Cure: Log all users of this application off the network,\r\nthen delete " +
                          st.FileName);
@@ -273,7 +273,7 @@ void unlockAction(TSemaphoreState& st) {
   if (--st.LockNesting < 0) {
     st.LockNesting = 0;
     sem.unlockRegion();
-    IndexError(254, "Unbalanced Lock/Unlock for semaphore file: " + st.FileName + " " + sem.action());
+    IndexError(254, "Unbalanced Lock/Unlock for semaphore file: " + XbMsgName(st.FileName) + " " + sem.action());
   }
   if (st.LockNesting != 0 || !st.RegionLocked) return;
   sem.read();

@@ -224,7 +224,7 @@ bool BlockFits(int64_t pos, uint16_t bs) { return pos / bs <= 0x7FFFFFFF && pos 
 // Appends bytes as one memo of the current area: with a block header, or as dBase III text.
 int32_t AppendMemoBytes(const std::string& data, bool withHeader) {
   TMemoControlBlock* m = CurrentMemo();
-  const std::string ctx = m->FileName;
+  const std::string ctx = XbMsgName(m->FileName);
   const int64_t pos = LockMemoPadAndSeekEOF("AddMemo()");
   if (pos == 0) return 0;
   if (!BlockFits(pos + static_cast<int64_t>(data.size()) + 8, m->BlockSize)) {
@@ -326,7 +326,7 @@ void OpenMemofile(const std::string& nameWithoutExt) {
   const uint8_t type = GetMemoType();
   const std::string name = XbDefaultExt(nameWithoutExt, MemoFileExt(type));
   if (cb->MemoBlock) {
-    XbSetError(1007, name + " [USE]");
+    XbSetError(1007, XbMsgName(name) + " [USE]");
     return;
   }
   auto m = std::make_shared<TMemoControlBlock>();
@@ -337,7 +337,7 @@ void OpenMemofile(const std::string& nameWithoutExt) {
   uint16_t rc = XbOpenFile(m->FileName, mode, m->File);
   engineState.XbErrorCode = rc;
   if (rc != 0) {
-    XbSetError(rc, "Memo-Datei nicht gefunden: " + name + " [USE]");
+    XbSetError(rc, "Memo-Datei nicht gefunden: " + XbMsgName(name) + " [USE]");
     return;
   }
   m->MemoType = type;
@@ -360,7 +360,7 @@ void CloseMemofile() {
   uint16_t rc = XbCloseFile(cb->MemoBlock->File);  // its write lock goes with it
   cb->MemoBlock.reset();
   engineState.XbErrorCode = rc;
-  if (rc != 0) XbSetError(rc, name + " [CloseMemofile]");
+  if (rc != 0) XbSetError(rc, XbMsgName(name) + " [CloseMemofile]");
 }
 
 void CreateMemofile(const std::string& name) { NewMemoFile(name, 0x8B, 512, "CreateMemofile()"); }
@@ -393,13 +393,13 @@ int64_t LockMemoPadAndSeekEOF(const std::string& routine) {
   if (!m) return 0;
   // The area's own write stream is still adding to the end of the file.
   if ((m->Blob.Active && m->Blob.Mode == 2) || !LockMemo(*m, AreaExclusive())) {
-    XbSetError(1017, m->FileName + " [" + routine + "]");
+    XbSetError(1017, XbMsgName(m->FileName) + " [" + routine + "]");
     return 0;
   }
   int err = 0;
   int64_t pos = PadToBlock(m->File, m->MemoType, m->BlockSize, err);
   if (pos < 0) {
-    MemoError(XbIoCode(err), m->FileName + " [LockMemoPadAndSeekEOF]");
+    MemoError(XbIoCode(err), XbMsgName(m->FileName) + " [LockMemoPadAndSeekEOF]");
     return 0;
   }
   return pos;
@@ -416,11 +416,11 @@ bool UpdateMemoHeader() {
   else
     PutLe32(next, blocks);
   if (size < 0 || XbWriteAt(m->File, 0, next, 4) != 0) {
-    MemoError(29, m->FileName + " [UpdateMemoHeader()]");
+    MemoError(29, XbMsgName(m->FileName) + " [UpdateMemoHeader()]");
     return false;
   }
   if (!UnlockMemo(*m, AreaExclusive())) {
-    XbSetError(1018, m->FileName);
+    XbSetError(1018, XbMsgName(m->FileName));
     return false;
   }
   return true;
@@ -430,7 +430,7 @@ bool WriteGroupHeader(int64_t position, uint32_t length) {
   TMemoControlBlock* m = CurrentMemo();
   if (!m) return false;
   if (PutGroupHeader(m->File, m->MemoType, position, length) != 0) {
-    MemoError(29, m->FileName + " [WriteGroupHeader()]");
+    MemoError(29, XbMsgName(m->FileName) + " [WriteGroupHeader()]");
     return false;
   }
   return true;
@@ -443,7 +443,7 @@ bool CheckMemoField(const std::string& routine) {
     return false;
   }
   if (!cb->MemoBlock) {
-    XbSetError(1019, AreaFileName() + " No Memo Field [" + routine + "]");
+    XbSetError(1019, XbMsgName(AreaFileName()) + " No Memo Field [" + routine + "]");
     return false;
   }
   return true;
@@ -481,7 +481,7 @@ int32_t CopyMemo(uint8_t sourceArea, int32_t ref) {
     return 0;
   }
   if (r == CopyResult::ReadError) {
-    MemoError(XbIoCode(err), srcArea->MemoBlock->FileName + " [AppendFrom/CopyTo]");
+    MemoError(XbIoCode(err), XbMsgName(srcArea->MemoBlock->FileName) + " [AppendFrom/CopyTo]");
     return 0;
   }
   // Nothing to copy (no such memo, a header that does not match): no memo, and the lock goes.
@@ -496,7 +496,7 @@ void PackMemofile() {
   TMemoControlBlock* m = CurrentMemo();
   if (!cb || !m) return;
   engineState.XbErrorCode = 0;
-  const std::string ctx = m->FileName;
+  const std::string ctx = XbMsgName(m->FileName);
   const int64_t size = MemoFileSize(*m);
   if (size < 0) {
     XbSetError(XbIoCode(errno), ctx + " [PackMemofile]");
@@ -647,16 +647,16 @@ bool ReadPieces(const std::string& routine, int32_t ref, const std::function<boo
   int err = 0;
   switch (FindSpan(m, ref, span, err)) {
     case SpanResult::Beyond:
-      XbSetError(1003, m.FileName + " Record # " + Num(RecNo()) + " [GetMemo]");
+      XbSetError(1003, XbMsgName(m.FileName) + " Record # " + Num(RecNo()) + " [GetMemo]");
       return false;
     case SpanResult::Unreadable:
-      XbSetError(30, m.FileName);
+      XbSetError(30, XbMsgName(m.FileName));
       return false;
     case SpanResult::Mismatch: return true;
     case SpanResult::Ok: break;
   }
   if (!ForEachPiece(m, span, fn, err)) {
-    XbSetError(30, m.FileName);
+    XbSetError(30, XbMsgName(m.FileName));
     return false;
   }
   return true;

@@ -27,7 +27,7 @@ void Reset(TBlobDescriptor& b) { b = TBlobDescriptor{}; }
 
 // Resets the stream, releases the write lock, then reports.
 void BlobError(TMemoControlBlock& m, uint16_t code, const std::string& routine) {
-  const std::string ctx = Num(m.Blob.Block) + " " + m.FileName + " Record # " + Num(RecNo()) + " [" + routine + "]";
+  const std::string ctx = Num(m.Blob.Block) + " " + XbMsgName(m.FileName) + " Record # " + Num(RecNo()) + " [" + routine + "]";
   Reset(m.Blob);
   MemoError(code, ctx);
 }
@@ -126,7 +126,7 @@ int32_t CreateBlobDescriptor(bool convert, int32_t ref, uint8_t mode) {
     const uint8_t mark[4] = {0xFF, 0xFF, 0xFF, 0x7F};
     if (XbWriteAt(m.File, pos, mark, 4) != 0) {
       Reset(b);
-      MemoError(29, m.FileName + " [CreateBlobDescriptor]");
+      MemoError(29, XbMsgName(m.FileName) + " [CreateBlobDescriptor]");
       return 0;
     }
   }

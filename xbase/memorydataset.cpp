@@ -481,7 +481,7 @@ bool TXbMemoryDataSet::WriteToDisk() {
   std::string tmpl = dir + "XBP" + base + "XXXXXX.DBF";
   const int fd = SysMakeTemp(tmpl, 0, 4);
   if (fd < 0) {
-    XbSetError(XbIoCode(errno), "Fehler beim Schreiben von " + target + " [WriteToDisk]");
+    XbSetError(XbIoCode(errno), "Fehler beim Schreiben von " + XbMsgName(target) + " [WriteToDisk]");
     return false;
   }
   ::close(fd);
@@ -507,7 +507,7 @@ bool TXbMemoryDataSet::WriteToDisk() {
     if (tfd < 0 || ::fsync(tfd) != 0 || SysRename(temp, target) != 0) {
       ok = false;
       code = XbIoCode(errno);
-      context = "Fehler beim Schreiben von " + target + " [WriteToDisk]";
+      context = "Fehler beim Schreiben von " + XbMsgName(target) + " [WriteToDisk]";
     }
     if (tfd >= 0) ::close(tfd);
   }

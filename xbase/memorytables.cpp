@@ -212,7 +212,7 @@ bool AddLL(TDbfControlBlock& cb) {
     case ASCENDING:
     case DESCENDING: {
       if (!l.KeyMaker) {
-        XbSetError(1100, cb.Alias + " ist eine \"sortierte\" virtuelle Datei ohne Schl\xFC" "sselfunktion. [Append/InsertRec/PushRec]");
+        XbSetError(1100, XbMsgName(cb.Alias) + " ist eine \"sortierte\" virtuelle Datei ohne Schl\xFC" "sselfunktion. [Append/InsertRec/PushRec]");
         return false;
       }
       const Key k = KeyOfBuffer(cb, l);
@@ -223,7 +223,7 @@ bool AddLL(TDbfControlBlock& cb) {
       break;
     }
     default:
-      XbSetError(1100, Num(cb.VFileMode) + " ist ein ung\xFCltiger VFile-Mode f\xFCr " + cb.Alias +
+      XbSetError(1100, Num(cb.VFileMode) + " ist ein ung\xFCltiger VFile-Mode f\xFCr " + XbMsgName(cb.Alias) +
                            " [(AddLL) VFiles INTERNAL ERROR]");
       return false;
   }
@@ -295,7 +295,7 @@ TDbfControlBlock* VirtualArea(const std::string& routine) {
     return nullptr;
   }
   if (!cb->IsVirtual) {
-    XbSetError(1100, cb->Alias + " ist keine virtuelle Datei." + " [" + routine + "]");
+    XbSetError(1100, XbMsgName(cb->Alias) + " ist keine virtuelle Datei." + " [" + routine + "]");
     return nullptr;
   }
   return cb;
@@ -316,7 +316,7 @@ void VFileDispatch(TDbfControlBlock& cb) {
       engineState.XbErrorCode = 0;
       if (n < 1 || n > cb.RecCount) {
         XbSetError(212, "Versuch auf ung\xFCltigen Datensatz zu positionieren " + Num(n) +
-                            "  Anzahl Datens\xE4tze in Datenbank ist " + Num(cb.RecCount) + cb.Alias + " [VFiles]");
+                            "  Anzahl Datens\xE4tze in Datenbank ist " + Num(cb.RecCount) + XbMsgName(cb.Alias) + " [VFiles]");
         return;
       }
       Position(cb, l, n);
@@ -387,7 +387,7 @@ void AddStru(const std::vector<TDbfFieldEntry>& defs) {
       case 'F':
       case 'N':
         if (f.Len == 0) {
-          XbSetError(211, "Ung\xFCltige L\xE4nge, Feldname: \"" + f.Name + "\" in VFile-Felderliste. Alias= " + cb->Alias +
+          XbSetError(211, "Ung\xFCltige L\xE4nge, Feldname: \"" + f.Name + "\" in VFile-Felderliste. Alias= " + XbMsgName(cb->Alias) +
                               " [AddStru]");
           return;
         }
@@ -400,7 +400,7 @@ void AddStru(const std::vector<TDbfFieldEntry>& defs) {
         f.Dec = 0;
         break;
       default:
-        XbSetError(211, "Ung\xFCltiger Typ \"" + std::string(1, f.Type) + "\" in VFile-Felderliste. Alias= " + cb->Alias +
+        XbSetError(211, "Ung\xFCltiger Typ \"" + std::string(1, f.Type) + "\" in VFile-Felderliste. Alias= " + XbMsgName(cb->Alias) +
                             " [AddStru]");
         return;
     }
@@ -420,7 +420,7 @@ void AddStru(const std::vector<TDbfFieldEntry>& defs) {
     cb->RecLen = static_cast<uint16_t>(size);
   } else if (cb->RecLen != 0 && size > cb->RecordBufferSize) {
     // The field functions would write past the caller's buffer.
-    XbSetError(211, "Datensatzpuffer zu klein f\xFCr die VFile-Felderliste. Alias= " + cb->Alias + " [AddStru]");
+    XbSetError(211, "Datensatzpuffer zu klein f\xFCr die VFile-Felderliste. Alias= " + XbMsgName(cb->Alias) + " [AddStru]");
     return;
   }
   cb->Fields = std::move(fields);
@@ -445,7 +445,7 @@ void Set_VFileMode_To(LStatusType mode) {
   TDbfControlBlock* cb = VirtualArea("Set_VFileMode_To");
   if (!cb) return;
   if (cb->RecCount >= 2 && (mode == ASCENDING || mode == DESCENDING) && cb->VFileMode != mode) {
-    XbSetError(1100, "Sortiermodus kann nicht gesetzt werden: Virtuelle Datei enth\xE4lt Datens\xE4tze. (" + cb->Alias +
+    XbSetError(1100, "Sortiermodus kann nicht gesetzt werden: Virtuelle Datei enth\xE4lt Datens\xE4tze. (" + XbMsgName(cb->Alias) +
                          ") [(Set_VFileMode_To) VFiles]");
     return;
   }
@@ -457,11 +457,11 @@ void SortVFile(LStatusType mode) {
   if (!cb) return;
   TVFileList& l = ListOf(*cb);
   if (!l.KeyMaker) {
-    XbSetError(1100, cb->Alias + " hat keine Schl\xFCsselfunktion.  Datens\xE4tze k\xF6nnen nicht sortiert werden. [SortVFile]");
+    XbSetError(1100, XbMsgName(cb->Alias) + " hat keine Schl\xFCsselfunktion.  Datens\xE4tze k\xF6nnen nicht sortiert werden. [SortVFile]");
     return;
   }
   if (mode != ASCENDING && mode != DESCENDING) {
-    XbSetError(220, "Sortiermodus ist nicht aufsteigend oder absteigend f\xFCr " + cb->Alias + " [(SortVFile) VFiles]");
+    XbSetError(220, "Sortiermodus ist nicht aufsteigend oder absteigend f\xFCr " + XbMsgName(cb->Alias) + " [(SortVFile) VFiles]");
     return;
   }
   // Each record, first to last, is inserted into a new sorted list.

@@ -108,7 +108,7 @@ uint32_t blocksOnDisk(const TNdxControlBlock& b) {
 }
 
 [[noreturn]] void corrupt(const TNdxControlBlock& b, uint32_t no, const std::string& what) {
-  fail(254, "Index-Datei besch\xE4" "digt: " + what + " (Knoten " + num(no) + ") " + b.FileName + " [SeekAndRead]");
+  fail(254, "Index-Datei besch\xE4" "digt: " + what + " (Knoten " + num(no) + ") " + XbMsgName(b.FileName) + " [SeekAndRead]");
 }
 
 // ---- Node cache ---------------------------------------------------------------------------------
@@ -178,13 +178,13 @@ const TNdxNode& lookNode(TNdxControlBlock& b, uint32_t no, TNdxNode& scratch) {
 void readNodeFromFile(TNdxControlBlock& b, uint32_t no, TNdxNode& node) {
   if (no == 0) {
     fail(254, "Ung\xFCltige Knotennummer (0) in DBF-Bereich " + areaText() + "\n, Ordnung " + num(b.Order) + " " +
-                  b.FileName + " [GetNode]");
+                  XbMsgName(b.FileName) + " [GetNode]");
   }
   // Another program may have added nodes since the anchor was read.
   if (no >= b.Header.NextFree) b.Header.NextFree = std::max(b.Header.NextFree, blocksOnDisk(b));
   if (no >= b.Header.NextFree) corrupt(b, no, "Knotennummer hinter dem Dateiende");
   int64_t got = XbReadAt(b.IndexFile, int64_t{no} * NdxBlockSize, node.data(), NdxBlockSize);
-  if (got < 0) fail(XbIoCode(errno), "Fehler beim Lesen der Index-Datei: " + b.FileName + " [SeekAndRead]");
+  if (got < 0) fail(XbIoCode(errno), "Fehler beim Lesen der Index-Datei: " + XbMsgName(b.FileName) + " [SeekAndRead]");
   if (got != NdxBlockSize) corrupt(b, no, "Knoten unvollst\xE4ndig");
   Node v{b.Header, node.data()};
   uint32_t n = rd32(node.data());
@@ -229,7 +229,7 @@ void writeNode(TNdxControlBlock& b, uint32_t no, TNdxNode& node) {
   else if (b.Cache) b.Cache->forget(no);
   if (err != 0) {
     markDamaged(b);
-    fail(XbIoCode(err), "Fehler beim Schreiben der Index-Datei: " + b.FileName + " [SeekAndWrite]");
+    fail(XbIoCode(err), "Fehler beim Schreiben der Index-Datei: " + XbMsgName(b.FileName) + " [SeekAndWrite]");
   }
 }
 
@@ -239,7 +239,7 @@ void markUnfinished(TNdxControlBlock& b) {
   const uint8_t one = 1;
   int err = XbWriteAt(b.IndexFile, kDamageMark, &one, 1);
   forgetAnchor(b);
-  if (err != 0) fail(XbIoCode(err), "Fehler beim Schreiben der Index-Datei: " + b.FileName + " [SeekAndWrite]");
+  if (err != 0) fail(XbIoCode(err), "Fehler beim Schreiben der Index-Datei: " + XbMsgName(b.FileName) + " [SeekAndWrite]");
   b.AnchorModified = true;
 }
 
@@ -508,7 +508,7 @@ void writeAnchor(TNdxControlBlock& b) {
   forgetAnchor(b);
   if (err != 0) {
     markDamaged(b);
-    IndexError(XbIoCode(err), "Fehler beim Schreiben der Index-Datei:  " + b.FileName + " [WriteAnchorNode]");
+    IndexError(XbIoCode(err), "Fehler beim Schreiben der Index-Datei:  " + XbMsgName(b.FileName) + " [WriteAnchorNode]");
     return;
   }
   b.AnchorModified = false;
@@ -552,9 +552,9 @@ std::string keyOf(TNdxControlBlock& b) {
       for (size_t i = 0; i < std::min<size_t>(k.size(), 100); ++i) k[i] = static_cast<char>(k[i] ^ 0xFF);
     return k;
   }
-  if (!b.CompiledKey || !engineState.ParserHooks.EvalExpr) fail(222, "Kein Schl\xFCsselausdruck " + b.FileName);
+  if (!b.CompiledKey || !engineState.ParserHooks.EvalExpr) fail(222, "Kein Schl\xFCsselausdruck " + XbMsgName(b.FileName));
   const void* r = engineState.ParserHooks.EvalExpr(b.CompiledKey);
-  if (!r) fail(222, "Schl\xFCsselausdruck ohne Wert " + b.FileName);
+  if (!r) fail(222, "Schl\xFCsselausdruck ohne Wert " + XbMsgName(b.FileName));
   if (!b.CharKey) {
     double v = 0;
     std::memcpy(&v, r, 8);
@@ -839,7 +839,7 @@ namespace ndx {
 uint32_t takeNode(TNdxControlBlock& b) {
   // Nodes another program appended are never handed out twice.
   b.Header.NextFree = std::max(b.Header.NextFree, blocksOnDisk(b));
-  if (b.Header.NextFree >= 0x7FFFFFFFu) fail(254, "Index-Datei voll " + b.FileName + " [AppendIndex]");
+  if (b.Header.NextFree >= 0x7FFFFFFFu) fail(254, "Index-Datei voll " + XbMsgName(b.FileName) + " [AppendIndex]");
   b.AnchorModified = true;
   return b.Header.NextFree++;
 }
@@ -1141,8 +1141,8 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
       if (!o || upperPath(o->FileName) != mine) continue;
       TDbfControlBlock* other = AreaBlock(a);
       if (a == area() || !other || upperPath(other->FileName) != upperPath(cb.FileName))
-        IndexError(220, "Index-Datei bereits ge\xF6" "ffnet: " + name + " f\xFCr " + (other ? other->FileName : "") +
-                            "\n\rVersuch gleichnamigen Index zu setzen f\xFCr " + cb.FileName +
+        IndexError(220, "Index-Datei bereits ge\xF6" "ffnet: " + XbMsgName(name) + " f\xFCr " + (other ? XbMsgName(other->FileName) : "") +
+                            "\n\rVersuch gleichnamigen Index zu setzen f\xFCr " + XbMsgName(cb.FileName) +
                             ". [OpenIndex/Set_Index_To]");
     }
   uint16_t mode = cb.Exclusive ? 0x02 : 0x42;
@@ -1154,7 +1154,7 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   } drop{b};
   b->FileName = name;
   uint16_t rc = XbOpenFile(name, mode, b->IndexFile);
-  if (rc != 0) IndexError(rc, "Kann Index nicht \xF6" "ffnen: " + name + kOpenCtx);
+  if (rc != 0) IndexError(rc, "Kann Index nicht \xF6" "ffnen: " + XbMsgName(name) + kOpenCtx);
   // Size and anchor are taken together while no other program writes.
   struct stat st {};
   uint8_t anchor[NdxBlockSize];
@@ -1167,8 +1167,8 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
     SetReadSemaphoreProc(false);
   }
   if (statRc != 0 || st.st_size < 2 * NdxBlockSize)
-    IndexError(222, "Kann Index nicht \xF6" "ffnen: " + name + kOpenCtx);
-  if (got != NdxBlockSize) IndexError(222, "Kann Index nicht \xF6" "ffnen: " + name + kOpenCtx);
+    IndexError(222, "Kann Index nicht \xF6" "ffnen: " + XbMsgName(name) + kOpenCtx);
+  if (got != NdxBlockSize) IndexError(222, "Kann Index nicht \xF6" "ffnen: " + XbMsgName(name) + kOpenCtx);
   b->Header = headerFromBytes(anchor);
   b->TableStamp = static_cast<uint32_t>(anchor[kTableStampAt] | anchor[kTableStampAt + 1] << 8 | anchor[kTableStampAt + 2] << 16);
   b->Damaged = anchor[kDamageMark] != 0;
@@ -1176,7 +1176,7 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   const uint32_t blocks = static_cast<uint32_t>(std::min<int64_t>(st.st_size / NdxBlockSize, 0x7FFFFFFF));
   const std::string fault = headerFault(b->Header, blocks);
   if (!fault.empty())
-    IndexError(222, "Index-Datei besch\xE4" "digt (" + fault + ") " + name + kOpenCtx);
+    IndexError(222, "Index-Datei besch\xE4" "digt (" + fault + ") " + XbMsgName(name) + kOpenCtx);
   std::string text(reinterpret_cast<const char*>(anchor + 24), strnlen(reinterpret_cast<const char*>(anchor + 24), 100));
   if (cb.OemConvert) text = XbOemToAnsi(text);
   text = NormalizeExpr(text);
@@ -1187,12 +1187,12 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   b->CharKey = b->Header.KeyType == 'C';
   if (!keyMaker) {
     if (marker)
-      IndexError(223, "KeyMaker-Funktion ben\xF6tigt, \"" + name + "\" wurde von KeyMaker-Funktion erzeugt." + kOpenCtx);
+      IndexError(223, "KeyMaker-Funktion ben\xF6tigt, \"" + XbMsgName(name) + "\" wurde von KeyMaker-Funktion erzeugt." + kOpenCtx);
     if (!engineState.ParserUnitLinked || !engineState.ParserHooks.AssignExpr)
       IndexError(221, "XBParser-Unit nicht eingebunden. [OpenIndex/Set_Index_To]");
     b->CompiledKey = text.empty() ? nullptr : engineState.ParserHooks.AssignExpr(text);
     if (!b->CompiledKey)
-      IndexError(222, "Ung\xFCltiger dBASE-Schl\xFCsselausdruck oder Index-Datei besch\xE4" "digt " + name + kOpenCtx);
+      IndexError(222, "Ung\xFCltiger dBASE-Schl\xFCsselausdruck oder Index-Datei besch\xE4" "digt " + XbMsgName(name) + kOpenCtx);
     b->Shape = shapeOf(b->CompiledKey);
     const char t = b->Shape.Type == 'F' ? 'N' : b->Shape.Type;
     const bool typeOk = (t == 'C' && b->CharKey) || ((t == 'N' || t == 'D') && !b->CharKey);
@@ -1201,8 +1201,8 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   } else {
     if (!marker)
       IndexError(223, "KeyMaker-Funktion mit durch dBase-Schl\xFCsselausdruck erzeugter Index-Datei verwendet "
-                      "[OpenIndex/Set_Index_ToCB(" + name + ")]");
-    if (!b->CharKey) IndexError(222, "Index-Datei besch\xE4" "digt (Schl\xFCsseltyp) " + name + kOpenCtx);
+                      "[OpenIndex/Set_Index_ToCB(" + XbMsgName(name) + ")]");
+    if (!b->CharKey) IndexError(222, "Index-Datei besch\xE4" "digt (Schl\xFCsseltyp) " + XbMsgName(name) + kOpenCtx);
     b->KeyMaker = std::move(keyMaker);
     b->UseSoundex = soundex;
     b->UseDescending = descending;
@@ -1221,13 +1221,13 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
     try {
       key = onBlankRecord(cb, [&] { return naturalKey(*b); });
     } catch (Fail&) {
-      IndexError(engineState.XbErrorCode, name + kOpenCtx);
+      IndexError(engineState.XbErrorCode, XbMsgName(name) + kOpenCtx);
     }
     if (key.size() != b->Header.KeyLen) {
       std::string klen = num(b->Header.KeyLen);
       IndexError(266, "Ung\xFCltige Schl\xFCssell\xE4nge von anwender-definiertem KeyMaker geliefert.\n\rErwartete L\xE4nge= " +
                           std::string(klen.size() < 3 ? 3 - klen.size() : 0, ' ') + klen + "\n\rSchl\xFCssel= [" + key +
-                          "] " + name + " [SetIndexTo/OpenIndex]");
+                          "] " + XbMsgName(name) + " [SetIndexTo/OpenIndex]");
     }
   }
   b->CurrentKey = blankKey(*b);
@@ -1264,12 +1264,12 @@ bool rebuildIfStale(const std::string& file, TDbfControlBlock& cb, bool soundex,
   if (!keyMaker && bare == ndxEngine.KeyMakerMarker) return true;  // the open refuses it
   const std::string why = damaged ? "Schreiben nicht abgeschlossen" : "zu einem anderen Stand der Tabelle erstellt";
   if ((cb.OpenMode & 0x0F) != 2) {
-    IndexError(222, "Index-Datei besch\xE4" "digt (" + why + ") " + file + kOpenCtx);
+    IndexError(222, "Index-Datei besch\xE4" "digt (" + why + ") " + XbMsgName(file) + kOpenCtx);
     return false;
   }
   if (MakeIndex(file, keyMaker ? "" : expr, soundex, order, anchor[23] != 0, descending, keyMaker)) return true;
   const uint16_t code = engineState.XbErrorCode ? engineState.XbErrorCode : 222;
-  IndexError(code, XbTakeErrorContext() + " (" + why + ") " + file + kOpenCtx);
+  IndexError(code, XbTakeErrorContext() + " (" + why + ") " + XbMsgName(file) + kOpenCtx);
   return false;
 }
 
@@ -1330,19 +1330,19 @@ bool SetIndexTo(const std::string& nameWithOptions, int32_t order, TNdxKeyMaker 
       at = XbUpperStr(" " + plain + " ").find(std::string(w) + " ");
     }
   }
-  const std::string ctx = "(<>," + plain + "," + num(order) + ")]";
+  const std::string ctx = "(<>," + XbMsgName(plain) + "," + num(order) + ")]";
   if (order < 1 || order > NdxMaxOrders) {
     IndexError(220, "Parameter Index-Ordnung au\xDF" "erhalb des zul\xE4ssigen Bereichs [SetIndexTo" + ctx);
     return false;
   }
   TDbfControlBlock* cb = CurrentBlock();
   if (!cb) {
-    IndexError(215, "\xD6" "ffnungsversuch von " + plain + " Index-Datei ohne ge\xF6" "ffnete DBF-Datei. [SetIndexTo" + ctx);
+    IndexError(215, "\xD6" "ffnungsversuch von " + XbMsgName(plain) + " Index-Datei ohne ge\xF6" "ffnete DBF-Datei. [SetIndexTo" + ctx);
     return false;
   }
   const std::string file = IndexFileName(plain);
   if (!XbFileExists(file)) {
-    IndexError(2, "\xD6" "ffnungsversuch von " + file + " [SetIndexTo(...," + num(order) + ")]");
+    IndexError(2, "\xD6" "ffnungsversuch von " + XbMsgName(file) + " [SetIndexTo(...," + num(order) + ")]");
     return false;
   }
   // A table opened for reading only cannot take the lock that LOGIN needs: it reads the index as
@@ -1427,16 +1427,16 @@ void CloseIndex(int32_t position) {
     const bool shared = cb && !cb->Exclusive;
     if (shared) {
       uint16_t rc = LockRange(false, b.IndexFile, 0, 1);
-      if (rc != 0) IndexError(rc, "Konnte Index nicht sperren um Anchor-Knoten zu schreiben" + b.FileName);
+      if (rc != 0) IndexError(rc, "Konnte Index nicht sperren um Anchor-Knoten zu schreiben" + XbMsgName(b.FileName));
     }
     writeAnchor(b);
     if (shared) {
       uint16_t rc = LockRange(true, b.IndexFile, 0, 1);
-      if (rc != 0) IndexError(rc, "Konnte Index nicht entsperren nach Schreiben des Anchor-Knotens " + b.FileName);
+      if (rc != 0) IndexError(rc, "Konnte Index nicht entsperren nach Schreiben des Anchor-Knotens " + XbMsgName(b.FileName));
     }
   }
   if (b.IndexFile >= 0 && XbCloseFile(b.IndexFile) != 0)
-    IndexError(engineState.XbErrorCode ? engineState.XbErrorCode : 5, "Fehler beim Schlie\xDF" "en der Index-Datei:  " + b.FileName);
+    IndexError(engineState.XbErrorCode ? engineState.XbErrorCode : 5, "Fehler beim Schlie\xDF" "en der Index-Datei:  " + XbMsgName(b.FileName));
   freeBlock(slot);
   if (!anyIndexOpen()) HandleSemafore(SemLogout);
 }
@@ -1466,11 +1466,11 @@ void Set_Order_To(int32_t k) {
   TNdxControlBlock* b = ctl();
   const std::string ctx = "(" + num(k) + ")]";
   if (!b) {
-    IndexError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + cb->FileName + ") [Set_Order_To" + ctx);
+    IndexError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + XbMsgName(cb->FileName) + ") [Set_Order_To" + ctx);
     return;
   }
   if (k < 0 || k > NdxMaxOrders) {
-    IndexError(220, "Ung\xFCltige Index-Ordnung angegeben: SET_ORDER_TO. [Set_Order_To" + ctx + " (DBF=" + cb->FileName + ")");
+    IndexError(220, "Ung\xFCltige Index-Ordnung angegeben: SET_ORDER_TO. [Set_Order_To" + ctx + " (DBF=" + XbMsgName(cb->FileName) + ")");
     return;
   }
   if (k == 0) {
@@ -1487,7 +1487,7 @@ void Set_Order_To(int32_t k) {
     for (auto& o : orders)
       if (o && o->Order == k) open = true;
     if (!open) {
-      IndexError(221, "Index nicht ge\xF6" "ffnet.. (DBF=" + cb->FileName + ") [Set_Order_To" + ctx);
+      IndexError(221, "Index nicht ge\xF6" "ffnet.. (DBF=" + XbMsgName(cb->FileName) + ") [Set_Order_To" + ctx);
       return;
     }
     const bool atEnd = b->IndexEof;
@@ -1502,7 +1502,7 @@ void Set_Order_To(int32_t k) {
 bool IndexInfo(TIndexInfo& info, const std::string& name) {
   info = TIndexInfo{};
   if (XbAllTrim(name).empty()) {
-    IndexError(220, "[IndexInfo(<>," + name + ")]");
+    IndexError(220, "[IndexInfo(<>," + XbMsgName(name) + ")]");
     return false;
   }
   const std::string file = IndexFileName(name);
@@ -1513,7 +1513,7 @@ bool IndexInfo(TIndexInfo& info, const std::string& name) {
   if (rc == 0 && XbReadAt(fd, 0, blk, NdxBlockSize) != NdxBlockSize) rc = 100;
   XbCloseFile(fd);
   if (rc != 0) {
-    IndexError(rc, "Fehler beim Lesen der Index-Datei: \n\r[IndexInfo(<>," + name + ")]");
+    IndexError(rc, "Fehler beim Lesen der Index-Datei: \n\r[IndexInfo(<>," + XbMsgName(name) + ")]");
     return false;
   }
   info.Expression.assign(reinterpret_cast<const char*>(blk + 24), strnlen(reinterpret_cast<const char*>(blk + 24), 100));
@@ -1538,13 +1538,13 @@ void ReadAnchorNodes() {
     if (!b) continue;
     uint8_t h[24];
     if (XbReadAt(b->IndexFile, 0, h, 24) != 24) {
-      IndexError(XbIoCode(errno ? errno : EIO), "Fehler beim Lesen der Index-Datei:  " + b->FileName + " [ReadAnchorNodes]");
+      IndexError(XbIoCode(errno ? errno : EIO), "Fehler beim Lesen der Index-Datei:  " + XbMsgName(b->FileName) + " [ReadAnchorNodes]");
       return;
     }
     TNdxHeader fresh = headerFromBytes(h);
     const uint32_t blocks = blocksOnDisk(*b);
     if (!headerFault(fresh, blocks).empty() || fresh.KeyLen != b->Header.KeyLen || fresh.KeyType != b->Header.KeyType) {
-      IndexError(222, "Index-Datei besch\xE4" "digt " + b->FileName + " [ReadAnchorNodes]");
+      IndexError(222, "Index-Datei besch\xE4" "digt " + XbMsgName(b->FileName) + " [ReadAnchorNodes]");
       return;
     }
     fresh.NextFree = std::max(fresh.NextFree, blocks);
@@ -1740,7 +1740,7 @@ void SoftSyncIndex() {
         const bool ok = b->Header.Unique ? (seekKey(*b, k) && cmpKey(*b, curKey(*b), k) == 0)
                                          : seekEntry(*b, k, static_cast<uint32_t>(cb->RecNo));
         if (!ok)
-          XbSetError(212, "Datensatz mit Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + b->FileName +
+          XbSetError(212, "Datensatz mit Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + XbMsgName(b->FileName) +
                               ". [SoftSyncIndex]");
         else
           b->CurrentKey = key;
@@ -1765,10 +1765,10 @@ void SyncIndex(bool all) {
             const auto* k = reinterpret_cast<const uint8_t*>(key.data());
             if (b->Header.Unique) {
               if (!seekKey(*b, k) || cmpKey(*b, curKey(*b), k) != 0)
-                fail(212, "Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + b->FileName +
+                fail(212, "Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + XbMsgName(b->FileName) +
                               ". [SyncIndex-1] Record: " + num(cb->RecNo));
             } else if (!seekEntry(*b, k, static_cast<uint32_t>(cb->RecNo))) {
-              fail(212, "Datensatz mit Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + b->FileName +
+              fail(212, "Datensatz mit Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + XbMsgName(b->FileName) +
                             ". [SyncIndex-2]");
             }
             b->IndexBof = b->IndexEof = false;
@@ -1820,7 +1820,7 @@ void Find(const std::string& text) {
   TDbfControlBlock& cb = *CurrentBlock();
   TNdxControlBlock* b = ctl();
   if (!b) {
-    XbSetError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + cb.FileName + ") [Find]");
+    XbSetError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + XbMsgName(cb.FileName) + ") [Find]");
     return;
   }
   if (natural()) {
@@ -1941,7 +1941,7 @@ void AppendNewKey() {
             TNdxControlBlock* b = block(q);
             if (!b) continue;
             if (deleteKey(*b, keyOf(*b), rec) != 0)
-              fail(254, "Index-Datei besch\xE4" "digt. " + b->FileName + " [AppendNewKey]");
+              fail(254, "Index-Datei besch\xE4" "digt. " + XbMsgName(b->FileName) + " [AppendNewKey]");
           }
           if (engineState.XbErrorCode == 0) XbSetError(failed, "Index-Datei voll [AppendNewKey]");
           return 0;
@@ -1966,14 +1966,14 @@ void UpdateKeys() {
           if (!b) continue;
           const std::string fresh = keyOf(*b);
           if (!b->Header.Unique && b->SavedRec != cb->RecNo)
-            fail(254, "Datensatz Nr. " + num(cb->RecNo) + " nicht im Index gefunden. " + b->FileName + " [CompareKeys]");
+            fail(254, "Datensatz Nr. " + num(cb->RecNo) + " nicht im Index gefunden. " + XbMsgName(b->FileName) + " [CompareKeys]");
           if (fresh == b->SavedKey) continue;
           if (deleteKey(*b, b->SavedKey, static_cast<uint32_t>(cb->RecNo)) != 0) {
             engineState.XbErrorCode = 1;
             return 0;
           }
           if (insertKey(*b, fresh, static_cast<uint32_t>(cb->RecNo)) != 0)
-            fail(254, "Index-Datei voll " + b->FileName + " [CompareKeys]");
+            fail(254, "Index-Datei voll " + XbMsgName(b->FileName) + " [CompareKeys]");
           b->SavedKey = fresh;
         }
         return 0;
@@ -2266,7 +2266,7 @@ uint32_t makeIndexCore(TNdxControlBlock& b, TDbfControlBlock& cb, int fd, const 
   RecordKeeper keep(cb);
   {
     XbQuietErrors quiet;
-    if (!WritePendingRecords(cb)) fail(engineState.XbErrorCode, cb.FileName + " [MakeIndex]");
+    if (!WritePendingRecords(cb)) fail(engineState.XbErrorCode, XbMsgName(cb.FileName) + " [MakeIndex]");
   }
   DropReadAhead(cb);
   const int32_t count = cb.RecCount;
@@ -2333,7 +2333,7 @@ uint32_t makeIndexCore(TNdxControlBlock& b, TDbfControlBlock& cb, int fd, const 
     const size_t bytes = static_cast<size_t>(n) * recLen;
     int64_t got = XbReadAt(cb.DbfFile, cb.HeaderLen + int64_t{first - 1} * static_cast<int64_t>(recLen), block.data(), bytes);
     if (got != static_cast<int64_t>(bytes))
-      fail(XbIoCode(got < 0 ? errno : EIO), "Fehler beim Lesen von " + cb.FileName + " [MakeIndex]");
+      fail(XbIoCode(got < 0 ? errno : EIO), "Fehler beim Lesen von " + XbMsgName(cb.FileName) + " [MakeIndex]");
     RecordsFromFile(cb, block.data(), bytes);
     for (int32_t i = 0; i < n; ++i) {
       const int32_t recordNo = first + i;
@@ -2397,12 +2397,12 @@ bool MakeIndex(const std::string& name, const std::string& expression, bool soun
   }
   TDbfControlBlock* cbp = CurrentBlock();
   if (!cbp) {
-    XbSetError(215, "Datenbank nicht ge\xF6" "ffnet beim Indizieren von" + trimmed + ". [MakeIndex(<...>," + trimmed + ")]");
+    XbSetError(215, "Datenbank nicht ge\xF6" "ffnet beim Indizieren von" + XbMsgName(trimmed) + ". [MakeIndex(<...>," + XbMsgName(trimmed) + ")]");
     return false;
   }
   TDbfControlBlock& cb = *cbp;
   const std::string file = IndexFileName(trimmed);
-  const std::string suffix = " [MakeIndex(<...>," + trimmed + ")]";
+  const std::string suffix = " [MakeIndex(<...>," + XbMsgName(trimmed) + ")]";
   TNdxControlBlock b;
   b.Order = order;
   b.FileName = file;
@@ -2444,7 +2444,7 @@ bool MakeIndex(const std::string& name, const std::string& expression, bool soun
     b.KeyExprText = ndxEngine.KeyMakerMarker;
   }
   if (indexOpenAnywhere(file)) {
-    XbSetError(214, trimmed);
+    XbSetError(214, XbMsgName(trimmed));
     return false;
   }
   size_t klen = 8;
@@ -2481,7 +2481,7 @@ bool MakeIndex(const std::string& name, const std::string& expression, bool soun
   } hold{held};
   if (!cb.Exclusive && XbFileExists(file) && XbOpenFile(file, XbModeReadWriteDenyAll, held) != 0) {
     if (ReopenTable(true) != 0) {
-      XbSetError(225, cb.FileName);
+      XbSetError(225, XbMsgName(cb.FileName));
       return false;
     }
     reopened = true;
@@ -2494,7 +2494,7 @@ bool MakeIndex(const std::string& name, const std::string& expression, bool soun
       uint16_t rc = ReopenTable(false);
       if (rc != 0 && engineState.XbErrorCode == 0) {
         XbQuietErrors quiet;
-        XbSetError(rc, cb.FileName);
+        XbSetError(rc, XbMsgName(cb.FileName));
       }
     }
   } share{reopened, cb};
@@ -2508,7 +2508,7 @@ bool MakeIndex(const std::string& name, const std::string& expression, bool soun
     templ += ".XBNXXXXXX";
     out.fd = SysMakeTemp(templ, O_CLOEXEC);
     if (out.fd < 0) {
-      XbSetError(XbIoCode(errno), "Datei nicht ge\xF6" "ffnet" + file);
+      XbSetError(XbIoCode(errno), "Datei nicht ge\xF6" "ffnet" + XbMsgName(file));
       return false;
     }
     XbHoldTemp(out.fd);
@@ -2542,7 +2542,7 @@ bool MakeIndex(const std::string& name, const std::string& expression, bool soun
   ::close(out.fd);
   out.fd = -1;
   if (SysRename(out.name, file) != 0) {
-    XbSetError(XbIoCode(errno), "Datei nicht ge\xF6" "ffnet" + file);
+    XbSetError(XbIoCode(errno), "Datei nicht ge\xF6" "ffnet" + XbMsgName(file));
     return false;
   }
   out.name.clear();
@@ -2600,7 +2600,7 @@ void Reindex() {
   if (!CheckArea("Reindex")) return;
   TDbfControlBlock& cb = *CurrentBlock();
   if (!ctl()) {
-    XbSetError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + cb.FileName + ") [Reindex]");
+    XbSetError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + XbMsgName(cb.FileName) + ") [Reindex]");
     return;
   }
   const int32_t remembered = CurrentOrder();

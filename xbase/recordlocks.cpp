@@ -162,7 +162,7 @@ void UnlockSemaphoreByte() {
   if (!cb || cb->DbfFile < 0) return;
   uint16_t rc = LockRange(true, cb->DbfFile, LockBase, 1);
   if (rc != 0)
-    XbSetError(rc, "Fehler beim Entsperren der Datei " + cb->FileName + " in Bereich " + IntText(SelectedArea()));
+    XbSetError(rc, "Fehler beim Entsperren der Datei " + XbMsgName(cb->FileName) + " in Bereich " + IntText(SelectedArea()));
 }
 
 void WaitMs(int32_t ms) {
@@ -257,7 +257,7 @@ void AppendRecord(bool fromStored) {
   if (!CheckArea("Append")) return;
   TDbfControlBlock& cb = *CurrentBlock();
   if (!cb.Exclusive && cb.LockState != 1 && cb.LockState != 2) {
-    XbSetError(5, "Datei mu\xDF gesperrt sein zum Anh\xE4ngen: " + cb.FileName + " [APPEND]");
+    XbSetError(5, "Datei mu\xDF gesperrt sein zum Anh\xE4ngen: " + XbMsgName(cb.FileName) + " [APPEND]");
     return;
   }
   RefreshCount();
@@ -315,15 +315,15 @@ void Replace() {
   if (!CheckArea("Replace")) return;
   TDbfControlBlock& cb = *CurrentBlock();
   if (cb.RecNo <= 0) {
-    XbSetError(212, "Datenbank \"" + cb.FileName + "\" ist leer. [REPLACE]");
+    XbSetError(212, "Datenbank \"" + XbMsgName(cb.FileName) + "\" ist leer. [REPLACE]");
     return;
   }
   if (cb.RecNo >= cb.RecCount + 1) {
-    XbSetError(212, "Datenbank \"" + cb.FileName + "\" bei EOF angelangt. [REPLACE]");
+    XbSetError(212, "Datenbank \"" + XbMsgName(cb.FileName) + "\" bei EOF angelangt. [REPLACE]");
     return;
   }
   if (!Writable(cb, false)) {
-    XbSetError(1200, "Record #" + IntText(cb.RecNo) + " in " + cb.FileName + " [REPLACE]");
+    XbSetError(1200, "Record #" + IntText(cb.RecNo) + " in " + XbMsgName(cb.FileName) + " [REPLACE]");
     return;
   }
   {
@@ -376,7 +376,7 @@ void DeleteRec() {
   if (!CheckArea("DeleteRec")) return;
   TDbfControlBlock& cb = *CurrentBlock();
   if (!Writable(cb, true)) {
-    XbSetError(1200, cb.FileName + " Datensatz nicht gesperrt [DeleteRec]");
+    XbSetError(1200, XbMsgName(cb.FileName) + " Datensatz nicht gesperrt [DeleteRec]");
     return;
   }
   if (cb.RecNo < 1 || cb.RecNo > cb.RecCount) return;
@@ -399,7 +399,7 @@ void RecallRec() {
   }
   RefreshCount();
   if (cb.RecNo < 1 || cb.RecNo > cb.RecCount) {
-    XbSetError(1103, cb.FileName + " at EOF [RecallRec]");
+    XbSetError(1103, XbMsgName(cb.FileName) + " at EOF [RecallRec]");
     return;
   }
   if (cb.IsVirtual) {

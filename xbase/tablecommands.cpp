@@ -198,7 +198,7 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
     int64_t count = std::min<int64_t>(static_cast<int64_t>(perBlock), cb.RecCount - first + 1);
     int64_t got = XbReadAt(cb.DbfFile, RecordOffset(cb, first), buf.data(), static_cast<size_t>(count) * cb.RecLen);
     if (got < 0) {
-      XbSetError(XbIoCode(errno), "Datei:  " + cb.FileName + "  [Locate]");
+      XbSetError(XbIoCode(errno), "Datei:  " + XbMsgName(cb.FileName) + "  [Locate]");
       return;
     }
     int64_t whole = got / cb.RecLen;
@@ -264,7 +264,7 @@ bool Search(const std::string& text, uint8_t& field, bool fromTop) {
     int64_t count = std::min<int64_t>(static_cast<int64_t>(perBlock), last - blockFirst + 1);
     int64_t got = XbReadAt(cb.DbfFile, RecordOffset(cb, blockFirst), buf.data(), static_cast<size_t>(count) * cb.RecLen);
     if (got < 0) {
-      XbSetError(XbIoCode(errno), "Datei:  " + cb.FileName + "  [Search]");
+      XbSetError(XbIoCode(errno), "Datei:  " + XbMsgName(cb.FileName) + "  [Search]");
       return false;
     }
     size_t size = static_cast<size_t>(got / cb.RecLen) * cb.RecLen;
@@ -469,7 +469,7 @@ namespace {
 // Writes the kept records of the open table to a new file beside it and puts that file in its
 // place. On failure the old file stays as it was and false is returned with the error set.
 bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
-  const std::string context = "Fehler beim Packen von " + cb.FileName;
+  const std::string context = "Fehler beim Packen von " + XbMsgName(cb.FileName);
   auto fail = [&](uint16_t code) {
     XbSetError(code, context);
     return false;
@@ -616,7 +616,7 @@ bool Pack() {
   if (cb.RecLen == 0) return false;  // a damaged header: nothing can be moved safely
   // A table opened for reading only is never rewritten, whoever asks.
   if ((cb.OpenMode & 0x0F) != 2) {
-    XbSetError(5, "Fehler beim Packen von " + cb.FileName);
+    XbSetError(5, "Fehler beim Packen von " + XbMsgName(cb.FileName));
     return false;
   }
 
@@ -630,7 +630,7 @@ bool Pack() {
     if (!reopened) return;
     reopened = false;
     uint16_t rc = ReopenTable(false);
-    if (rc != 0) XbSetError(rc, "Datenbank kann nicht Sharable wiederge\xF6" "ffnet werden. " + cb.FileName + " [Pack]");
+    if (rc != 0) XbSetError(rc, "Datenbank kann nicht Sharable wiederge\xF6" "ffnet werden. " + XbMsgName(cb.FileName) + " [Pack]");
   };
 
   bool result = false;
@@ -645,10 +645,10 @@ bool Pack() {
       std::vector<std::string> files{XbResolveFileName(cb.FileName)};
       if (cb.HasMemo && cb.MemoBlock)
         files.push_back(XbResolveFileName(XbForceExt(cb.FileName, MemoFileExt(cb.Header[0]))));
-      if (uint16_t rc = journal.Begin(files); rc != 0) XbSetError(rc, "Fehler beim Packen von " + cb.FileName);
+      if (uint16_t rc = journal.Begin(files); rc != 0) XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName));
     }
     if (engineState.XbErrorCode == 0 && WriteCompactedTable(cb, kept)) {
-      if (int e = XbPackStep(2); e != 0) XbSetError(XbIoCode(e), "Fehler beim Packen von " + cb.FileName);
+      if (int e = XbPackStep(2); e != 0) XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
       // The table's name now stands for the compacted file: continue on it in the same mode.
       int fd = -1;
       uint16_t rc = XbOpenFile(cb.FileName, ExclusiveOpenMode, fd);
@@ -660,7 +660,7 @@ bool Pack() {
       XbCloseFile(cb.DbfFile);
       cb.DbfFile = fd;
       if (rc != 0) {
-        XbSetError(rc, "Fehler beim Packen von " + cb.FileName);
+        XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName));
       } else if (!exclusive) {
         cb.Exclusive = false;
         cb.ExclusiveByReopen = false;
@@ -689,13 +689,13 @@ bool Pack() {
         engineState.MemoHooks.PackMemofile();
         ok = engineState.XbErrorCode == 0;
         if (int e = ok ? XbPackStep(3) : 0; e != 0) {
-          XbSetError(XbIoCode(e), "Fehler beim Packen von " + cb.FileName);
+          XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
           ok = false;
         }
       }
       if (ok) {
         if (uint16_t rc = journal.Commit(); rc != 0) {
-          XbSetError(rc, "Fehler beim Packen von " + cb.FileName);
+          XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName));
           ok = false;
         }
       }
@@ -863,7 +863,7 @@ std::string AppendMisfitText() {
 void AppendFrom(const std::string& source) {
   engineState.XbErrorCode = 0;
   tableCommands.AppendMisfits.clear();
-  const std::string context = "[AppendFrom(" + source + ")]";
+  const std::string context = "[AppendFrom(" + XbMsgName(source) + ")]";
   TDbfControlBlock* dest = CurrentBlock();
   if (!dest) {
     XbSetError(215, context);

@@ -47,10 +47,10 @@ void putLe32(uint8_t* p, uint32_t v) {
 bool isLevel7(uint8_t v) { return v == 0x04 || v == 0x8C; }
 
 std::string notDbf(const std::string& who, const std::string& why, bool blankBefore, const std::string& tail) {
-  return who + " ist keine dBASE-Datenbank." + (blankBefore ? " (" : "(") + why + tail;
+  return XbMsgName(who) + " ist keine dBASE-Datenbank." + (blankBefore ? " (" : "(") + why + tail;
 }
 
-std::string readError(const TDbfControlBlock& cb) { return "Fehler beim Lesen von " + cb.FileName + " [Use/OpenDbf]"; }
+std::string readError(const TDbfControlBlock& cb) { return "Fehler beim Lesen von " + XbMsgName(cb.FileName) + " [Use/OpenDbf]"; }
 
 // Forgets everything a refused open had set up and closes the file.
 void abandonOpen(TDbfControlBlock& cb) {
@@ -106,7 +106,7 @@ bool buildFieldEntry(TDbfControlBlock& cb, const uint8_t* d, size_t nameMax, siz
   e.Offset = offset;
   offset = static_cast<uint16_t>(offset + e.Len);
   if (std::string("CDFLMN").find(t) == std::string::npos || t == '\0') {
-    ctx = "Field: " + e.Name + " [" + std::string(1, t) + "] in " + cb.FileName + " ist kein g\xFCltiger Feldtyp";
+    ctx = "Field: " + e.Name + " [" + std::string(1, t) + "] in " + XbMsgName(cb.FileName) + " ist kein g\xFCltiger Feldtyp";
     return false;
   }
   return true;
@@ -518,7 +518,7 @@ void callVFile(TDbfControlBlock& cb, uint8_t op, int32_t arg) {
   if (engineState.VFileHandler) {
     engineState.VFileHandler(cb);
   } else {
-    XbSetError(1101, " [" + cb.FileName + "]");
+    XbSetError(1101, " [" + XbMsgName(cb.FileName) + "]");
   }
 }
 
@@ -607,7 +607,7 @@ void OpenDbf(TDbfControlBlock& cb) {
   cb.OpenMode = engineState.FileMode;
   uint16_t rc = XbOpenFile(cb.FileName, cb.OpenMode, cb.DbfFile);
   if (rc != 0) {
-    XbSetError(rc, "Fehler beim \xD6" "ffnen von " + cb.FileName + " [USE/OpenDbf]");
+    XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(cb.FileName) + " [USE/OpenDbf]");
     return;
   }
   int64_t fileSize = DbfFileSize(cb);
@@ -684,7 +684,7 @@ uint16_t writePending(TDbfControlBlock& cb) {
   return 0;
 }
 
-std::string writeContext(const TDbfControlBlock& cb) { return "Datei:  " + cb.FileName + " [Replace/Append/PutDbfRecord]"; }
+std::string writeContext(const TDbfControlBlock& cb) { return "Datei:  " + XbMsgName(cb.FileName) + " [Replace/Append/PutDbfRecord]"; }
 
 }  // namespace
 
@@ -729,7 +729,7 @@ void DropReadAhead(TDbfControlBlock& cb) {
 
 void GetDbfRecord(TDbfControlBlock& cb, int32_t n) {
   if (n < 1 || n > cb.RecCount) {
-    XbSetError(212, "Ung\xFCltige Datensatznr. = " + decimal(n) + " (" + cb.FileName + ")  [GetDbfRecord]");
+    XbSetError(212, "Ung\xFCltige Datensatznr. = " + decimal(n) + " (" + XbMsgName(cb.FileName) + ")  [GetDbfRecord]");
     return;
   }
   cb.AtEof = cb.AtBof = false;
@@ -766,7 +766,7 @@ void GetDbfRecord(TDbfControlBlock& cb, int32_t n) {
     // A failed read leaves RawRecord as it was.
     if (got < static_cast<ssize_t>(cb.RecLen) || cb.RecLen == 0) {
       uint16_t code = got < 0 ? XbIoCode(errno) : 213;
-      XbSetError(code, "Datei:  " + cb.FileName + "  [GetDbfRecord]");
+      XbSetError(code, "Datei:  " + XbMsgName(cb.FileName) + "  [GetDbfRecord]");
       return;
     }
     cb.AheadFirst = n;
@@ -793,7 +793,7 @@ uint16_t completeFile(TDbfControlBlock& cb);
 void PutDbfRecord(TDbfControlBlock& cb, int32_t n) {
   if (n < 1) {
     // Would address the header.
-    XbSetError(212, "Ung\xFCltige Datensatznr. = " + decimal(n) + " (" + cb.FileName + ")  [PutDbfRecord]");
+    XbSetError(212, "Ung\xFCltige Datensatznr. = " + decimal(n) + " (" + XbMsgName(cb.FileName) + ")  [PutDbfRecord]");
     return;
   }
   const bool append = n > cb.RecCount;
@@ -880,14 +880,14 @@ void AppendDbfRecord(TDbfControlBlock& cb) { PutDbfRecord(cb, cb.RecCount + 1); 
 void WriteDeleteFlag(TDbfControlBlock& cb, int32_t n) {
   if (n < 1 || n > cb.RecCount) {
     // Outside the table there is no record whose mark could be written.
-    XbSetError(212, "Ung\xFCltige Datensatznr. = " + decimal(n) + " (" + cb.FileName + ")  [DeleteRec/RecallRec]");
+    XbSetError(212, "Ung\xFCltige Datensatznr. = " + decimal(n) + " (" + XbMsgName(cb.FileName) + ")  [DeleteRec/RecallRec]");
     return;
   }
   if (cb.PendingCount > 0) {
     // The waiting copy of the record would write the old mark over the new one.
     uint16_t code = writePending(cb);
     if (code != 0) {
-      XbSetError(code, "Datei:  " + cb.FileName + " [DeleteRec/RecallRec]");
+      XbSetError(code, "Datei:  " + XbMsgName(cb.FileName) + " [DeleteRec/RecallRec]");
       return;
     }
   }
@@ -898,7 +898,7 @@ void WriteDeleteFlag(TDbfControlBlock& cb, int32_t n) {
   if (err != 0) DropReadAhead(cb);
   else if (cb.AheadCount > 0 && n >= cb.AheadFirst && n - cb.AheadFirst < cb.AheadCount)
     keepAheadFlag(cb, n, flag);
-  if (err != 0) XbSetError(XbIoCode(err), "Datei:  " + cb.FileName + " [DeleteRec/RecallRec]");
+  if (err != 0) XbSetError(XbIoCode(err), "Datei:  " + XbMsgName(cb.FileName) + " [DeleteRec/RecallRec]");
 }
 
 void WriteDbfHeader(TDbfControlBlock& cb) {
@@ -988,7 +988,7 @@ void CloseDbf(TDbfControlBlock& cb) {
   cb.PendingData = {};
   cb.RawRecord.clear();
   cb.Fields.clear();
-  if (code != 0) XbSetError(code, "Datei:  " + cb.FileName + " [CloseDbf(" + cb.FileName + ")]");
+  if (code != 0) XbSetError(code, "Datei:  " + XbMsgName(cb.FileName) + " [CloseDbf(" + XbMsgName(cb.FileName) + ")]");
 }
 
 void FlushFile(int fd) {
@@ -1185,7 +1185,7 @@ void CreateDBF(TDbfControlBlock& cb, const std::string& name, uint16_t count, st
   if (rc != 0 || err != 0) {
     if (rc == 0) rc = XbIoCode(err);
     XbCloseFile(cb.DbfFile);
-    XbSetError(rc, "Fehler beim Schreiben von " + name + ". [CreateDbf]");
+    XbSetError(rc, "Fehler beim Schreiben von " + XbMsgName(name) + ". [CreateDbf]");
     return;
   }
   cb.FileState = 3;
@@ -1228,13 +1228,13 @@ void NewMemoFile(const std::string& name, uint8_t version, uint16_t blockSize, c
   int fd = -1;
   uint16_t rc = XbCreateFile(fileName, fd);
   if (rc != 0) {
-    XbSetError(rc, "Cannot create memo file " + fileName + " [" + routine + "]");
+    XbSetError(rc, "Cannot create memo file " + XbMsgName(fileName) + " [" + routine + "]");
     return;
   }
   int err = XbWriteAt(fd, 0, data.data(), data.size());
   uint16_t closeRc = XbCloseFile(fd);
   uint16_t code = err != 0 ? XbIoCode(err) : closeRc;
-  if (code != 0) XbSetError(code, fileName + " [" + routine + "]");
+  if (code != 0) XbSetError(code, XbMsgName(fileName) + " [" + routine + "]");
 }
 
 }  // namespace qorva

@@ -255,12 +255,12 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
       workAreas.WorkAreaTable[workAreas.CurrentArea] = std::move(cb);
       engineState.VFileHandler(*workAreas.WorkAreaTable[workAreas.CurrentArea]);
     } else {
-      XbSetError(1101, " [USE(" + XbAllTrim(upper) + ")]");
+      XbSetError(1101, " [USE(" + XbMsgName(XbAllTrim(upper)) + ")]");
     }
     return;
   }
   if ((buffer == nullptr) != (size == 0)) {
-    XbSetError(220, "Puffer ist NIL oder Gr\xF6\xDF" "e ist Null beim \xD6" "ffnen von " + XbAllTrim(cmd) + " [USE]");
+    XbSetError(220, "Puffer ist NIL oder Gr\xF6\xDF" "e ist Null beim \xD6" "ffnen von " + XbMsgName(XbAllTrim(cmd)) + " [USE]");
     return;
   }
   bool exclusive = false;
@@ -319,7 +319,7 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
     area->RecordBufferSize = recordSize;
   } else if (size != recordSize) {
     CloseArea();
-    XbSetError(266, "Ungleiche Puffer- und Datensatzgr\xF6\xDF" "e der Datenbank: " + rest + " [USE()]\n\rRecord Size=" +
+    XbSetError(266, "Ungleiche Puffer- und Datensatzgr\xF6\xDF" "e der Datenbank: " + XbMsgName(rest) + " [USE()]\n\rRecord Size=" +
                         decimal(recordSize) + ", Buffer Size=" + decimal(size));
     return;
   } else {
@@ -329,7 +329,7 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
   for (uint8_t a = 1; a <= MaxUserAreas; ++a) {
     if (a != workAreas.CurrentArea && workAreas.WorkAreaTable[a] && workAreas.WorkAreaTable[a]->Alias == alias) {
       CloseArea();
-      XbSetError(220, "Alias-Name \"" + alias + "\" bereits benutzt. [USE]");
+      XbSetError(220, "Alias-Name \"" + XbMsgName(alias) + "\" bereits benutzt. [USE]");
       return;
     }
   }
@@ -353,7 +353,7 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
     }
     if (code != 0) {
       CloseArea();
-      XbSetError(code, "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + rest + ",@Buffer," + decimal(size) + ")]");
+      XbSetError(code, "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + XbMsgName(rest) + ",@Buffer," + decimal(size) + ")]");
     }
   }
 }
@@ -669,11 +669,11 @@ void SKIP(int32_t n) {
   // An empty table says so, although its end-of-file flag is set as well.
   if (cb->RecCount == 0) {
     cb->AtBof = cb->AtEof = true;
-    XbSetError(212, "Datenbank \"" + cb->FileName + "\" ist leer. [SKIP]");
+    XbSetError(212, "Datenbank \"" + XbMsgName(cb->FileName) + "\" ist leer. [SKIP]");
     return;
   }
   if (n > 0 && cb->AtEof) {
-    XbSetError(212, "Datenbank \"" + cb->FileName + "\" ist hinter EOF. [SKIP]");
+    XbSetError(212, "Datenbank \"" + XbMsgName(cb->FileName) + "\" ist hinter EOF. [SKIP]");
     return;
   }
   if (n < 0 && dBOF()) return;
@@ -741,7 +741,7 @@ void GO(int32_t n) {
   engineState.XbErrorCode = 0;
   TDbfControlBlock* cb = CurrentBlock();
   if (n > cb->RecCount) RefreshCount();
-  const std::string ctx = "Ung\xFCltige Datensatznr. = " + decimal(n) + " Datenbank \"" + cb->FileName + "\" [GO]";
+  const std::string ctx = "Ung\xFCltige Datensatznr. = " + decimal(n) + " Datenbank \"" + XbMsgName(cb->FileName) + "\" [GO]";
   if (cb->RecCount == 0) {
     cb->AtBof = cb->AtEof = true;
     clearBuffers(*cb);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/programstate.h"
 #include "platform/sysname.h"
 #include "tests/xbase/edit_support_test.h"
+#include "xbase/access/tablehost.h"
 #include "xbase/ndxengine.h"
 
 namespace qorva {
@@ -68,6 +70,97 @@ TEST_F(UmlautTableFiles, ATableAndItsIndexAreMadeReadAndPackedUnderTheirUtf8Name
   XbDeleteFiles(dos_ + "*.ndx");
   EXPECT_EQ(engineState.XbErrorCode, 0);
   EXPECT_EQ(Listing(), std::vector<std::string>{U8(u8"Größe.dbf")});
+}
+
+// The engine's messages are Windows text and the names it is handed are program texts (DOS code
+// page): every message shows the file as it is called, whatever layer says it.
+TEST_F(UmlautTableFiles, MessagesNameTheFileAsItIsCalled) {
+  const std::string table = dos_ + "Gr\x94\xE1" "e \x8E.dbf";        // Größe Ä.dbf
+  const std::string memoTable = dos_ + "Notiz \x84.dbf";              // Notiz ä.dbf
+  const std::string damaged = dos_ + "Kaputt Gr\x94\xE1" "e.dbf";    // Kaputt Größe.dbf
+  const std::string index = dos_ + "\x9A" "bung \x99.ndx";            // Übung Ö.ndx
+  const std::string folder = folder_.string() + "/";
+  CreateTable(fs::path(table), {{"NAME", 'C', 8, 0}});
+  Use(table, " EXCLUSIVE");
+  AppendRow({"eins"});
+  CloseArea();
+  CreateTable(fs::path(memoTable), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
+  for (const auto& e : fs::directory_iterator(folder_))
+    if (e.path().extension() == ".DBT" || e.path().extension() == ".dbt") fs::remove(e.path());
+  test::writeFile(SysPath(damaged), std::string(600, 'x'));
+  test::writeFile(SysPath(index), std::string(600, 'x'));
+
+  struct Case {
+    const char* what;
+    std::function<std::string()> step;  // -> the message as the user is shown it (UTF-8)
+    std::string says;
+  };
+  // An engine step with reporting off: its message as a window shows it.
+  auto engine = [](const std::function<void()>& step) {
+    std::string message;
+    try {
+      engineState.XbErrorCode = 0;
+      step();
+      message = XbErrorMessage();
+    } catch (const EXbaseError& e) {
+      message = e.what();
+    }
+    CloseAll();
+    return XbAnsiToUtf8(message);
+  };
+  const Case cases[] = {
+      {"a damaged table", [&] { return engine([&] { USE(damaged); }); },
+       folder + U8(u8"Kaputt Größe.dbf ist keine dBASE-Datenbank.")},
+      {"a missing memo file", [&] { return engine([&] { USE(memoTable); }); },
+       U8(u8"Problem beim Öffnen der Memo-Datei [USE(") + folder + U8(u8"Notiz ä.dbf,@Buffer,0)]")},
+      {"an append to a shared table nobody locked",
+       [&] {
+         return engine([&] {
+           USE(table);
+           Append();
+         });
+       },
+       U8(u8"Datei muß gesperrt sein zum Anhängen: ") + folder + U8(u8"Größe Ä.dbf [APPEND]")},
+      {"a pack of a table open for reading",
+       [&] {
+         return engine([&] {
+           workAreas.OpenModeOverride = XbModeReadOnlyDenyNone;
+           USE(table);
+           workAreas.OpenModeOverride = 0xFFFF;
+           Pack();
+         });
+       },
+       U8(u8"Fehler beim Packen von ") + folder + U8(u8"Größe Ä.dbf")},
+      {"a damaged index",
+       [&] {
+         return engine([&] {
+           USE(table);
+           Set_Index_To(index, 1);
+         });
+       },
+       folder + U8(u8"Übung Ö.ndx [OpenIndex/Set_Index_To]")},
+      {"a change to a table the access layer opened for reading",
+       [&] {
+         test::scriptedPrompter().clear();
+         programState.ShowErrors = true;
+         tableHost.Table.OpenFile(table, true);
+         tableHost.Table.SetFieldStr("NAME", "zwei");
+         InitTableHost();
+         programState.ErrorFlag = false;
+         const auto& asked = test::scriptedPrompter().asked();
+         return asked.empty() ? std::string() : asked.back().text;
+       },
+       U8(u8"Tabelle ") + folder + U8(u8"Größe Ä.dbf ist nur zum Lesen geöffnet")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = c.step();
+    EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+  }
+  // Nothing of the failures touched the table.
+  Use(table);
+  EXPECT_EQ(RecCount(), 1);
+  CloseArea();
 }
 
 TEST_F(UmlautTableFiles, WorkFilesGoIntoATemporaryFolderWithAnUmlaut) {

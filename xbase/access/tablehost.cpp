@@ -393,7 +393,7 @@ void WriteNumber(uint8_t n, long double v) {
 
 bool BrowseHost::refuseReadOnly() {
   if (!ReadOnly()) return false;
-  ReportError("Tabelle " + WinToDos(fileName_) + " ist nur zum Lesen ge\x94" "ffnet");
+  ReportError("Tabelle " + fileName_ + " ist nur zum Lesen ge\x94" "ffnet");
   programState.ErrorFlag = true;
   return true;
 }
@@ -597,7 +597,7 @@ void BrowseHost::SetIndexTo(const std::string& indexFile) {
     return;
   }
   if (indexFile != builtIndex_ || keyExpr_.empty()) {
-    ReportError("Index " + WinToDos(indexFile) + ".ndx nicht gefunden");
+    ReportError("Index " + indexFile + ".ndx nicht gefunden");
     programState.ErrorFlag = true;
     return;
   }
