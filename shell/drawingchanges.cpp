@@ -53,17 +53,21 @@ Outcome ShowChangeEntry(uint16_t n) { return WindowOutcome(services().ChangeEntr
 
 Outcome ShowDrawingInfo() { return WindowOutcome(services().DrawingInfo()); }
 
-void ChangeRecordCommand(Spring& s, uint16_t code) {
+bool ChangeRecordCommand(Spring& s, uint16_t code) {
   DrawingData& a = s.drawing;
   // Every command starts from a clear state: a failed command before must not stop this one.
   programState.ErrorFlag = false;
   // The records belong to the spring's data: a change asks to be saved like any other input.
-  auto changed = [] { programState.InputModified = true; };
+  bool any = false;
+  auto changed = [&any] {
+    programState.InputModified = true;
+    any = true;
+  };
   switch (code) {
     case ChangeCommand::New:
       if (a.ChangeCount >= MaxChangeRecords) {
         ReportError("Max. \x8E" "nderungen = " + IntStr(MaxChangeRecords) + " !");
-        return;
+        return false;
       }
     {
       const uint16_t n = a.ChangeCount + 1;
@@ -81,7 +85,7 @@ void ChangeRecordCommand(Spring& s, uint16_t code) {
       break;
     }
     case ChangeCommand::ModifyLast:
-      if (a.ChangeCount == 0) return;
+      if (a.ChangeCount == 0) return false;
       // Only what the window stored is a change; its title bar stores nothing.
       if (ShowChangeEntry(a.ChangeCount) == Outcome::Done) changed();
       PrintChangeRecords(s, OutputDeviceCode::Screen);
@@ -105,6 +109,7 @@ void ChangeRecordCommand(Spring& s, uint16_t code) {
     default:
       break;
   }
+  return any;
 }
 
 std::string ChangeLabel(uint16_t i) {

@@ -27,8 +27,9 @@ constexpr uint16_t DrawingInfo = 6;
 }  // namespace ChangeCommand
 
 // Carries out one command of the Documentation menu (codes above) on the spring s. A new change
-// whose entry stores nothing (Cancel, Esc, the title bar) is dropped again.
-void ChangeRecordCommand(Spring& s, uint16_t code);
+// whose entry stores nothing (Cancel, Esc, the title bar) is dropped again. True when the records or
+// the drawing information changed, so that the drawings showing them are drawn again.
+bool ChangeRecordCommand(Spring& s, uint16_t code);
 // The change entry and the drawing information windows: Done when they stored, Cancelled when not
 // (their Cancel button sets ErrorFlag, their title bar does not), Failed with ErrorFlag set when
 // there is no window.

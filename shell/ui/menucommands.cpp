@@ -305,7 +305,15 @@ void WireMenuCommands(MainWindow& form) {
       {m->documentDrawingDataAction, ChangeCommand::DrawingInfo}, {m->documentShowChangesAction, ChangeCommand::List},
       {m->documentPrintChangesAction, ChangeCommand::Print},     {m->documentNewChangeAction, ChangeCommand::New},
       {m->documentEditLastChangeAction, ChangeCommand::ModifyLast}, {m->documentDeleteLastChangeAction, ChangeCommand::DeleteLast}};
-  for (const auto& [item, code] : changeItems) wire(item, [f, code = code] { ChangeRecordCommand(f->spring(), code); });
+  for (const auto& [item, code] : changeItems)
+    wire(item, [f, code = code] {
+      // The production drawing and its title block show the records: what was changed is drawn again.
+      if (ChangeRecordCommand(f->spring(), code)) {
+        const bool flag = programState.ErrorFlag;
+        UpdateAfterInput(*f);
+        programState.ErrorFlag = flag;
+      }
+    });
   wire(m->documentLinksAction, [] {
     programState.ErrorFlag = false;
     ShowDocumentLinks();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/cadsettings.h"
 #include "foundation/datafolder.h"
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
@@ -31,6 +33,7 @@
 #include "shell/ui/mainmenu.h"
 #include "shell/ui/menucommands.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/changeentrywindow.h"
 #include "shell/ui/dimensionsform.h"
 #include "shell/ui/predesignform.h"
 #include "shell/ui/settingswindow.h"
@@ -340,6 +343,34 @@ TEST_F(MenuCommandsTest, TheDrawingTextsAndTheSettingsRedrawTheView) {
   });
   Item("fileSettingsAction")->trigger();
   EXPECT_TRUE(programState.ErrorFlag);
+}
+
+// The production drawing lists the change records in its title block: a change stored or deleted
+// through the Documentation menu is drawn at once, a change given up leaves the drawing alone.
+TEST_F(MenuCommandsTest, AChangeRecordStoredOrDeletedIsDrawnAtOnce) {
+  desktopSettings.ResultGraphic = 3;  // the production drawing
+  cadSettings.DwgShowChanges = true;
+  const std::string kChange = "\xD6" "se gr\xF6\xDF" "er";  // the screen's texts are in the Windows code page
+  std::vector<std::string> listings;
+  services().ReportViewer = [&listings](const std::string& file) { listings.push_back(file); };
+  test::OnNextModalOf<ChangeEntryWindow>([](ChangeEntryWindow* w) {
+    w->changeIndexEdit->setText(QString::fromUtf8("Öse größer"));
+    w->descriptionTextEdit->setPlainText(QString::fromUtf8("Öse größer"));
+    w->okButton->click();
+  });
+  graphicsState.DisplayList.clear();
+  Item("documentNewChangeAction")->trigger();
+  EXPECT_EQ(listings.size(), 1u) << "the records are listed as before";
+  EXPECT_TRUE(ScreenShows(kChange)) << "the new change stands on the drawing";
+
+  graphicsState.DisplayList.clear();
+  test::OnNextModalOf<ChangeEntryWindow>([](ChangeEntryWindow* w) { w->cancelButton->click(); });
+  Item("documentNewChangeAction")->trigger();
+  EXPECT_TRUE(graphicsState.DisplayList.empty()) << "nothing stored, nothing drawn";
+
+  Item("documentDeleteLastChangeAction")->trigger();
+  EXPECT_FALSE(ScreenShows(kChange)) << "the deleted change is gone from the drawing";
+  EXPECT_FALSE(graphicsState.DisplayList.empty());
 }
 
 // A refused pre-design or a recalculation that stops fatally: the refusal and its cause stay in the
