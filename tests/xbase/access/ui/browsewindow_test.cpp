@@ -486,7 +486,8 @@ TEST_F(BrowseWindowTest, AFileThatIsNoTableOrCannotBeWrittenIsToldAndChangesNoth
     std::string bytes;
     const char* named;  // how the message names the file
   } cases[] = {
-      {"kaputt gr\xC3\xB6\xC3\x9F" "er.dbf", std::string(600, 'x'), "kaputt gr"},
+      {"kaputt gr\xC3\xB6\xC3\x9F" "er.dbf", std::string(600, 'x'),
+       "kaputt gr\xC3\xB6\xC3\x9F" "er.dbf ist keine dBASE-Datenbank."},
       {"leer.dbf", "", "leer.dbf"},
       {"abgeschnitten.dbf", test::makeDbf(kFields, {" Neu         9.00T"}).substr(0, 40), "abgeschnitten.dbf"},
   };
