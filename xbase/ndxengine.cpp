@@ -1564,7 +1564,7 @@ namespace {
 TNdxControlBlock* needIndex(const char* routine) {
   TDbfControlBlock* cb = CurrentBlock();
   TNdxControlBlock* b = ctl();
-  if (!b) XbSetError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + (cb ? cb->FileName : std::string()) + ") [" + routine + "]");
+  if (!b) XbSetError(221, "Index nicht ge\xF6" "ffnet. (DBF=" + (cb ? XbMsgName(cb->FileName) : std::string()) + ") [" + routine + "]");
   return b;
 }
 
