@@ -287,10 +287,11 @@ TEST_F(ShippedTableTest, ChoosingFromTheDbfTakesThePhysicalRecord) {
   EXPECT_FALSE(tableHost.Table.Active());
 }
 
-// The table window over the installed table: looking and editing works on the user's copy, made on
-// the way in, so that an edit can be made at all and the installed file stays as shipped; choosing
-// only reads the installed table.
-TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTable) {
+// The table window over the installed table: choosing and looking read the installed table where it
+// is, and no copy of the user's is made for them; an edit browse may change it, and its first change
+// goes to the user's copy, which the table window then shows and which is read from then on. The
+// installed file stays as shipped.
+TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTableFromItsFirstChange) {
   namespace fs = std::filesystem;
   const fs::path shipped = scratch_ / "share";
   fs::create_directories(shipped);
@@ -302,15 +303,26 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTable) {
   programState.DbfDir = shipped.string();
   const std::string copy = (scratch_ / "user" / "qorva" / "yeb9wst.dbf").string();
 
-  for (const uint16_t mode : {uint16_t{1}, uint16_t{0}}) {
-    SCOPED_TRACE(mode);
-    std::string file;
-    bool readOnly = true;
+  const struct {
+    uint16_t mode;
+    bool change;
+  } browses[] = {{1, false}, {0, false}, {0, true}};
+  for (const auto& [mode, change] : browses) {
+    SCOPED_TRACE(testing::Message() << mode << (change ? " with a change" : ""));
+    std::string file, changed;
+    bool readOnly = false, mayChange = false;
     int32_t recNo = 0;
     services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
       file = tableHost.Table.FileName();
       readOnly = tableHost.Table.ReadOnly();
       recNo = tableHost.Table.RecNo();
+      mayChange = static_cast<bool>(tableHost.Table.MakeWritable);
+      if (change && mayChange && tableHost.Table.MakeWritable()) {
+        changed = tableHost.Table.FileName();
+        tableHost.Table.SetFieldStr("TEXT2", "Federband gepr\xfc" "ft");
+        tableHost.Table.Accept(1);
+        return;
+      }
       tableHost.Table.Cancel();
     };
     MaterialTable& t = materialTable();
@@ -320,13 +332,16 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTable) {
     BrowseMaterialTable(t, mode, "", "Material");
     t.close();
     EXPECT_EQ(recNo, 3) << "the window starts on the record it was opened on";
-    if (mode == 1) {
-      EXPECT_EQ(file, (shipped / "yeb9wst.dbf").string());
-      EXPECT_TRUE(readOnly);
-      EXPECT_FALSE(fs::exists(copy)) << "a choice changes nothing";
-    } else {
-      EXPECT_EQ(file, copy);
-      EXPECT_FALSE(readOnly);
+    EXPECT_EQ(file, (shipped / "yeb9wst.dbf").string());
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(mayChange, mode == 0) << "only an edit browse may change it";
+    EXPECT_EQ(fs::exists(scratch_ / "user"), change) << "nothing is copied before a change";
+    if (change) {
+      EXPECT_EQ(changed, copy);
+      EXPECT_NE(readFile(copy).find("Federband gepr\x81" "ft"), std::string::npos);
+      ASSERT_TRUE(t.open("yeb9wst.dbf"));
+      EXPECT_EQ(tableHost.Table.FileName(), copy) << "the copy is read from then on";
+      t.close();
     }
   }
   EXPECT_EQ(readFile(shipped / "yeb9wst.dbf"), before);

@@ -542,42 +542,105 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   DbfCloseTable();
 }
 
-// An edit browse of a shipped table in which the user changes nothing leaves no copy of the user's:
-// the shipped table goes on being read, so that only a real change makes a copy that stands in for it.
-TEST_F(TableAccessTest, AnEditBrowseThatChangesNothingLeavesNoUsersCopy) {
+// An edit browse of a shipped table reads it where it is: while the user changes nothing there is
+// no copy of the user's (a run that ends during the browse leaves none behind that would stand in
+// for the shipped table), not even the folder of copies. The window's first change makes the copy,
+// which takes the table's place on the same record and in the same order, and keeps the change.
+TEST_F(TableAccessTest, AnEditBrowseOfAShippedTableCopiesItOnlyAtTheFirstChange) {
   const std::string path = writeTable("mat.dbf");
   writeFile(dbfDir() / "mat.dbt", std::string(512, '\0'));
+  const std::string before = readFile(path);
   datafolder.Shipped = dbfDir().string();
   datafolder.UserCopies = (dir_ / "user" / "qorva").string();
   const fs::path copy = dir_ / "user" / "qorva" / "mat.dbf";
 
   DbfOpenTable("mat");
+  DbfIndexOnTemp("NAME", "mat");
+  const std::vector<int32_t> order = Walk();
   DbfGoto(3);
-  bool writable = false;
-  services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
-    writable = !tableHost.Table.ReadOnly();  // the window may change the table
-    tableHost.Table.Cancel();
-  };
-  DbfBrowse("", 0);
-  EXPECT_TRUE(writable);
-  EXPECT_FALSE(fs::exists(copy));
-  EXPECT_FALSE(fs::exists(copy.parent_path() / "mat.dbt"));
-  EXPECT_EQ(tableHost.Table.FileName(), path);
-  EXPECT_TRUE(tableHost.Table.ReadOnly());
-  EXPECT_EQ(DbfRecNo(), 3);
+  for (const uint16_t mode : {0, 1, 4}) {
+    SCOPED_TRACE(mode);
+    bool shown = false;
+    services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
+      shown = true;
+      EXPECT_EQ(tableHost.Table.FileName(), path);
+      EXPECT_TRUE(tableHost.Table.ReadOnly());
+      EXPECT_EQ(static_cast<bool>(tableHost.Table.MakeWritable), mode == 0) << "only an edit browse may change it";
+      EXPECT_FALSE(fs::exists(copy.parent_path()));
+      tableHost.Table.Cancel();
+    };
+    DbfBrowse("", mode);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(fs::exists(copy.parent_path()));
+    EXPECT_EQ(tableHost.Table.FileName(), path);
+    EXPECT_TRUE(tableHost.Table.ReadOnly());
+    EXPECT_FALSE(tableHost.Table.MakeWritable) << "offered for one browse only";
+    EXPECT_EQ(DbfRecNo(), 3);
+  }
 
-  // A browse that changes a record keeps the copy, which is read from then on.
+  // The window's first change, as the window makes it: the copy first, then the change there.
   services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
-    DbfSetFieldStr("NAME", "Eigen");
-    DbfSkip(1);
+    ASSERT_TRUE(tableHost.Table.MakeWritable);
+    ASSERT_TRUE(tableHost.Table.MakeWritable());
+    EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+    EXPECT_FALSE(tableHost.Table.ReadOnly());
+    EXPECT_EQ(tableHost.Table.RecNo(), 3);
+    EXPECT_TRUE(tableHost.Table.Indexed());
+    EXPECT_EQ(tableHost.Table.KeyExpression(), "NAME");
+    tableHost.Table.SetFieldFloat("VAL", 7.5L);
+    tableHost.Table.Accept(1);
   };
   DbfBrowse("", 0);
-  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+  EXPECT_EQ(Walk(), order) << "still by NAME";
   DbfCloseTable();
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(Stored(copy.string(), 3), " Beta        7.50TF");
+  EXPECT_EQ(readFile(copy.parent_path() / "mat.dbt"), std::string(512, '\0'));
   DbfOpenTable("mat");
   EXPECT_EQ(tableHost.Table.FileName(), copy.string());
   DbfCloseTable();
+}
+
+// A first change in an edit browse whose copy cannot be made is told and refused: the shipped table
+// stays open for reading on its record, and nothing is written anywhere.
+TEST_F(TableAccessTest, AFirstChangeInABrowseWhoseCopyCannotBeMadeIsToldAndChangesNothing) {
+  const std::string path = writeTable("mat.dbf");
+  const std::string before = readFile(path);
+  writeFile(dir_ / "eine Datei", "kein Ordner");
+  datafolder.Shipped = dbfDir().string();
+  const struct {
+    std::string userCopies;
+    const char* told;
+  } cases[] = {
+      {(dir_ / "eine Datei" / "qorva").string(), "kann nicht nach"},
+      {"", "kein Ordner f\xC3\xBCr eigene Kopien"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    datafolder.UserCopies = c.userCopies;
+    scriptedPrompter().clear();
+    programState.ErrorFlag = false;
+    DbfOpenTable("mat");
+    DbfGoto(2);
+    services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
+      ASSERT_TRUE(tableHost.Table.MakeWritable);
+      EXPECT_FALSE(tableHost.Table.MakeWritable());
+      EXPECT_NE(LastShown().find(c.told), std::string::npos) << LastShown();
+      EXPECT_EQ(tableHost.Table.FileName(), path);
+      EXPECT_TRUE(tableHost.Table.ReadOnly());
+      EXPECT_EQ(tableHost.Table.RecNo(), 2);
+      tableHost.Table.SetFieldStr("NAME", "Verloren");  // refused: open for reading
+      tableHost.Table.Accept(1);
+    };
+    DbfBrowse("", 0);
+    EXPECT_EQ(tableHost.Table.FileName(), path);
+    DbfCloseTable();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(Listing(dbfDir()) == std::set<std::string>{"mat.dbf"});
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "eine Datei"));
 }
 
 TEST_F(TableAccessTest, FailedCopyForAChangeIsReportedAndChangesNothing) {

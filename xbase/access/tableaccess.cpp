@@ -225,11 +225,24 @@ void DbfBrowse(const std::string& option, uint16_t mode) {
   Guarded([&] {
     const std::string source = host().FileName();
     const bool shippedReadOnly = host().ReadOnly() && IsShippedFolder(FileDir(source));
-    if (!choose && !MakeTableWritable()) {
+    // A shipped table is browsed where it is and copied to the user's copies at its first change
+    // (by the window, through MakeWritable): a browse that changes nothing leaves no copy behind,
+    // also when the run ends during it. Any other table that cannot be written where it is is
+    // copied to the work folder before the window tells the user so.
+    if (!choose && !shippedReadOnly && !MakeTableWritable()) {
       programState.ErrorFlag = true;
       return;
     }
+    struct Hook {
+      explicit Hook(bool set) {
+        if (set) host().MakeWritable = [] { return MakeTableWritable(); };
+      }
+      ~Hook() { host().MakeWritable = nullptr; }
+      Hook(const Hook&) = delete;
+      Hook& operator=(const Hook&) = delete;
+    } hook(!choose && shippedReadOnly);
     host().Browse(option, mode);
+    // An edit begun and dropped may have made a copy that holds nothing of the user's.
     if (!choose && shippedReadOnly) DropUnchangedUserCopy(source);
   });
 }

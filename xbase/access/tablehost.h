@@ -70,6 +70,11 @@ class BrowseHost {
   bool HideDeletedRecs() const { return hideDeleted_; }
   // The table was opened from the run's work folder (a copy: changes do not reach the table folder).
   bool OpenedFromTempDir() const;
+  // Set by the access layer while a table open for reading is browsed for editing and is to be
+  // changed in a copy made at its first change (a table the program ships): makes that copy and
+  // opens it in place of the table, on the same record and in the same order. False when no copy
+  // could be made (told; the table stays open for reading). Empty: the table cannot be changed.
+  std::function<bool()> MakeWritable;
 
   // Goes to physical record n and drops a pending edit. A number outside 1..RecordCount (also any
   // number on an empty table) leaves the position as it is, sets ErrorFlag and returns false.

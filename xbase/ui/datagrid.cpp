@@ -373,12 +373,18 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
   // not being edited yet; leaving the row, Post or OK writes it, Cancel drops it.
   bool begun = false;
   if (dataset_->State() == TDataSetState::Browse || index.row() != activeRow()) {
+    // A value left as it was begins no edit: nothing is to be written.
+    if (dataset_->State() == TDataSetState::Browse &&
+        (role == Qt::CheckStateRole ? value.toInt() == data(index, role).toInt()
+                                    : value.toString() == data(index, Qt::EditRole).toString()))
+      return true;
     // A row that is no record of the table (the rows changed under an open editor) takes nothing:
     // the value must never land in whichever record is current.
     const TXbBookmark target = bookmarkOfRow(index.row());
     if (target <= 0) return false;
     goToRow(index.row());
     if (dataset_->GetBookmark() != target || dataset_->State() != TDataSetState::Browse) return false;
+    if (!mayChange() || dataset_->GetBookmark() != target) return false;
     if (!XbGuarded([&] { dataset_->Edit(); })) return false;
     begun = true;
   }
@@ -808,6 +814,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         auto answer = prompter().yesNo("Datensatz restaurieren ?", true);
         if (!answer || !*answer) return;
       }
+      if (!model_->mayChange()) return;
       XbGuarded([&] { ds->SetRecordDeleted(false); });
       model_->deletedChanged(at);
       return;
@@ -818,6 +825,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
       auto answer = prompter().yesNo("Datensatz l\xc3\xb6schen ?", true);
       if (!answer || !*answer) return;
     }
+    if (!model_->mayChange()) return;
     const bool inserting = ds->State() == TDataSetState::Insert;
     XbGuarded([&] { ds->Delete(); });
     if (inserting || ds->HidesDeleted()) {
@@ -836,7 +844,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Down && at.isValid() && at.row() == model_->rowCount() - 1 &&
       event->modifiers() == Qt::NoModifier) {
     // Past the last record: a new record, as "+" begins it, unless the grid may not append.
-    if (!AutoAppend || model_->ReadOnly || ds->State() != TDataSetState::Browse) return;
+    if (!AutoAppend || model_->ReadOnly || ds->State() != TDataSetState::Browse || !model_->mayChange()) return;
     XbGuarded([&] { ds->Append(); });
     resync();
     return;

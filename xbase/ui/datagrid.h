@@ -104,6 +104,11 @@ class DataGridModel : public QAbstractTableModel {
   // The row showing record b, -1 when none.
   int rowOfBookmark(TXbBookmark b) const;
   bool ReadOnly = false;
+  // Asked before the grid or its navigator begins to change the table (a typed value, a new record,
+  // a deletion or a recall): it may first bring the dataset to a table it can change, on the same
+  // record and in the same order, and answers whether the change may go on (false: it has told why).
+  std::function<bool()> BeforeChange;
+  bool mayChange() const { return !BeforeChange || BeforeChange(); }
   // The colours a row is drawn in before OnChangeColors sees them: the grid's palette's.
   void setPalette(const QPalette& palette);
   DataGridColors rowColors(int row, int column) const;

@@ -61,13 +61,13 @@ void DataNavigator::click(Button b) {
       case Last: ds->Last(); break;
       case Insert: {
         // The new record is a row of its own until it is posted; left untouched it is dropped.
-        if (model->ReadOnly) return;
+        if (model->ReadOnly || !model->mayChange()) return;
         ds->Append();
         model->reload();
         break;
       }
       case Edit:
-        if (model->ReadOnly || ds->IsEmpty()) return;
+        if (model->ReadOnly || ds->IsEmpty() || !model->mayChange()) return;
         ds->Edit();
         model->refreshActive();
         break;
@@ -86,6 +86,7 @@ void DataNavigator::click(Button b) {
           auto answer = prompter().yesNo(restore ? "Datensatz restaurieren ?" : "Datensatz l\xc3\xb6schen ?", true);
           if (!answer || !*answer) return;
         }
+        if (!model->mayChange()) return;
         const TXbBookmark at = ds->GetBookmark();
         ds->SetRecordDeleted(!restore);
         // The record keeps its row; only a view without deleted records changes its rows.

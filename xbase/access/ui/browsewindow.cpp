@@ -230,11 +230,15 @@ bool BrowseWindow::Prepare(const std::string& option, uint16_t mode) {
   bool opened = XbGuarded([this] { xbdbf.Open(); }) && xbdbf.Active();
   if (!opened) return false;
   // The access layer's order, rebuilt for this window's view of the table.
-  if (indexed && !key.empty()) QuietStep([&] { xbdbf.IndexOn(key, WorkPath("$kwetemp")); });
+  orderKey_ = indexed ? key : "";
+  if (!orderKey_.empty()) QuietStep([&] { xbdbf.IndexOn(orderKey_, WorkPath("$kwetemp")); });
   if (recNo > 0) QuietStep([&] { xbdbf.Go(recNo); });
 
   model_ = new DataGridModel(&xbdbf, this);
-  model_->ReadOnly = !editMode_ || readOnly;
+  // A table shown for reading that the access layer lets change in a copy is edited as any other;
+  // the copy is made at the first change.
+  model_->ReadOnly = !editMode_ || (readOnly && !host.MakeWritable);
+  model_->BeforeChange = [this] { return mayChange(); };
   XbGrid1->setDataset(model_);
   XbGrid1->setEditTriggers(model_->ReadOnly ? QAbstractItemView::NoEditTriggers
                                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -242,13 +246,8 @@ bool BrowseWindow::Prepare(const std::string& option, uint16_t mode) {
 
   firstTitleLabel->setText(Win(host.Title1()));
   secondTitleLabel->setText(Win(host.Title2()));
-  fileNameLabel->setText(dosToQString(file));  // a program text: the DOS code page
   helpTableAction->setText(Win(host.Title2()));
-  if (editMode_) {
-    setWindowTitle(Win(host.Title2() + "  " + host.Title1() + "  (") + fileNameLabel->text() + ")");
-  } else {
-    setWindowTitle(Win(host.Title2() + "   " + host.Title1()));
-  }
+  showFileName(file);
   for (int b = DataNavigator::Insert; b < DataNavigator::ButtonCount; ++b)
     XbNavigator1->button(static_cast<DataNavigator::Button>(b))->setVisible(editMode_);
   fileAppendTableAction->setVisible(editMode_);
@@ -257,6 +256,46 @@ bool BrowseWindow::Prepare(const std::string& option, uint16_t mode) {
   editMenu->menuAction()->setVisible(editMode_);
   outcome_ = Outcome::None;
   return true;
+}
+
+void BrowseWindow::showFileName(const std::string& file) {
+  const BrowseHost& host = tableHost.Table;
+  fileNameLabel->setText(dosToQString(file));  // a program text: the DOS code page
+  if (editMode_) {
+    setWindowTitle(Win(host.Title2() + "  " + host.Title1() + "  (") + fileNameLabel->text() + ")");
+  } else {
+    setWindowTitle(Win(host.Title2() + "   " + host.Title1()));
+  }
+}
+
+bool BrowseWindow::mayChange() {
+  if (!xbdbf.ReadOnlyOpen) return true;
+  BrowseHost& host = tableHost.Table;
+  if (!editMode_ || !host.MakeWritable) return false;
+  // The access layer makes the copy of its own table and opens it in the table's place; the window
+  // goes on showing the table meanwhile (also under a message that no copy could be made).
+  const bool writable = host.Resume() && host.MakeWritable();
+  const std::string file = host.FileName();
+  host.Suspend();
+  if (!writable) return false;
+  const std::string shown = xbdbf.DbfFileName();
+  const int32_t recNo = xbdbf.RecNo();
+  XbGuarded([this] { xbdbf.Close(); });
+  auto open = [this, recNo](const std::string& path, bool readOnly) {
+    xbdbf.ReadOnlyOpen = readOnly;
+    xbdbf.SetDbfFileName(path);
+    if (!XbGuarded([this] { xbdbf.Open(); }) || !xbdbf.Active()) return false;
+    if (!orderKey_.empty()) QuietStep([&] { xbdbf.IndexOn(orderKey_, WorkPath("$kwetemp")); });
+    if (recNo > 0) QuietStep([&] { xbdbf.Go(recNo); });
+    return true;
+  };
+  if (open(file, false)) {
+    showFileName(file);
+    return true;
+  }
+  // Nothing is changed: the table is shown for reading as before.
+  open(shown, true);
+  return false;
 }
 
 void BrowseWindow::showEvent(QShowEvent* event) {
@@ -427,6 +466,7 @@ void BrowseWindow::XbGrid1DepressTitle(int fieldIndex) {
   WaitCursor();
   const bool sorted = QuietStep([&] { xbdbf.IndexOn(key, WorkPath("$kwetemp")); });
   if (sorted) {
+    orderKey_ = key;
     if (keep > 0) QuietStep([&] { xbdbf.Go(keep); });
     reload();
   }
@@ -447,7 +487,7 @@ bool BrowseWindow::askFile(bool save, const std::string& title, const std::strin
 void BrowseWindow::appendFrom(const std::string& title, const std::string& filter,
                        const std::function<void(const std::string&)>& append) {
   std::string file;
-  if (!askFile(false, title, filter, "", file)) return;
+  if (!askFile(false, title, filter, "", file) || !mayChange()) return;
   // Records come in only while nobody else works on the table.
   if (!xbdbf.FLock()) {
     ShowDosMessage("Sperren fehlgeschlagen [Insert]");
@@ -587,7 +627,7 @@ void BrowseWindow::filePrintTriggered() {
 
 void BrowseWindow::editAppendRecordTriggered() {
   xbdbf.CheckBrowseMode();
-  if (xbdbf.IsEmpty()) return;
+  if (xbdbf.IsEmpty() || !mayChange()) return;
   xbdbf.Deleted();  // brings the engine to the record under the grid cursor
   if (xbdbf.ALock()) {
     xbdbf.AppendRec();
@@ -607,6 +647,7 @@ void BrowseWindow::editPackTriggered() {
     programState.ErrorFlag = false;
     return;
   }
+  if (!mayChange()) return;
   WaitCursor();
   QuietStep([this] { xbdbf.Pack(); });
   ArrowCursor();

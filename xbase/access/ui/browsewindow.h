@@ -7,7 +7,9 @@
 //
 // The window reads and writes the table through a dataset of its own on the same file; when it
 // closes, the access layer reopens its table, so it sees every change, and stands on the record
-// chosen by OK. Engine failures end the action they happened in, never the program.
+// chosen by OK. A table the access layer opened for reading and lets change in a copy (a table the
+// program ships) is shown where it is; its first change makes the copy, shown from then on in its
+// place. Engine failures end the action they happened in, never the program.
 
 #include <QDialog>
 #include <functional>
@@ -99,6 +101,12 @@ class BrowseWindow : public QDialog {
 
  private:
   void buildMenu();
+  // The caption of the edit mode and the file named under Help, for the table file shown.
+  void showFileName(const std::string& file);
+  // Before the first change of a table shown for reading that the access layer lets change in a
+  // copy: the copy is made and shown in its place, on the same record and in the same order. False
+  // when the table may not be changed (a copy that could not be made is told).
+  bool mayChange();
   void showRecord();
   void reload();
   // The grid's current row on the dataset's record, the number and count shown.
@@ -116,6 +124,7 @@ class BrowseWindow : public QDialog {
   bool pickAndClose_ = false;
   bool editMode_ = false;
   bool filling_ = false;
+  std::string orderKey_;  // the key of the order shown ("" physical order)
   Outcome outcome_ = Outcome::None;
   int32_t chosenRecNo_ = 0;
   int32_t chosenColumn_ = 1;

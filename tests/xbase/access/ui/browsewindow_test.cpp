@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "foundation/datafolder.h"
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
 #include "foundation/reportwriter.h"
@@ -571,6 +572,240 @@ TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
   EXPECT_NE(page.find("<P>" + winPath + "</P>"), std::string::npos) << page.substr(0, 400);
   EXPECT_NE(page.find("<P>" + programState.ProgName + " V" + programState.ProgVersion + "</P>"), std::string::npos)
       << "the program and its version, a blank between them\n" << page.substr(0, 400);
+}
+
+
+// A table the program ships, browsed for editing through the access layer: the window shows it where
+// it is, and the first change of any kind copies it to the user's copies, which the window then
+// shows in its place and changes.
+class ShippedTableBrowseTest : public BrowseWindowTest {
+ protected:
+  void SetUp() override {
+    BrowseWindowTest::SetUp();
+    host().CloseFile();
+    programState.DbfDir = dir_.path().string();
+    datafolder.Shipped = dir_.path().string();
+    datafolder.UserCopies = (dir_.path() / "user" / "qorva").string();
+    copy_ = (dir_.path() / "user" / "qorva" / "t.dbf").string();
+    shipped_ = readFile(path_);
+  }
+  void TearDown() override {
+    InitDatafolder();
+    BrowseWindowTest::TearDown();
+  }
+  // An edit browse of the shipped table through the access layer, act run in the window.
+  void EditBrowse(std::function<void(BrowseWindow*)> act) {
+    programState.ErrorFlag = false;
+    DbfOpenTable("t");
+    test::OnNextModalOf<QDialog>([act](QDialog* d) {
+      auto* w = dynamic_cast<BrowseWindow*>(d);
+      if (!w) {
+        ADD_FAILURE() << "another window came up";
+        d->reject();
+        return;
+      }
+      act(w);
+      if (w->isVisible()) w->cancelButtonClicked();
+    });
+    DbfBrowse("", 0);
+  }
+  static std::string Caption(const std::string& file) { return "Titel zwei  Titel eins  (" + file + ")"; }
+  // The stored NAME of every record of a table file, deletion mark first.
+  static std::vector<std::string> Names(const std::string& file) {
+    const std::string bytes = readFile(file);
+    const size_t header = 32 + 32 * kFields.size() + 1;
+    std::vector<std::string> names;
+    for (size_t at = header; at + 18 <= bytes.size(); at += 18) names.push_back(bytes.substr(at, 11));
+    return names;
+  }
+
+  std::string copy_;
+  std::string shipped_;
+};
+
+TEST_F(ShippedTableBrowseTest, TheFirstChangeOfAnyKindCopiesTheTableAndGoesOnInTheCopy) {
+  const std::string other = (dir_.path() / "andere.dbf").string();
+  test::writeFile(other, test::makeDbf(kFields, {" Neu         9.00T"}));
+  const struct {
+    const char* what;
+    std::function<void(BrowseWindow*)> change;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {"a value typed in another order",
+       [](BrowseWindow* w) {
+         w->XbGrid1DepressTitle(1);  // by VAL: Beta, alpha, Müller, Zeta
+         auto* m = w->XbGrid1->gridModel();
+         EXPECT_TRUE(m->setData(m->index(2, 0), QString::fromUtf8("Größer"), Qt::EditRole));
+         EXPECT_EQ(w->xbdbf.RecNo(), 3) << "the same record";
+         EXPECT_EQ(Cell(w, 0, 0).trimmed(), "Beta") << "in the same order";
+         EXPECT_EQ(Cell(w, 2, 0).trimmed(), QString::fromUtf8("Größer"));
+       },
+       {" Zeta      ", "*alpha     ", " Gr\x94\xe1" "er    ", " Beta      "}},
+      {"a deletion",
+       [](BrowseWindow* w) {
+         Row(w, 0);
+         w->XbNavigator1->click(DataNavigator::Delete);
+       },
+       {"*Zeta      ", "*alpha     ", " M\x81ller    ", " Beta      "}},
+      {"a recall with Ctrl+Del",
+       [](BrowseWindow* w) {
+         Row(w, 1);
+         QKeyEvent e(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+         QApplication::sendEvent(w->XbGrid1, &e);
+       },
+       {" Zeta      ", " alpha     ", " M\x81ller    ", " Beta      "}},
+      {"a new record",
+       [](BrowseWindow* w) {
+         w->XbNavigator1->click(DataNavigator::Insert);
+         w->XbGrid1->gridModel()->setData(w->XbGrid1->currentIndex(), "Neu", Qt::EditRole);
+         w->XbNavigator1->click(DataNavigator::Post);
+       },
+       {" Zeta      ", "*alpha     ", " M\x81ller    ", " Beta      ", " Neu       "}},
+      {"Edit > Append",
+       [](BrowseWindow* w) {
+         Row(w, 3);
+         w->editAppendRecordTriggered();
+       },
+       {" Zeta      ", "*alpha     ", " M\x81ller    ", " Beta      ", " Beta      "}},
+      {"Edit > Pack",
+       [](BrowseWindow* w) {
+         scriptedPrompter().push(YesNoCancel::Yes);
+         w->editPackTriggered();
+       },
+       {" Zeta      ", " M\x81ller    ", " Beta      "}},
+      {"File > Append dbf",
+       [&other](BrowseWindow* w) {
+         scriptedPrompter().push(other);
+         w->fileAppendTableTriggered();
+       },
+       {" Zeta      ", "*alpha     ", " M\x81ller    ", " Beta      ", " Neu       "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.path() / "user");
+    EditBrowse([&](BrowseWindow* w) {
+      EXPECT_EQ(w->windowTitle().toStdString(), Caption(path_));
+      EXPECT_FALSE(fs::exists(dir_.path() / "user")) << "nothing is copied to show the table";
+      EXPECT_TRUE(w->XbNavigator1->button(DataNavigator::Insert)->isEnabled()) << "and it may be changed";
+      c.change(w);
+      EXPECT_TRUE(fs::exists(copy_));
+      EXPECT_EQ(w->windowTitle().toStdString(), Caption(copy_));
+      w->okButton->click();
+    });
+    EXPECT_FALSE(programState.ErrorFlag);
+    EXPECT_EQ(host().FileName(), copy_);
+    DbfCloseTable();
+    EXPECT_EQ(readFile(path_), shipped_) << "the shipped table is never written";
+    EXPECT_EQ(Names(copy_), c.stored);
+    DbfOpenTable("t");
+    EXPECT_EQ(host().FileName(), copy_) << "the copy is read from then on";
+    DbfCloseTable();
+  }
+}
+
+// Looking, moving, sorting, searching, a value left as it was and a pack declined change nothing:
+// neither a copy nor the folder of copies is made, whether the browse ends with OK or Cancel. An
+// edit begun and dropped leaves no copy either.
+TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    EditBrowse([&](BrowseWindow* w) {
+      auto* m = w->XbGrid1->gridModel();
+      w->XbNavigator1->click(DataNavigator::Last);
+      w->XbGrid1DepressTitle(0);
+      scriptedPrompter().push(std::string("Müller"));
+      w->searchButtonClicked();
+      EXPECT_TRUE(m->setData(m->index(0, 0), Cell(w, 0, 0), Qt::EditRole));
+      EXPECT_TRUE(m->setData(m->index(0, 2), m->data(m->index(0, 2), Qt::CheckStateRole), Qt::CheckStateRole));
+      EXPECT_EQ(w->xbdbf.State(), TDataSetState::Browse) << "no edit begun";
+      scriptedPrompter().push(YesNoCancel::No);
+      w->editPackTriggered();
+      EXPECT_EQ(m->rowCount(), 4);
+      EXPECT_FALSE(fs::exists(dir_.path() / "user"));
+      EXPECT_EQ(w->windowTitle().toStdString(), Caption(path_));
+      if (ok)
+        w->okButton->click();
+      else
+        w->cancelButton->click();
+    });
+    EXPECT_FALSE(fs::exists(dir_.path() / "user"));
+    EXPECT_EQ(host().FileName(), path_);
+    EXPECT_TRUE(host().ReadOnly());
+    DbfCloseTable();
+  }
+  EditBrowse([&](BrowseWindow* w) {
+    w->XbNavigator1->click(DataNavigator::Edit);
+    w->XbNavigator1->click(DataNavigator::Cancel);
+    w->okButton->click();
+  });
+  EXPECT_FALSE(fs::exists(copy_));
+  EXPECT_EQ(host().FileName(), path_);
+  DbfCloseTable();
+  DbfOpenTable("t");
+  EXPECT_EQ(host().FileName(), path_);
+  DbfCloseTable();
+  EXPECT_EQ(readFile(path_), shipped_);
+}
+
+// Where the user's copy cannot be made (here a file stands where its folder would go) each change
+// is told and refused: the window goes on showing the shipped table as it is, also while it tells,
+// and nothing is lost.
+TEST_F(ShippedTableBrowseTest, AChangeWhoseCopyCannotBeMadeIsToldAndRefused) {
+  test::writeFile(dir_.path() / "eine Datei", "kein Ordner");
+  datafolder.UserCopies = (dir_.path() / "eine Datei" / "qorva").string();
+  struct Watcher : ScriptedPrompter {
+    std::function<void()> told;
+    void message(const std::string& caption, const std::string& text) override {
+      if (told) told();
+      ScriptedPrompter::message(caption, text);
+    }
+  };
+  auto owned = std::make_unique<Watcher>();
+  Watcher* prompts = owned.get();
+  auto previous = installPrompter(std::move(owned));
+  EditBrowse([&](BrowseWindow* w) {
+    auto* m = w->XbGrid1->gridModel();
+    std::vector<QString> shownWhileTold;
+    prompts->told = [&] { shownWhileTold.push_back(Cell(w, 0, 0).trimmed()); };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"typed", [&] { EXPECT_FALSE(m->setData(m->index(0, 0), QString::fromUtf8("Verloren ä"), Qt::EditRole)); }},
+        {"deleted",
+         [&] {
+           Row(w, 0);
+           w->XbNavigator1->click(DataNavigator::Delete);
+         }},
+        {"inserted", [&] { w->XbNavigator1->click(DataNavigator::Insert); }},
+        {"appended", [&] { w->editAppendRecordTriggered(); }},
+        {"packed",
+         [&] {
+           prompts->push(YesNoCancel::Yes);
+           w->editPackTriggered();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(what);
+      prompts->clear();
+      shownWhileTold.clear();
+      change();
+      ASSERT_FALSE(prompts->asked().empty());
+      EXPECT_NE(prompts->asked().back().text.find("kann nicht nach"), std::string::npos)
+          << prompts->asked().back().text;
+      EXPECT_EQ(shownWhileTold, std::vector<QString>{"Zeta"});
+      EXPECT_EQ(m->rowCount(), 4);
+      EXPECT_EQ(Cell(w, 0, 0).trimmed(), "Zeta");
+      EXPECT_EQ(Cell(w, 1, 0).trimmed(), "alpha") << "still marked, still there";
+      EXPECT_EQ(w->xbdbf.State(), TDataSetState::Browse);
+      EXPECT_EQ(w->windowTitle().toStdString(), Caption(path_));
+    }
+    prompts->told = nullptr;
+    w->okButton->click();
+  });
+  installPrompter(std::move(previous));
+  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_TRUE(host().ReadOnly());
+  DbfCloseTable();
+  EXPECT_EQ(readFile(path_), shipped_);
+  EXPECT_EQ(readFile(dir_.path() / "eine Datei"), "kein Ordner");
 }
 
 }  // namespace
