@@ -327,6 +327,9 @@ void PrintWindow::okButtonClicked() {
     const bool printed = PrintDisplayList(printer_);
     w.PrintScaleX = typedX;
     w.PrintScaleY = typedY;
+    // The print replayed the picture onto the screen without its texts, which went onto the page:
+    // the screen shows the whole drawing again before anything is said.
+    if (FKwengra) FKwengra->FormPaint();
     if (!printed) {
       outcome_ = Outcome::Failed;
       accept();

@@ -3,6 +3,7 @@
 // and the printer information of the setup mode, which sends nothing to the printer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "foundation/datafolder.h"
 #include "foundation/programstate.h"
@@ -24,6 +27,8 @@
 #include "xbase/access/dbfbuild.h"
 #include "graphics/graphicsstate.h"
 #include "graphics/ui/graphicswindow.h"
+#include "platform/prompts.h"
+#include "platform/scriptedprompter.h"
 #include "platform/services.h"
 #include "shell/printpreset.h"
 #include "shell/ui/printwindow.h"
@@ -398,6 +403,47 @@ TEST_F(PrintWindowTest, ASheetThatDoesNotFitItsPaperIsToldOrFitted) {
 }
 
 // "anpassen" prints the whole drawing; the screen keeps its picture, its scales equal.
+// The screen shows the whole drawing, its texts too, when the print tells where the file went: the
+// print replays the picture onto the screen without its texts, which belong to the page.
+TEST_F(PrintWindowTest, TheScreenShowsItsTextsWhenThePrintTellsWhereTheFileWent) {
+  graphicsState.DisplayList = {"10;0;0;640;480;0;0;100;50", "8;12", "4;0;0;0;50", "9;3.5;2.5;0;0", "6;50;25;HHHH"};
+  GraphicsWindow window;
+  window.resize(641, 481);
+  window.show();
+  QApplication::processEvents();
+  window.FormPaint();
+  auto textPixels = [&window] {
+    const QImage& img = window.canvasImage();
+    int n = 0;
+    for (int y = 260; y < 330; ++y)
+      for (int x = 320; x < 520; ++x)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++n;
+    return n;
+  };
+  ASSERT_GT(textPixels(), 50) << "the text on the screen before the print";
+  // What the screen holds while the message is up.
+  struct Watching : ScriptedPrompter {
+    std::function<int()> look;
+    int seen = -1;
+    void message(const std::string& caption, const std::string& text) override {
+      seen = look();
+      ScriptedPrompter::message(caption, text);
+    }
+  };
+  auto watching = std::make_unique<Watching>();
+  Watching* watch = watching.get();
+  watch->look = textPixels;
+  auto previous = installPrompter(std::move(watching));
+  PrintWindow w;
+  w.printer().setOutputFormat(QPrinter::PdfFormat);
+  w.printer().setOutputFileName(QString::fromStdString((dir_ / "Blatt \xC3\xA4.pdf").string()));
+  w.okButtonClicked();
+  installPrompter(std::move(previous));
+  EXPECT_FALSE(programState.ErrorFlag);
+  ASSERT_GE(watch->seen, 0) << "the print says where the file went";
+  EXPECT_GT(watch->seen, 50) << "the texts are back on the screen";
+}
+
 TEST_F(PrintWindowTest, FittingTheDrawingLeavesTheScreensPictureAsItWas) {
   programState.GraphResX = 1279;
   programState.GraphResY = 1023;
