@@ -676,7 +676,9 @@ bool WriteConfigFile() {
   const std::string name = ConfigFileName();
   MakeConfigFolder();
   ShareTextFile.Assign(name);
-  RewriteRetry(ShareTextFile);
+  // A configuration found in the start folder may have come with files from someone else: a link of
+  // its name is replaced, not followed (in the user's own configuration folder it is followed).
+  RewriteRetry(ShareTextFile, !InUsersConfigFolder());
   if (programState.ErrorFlag) return false;
   WriteEntries();
   return CloseWritten(name);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
@@ -227,11 +228,11 @@ TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUs
   l.clear();
 }
 
-// The session file goes beside the configuration the run found; in a start folder received from
-// someone else a link of its name may stand there. The session written at the end of the run takes
-// the link's place and never the file it points to; in the user's own folder a link is followed, as
-// his own arrangement.
-TEST_F(StartupTest, TheSessionBesideAStartFoldersConfigurationNeverWritesThroughALink) {
+// The session file goes beside the configuration the run found, and saved settings go back into it;
+// in a start folder received from someone else a link of either name may stand there. What is written
+// takes the link's place and never the file it points to; in the user's own folder a link is followed,
+// as his own arrangement.
+TEST_F(StartupTest, TheSessionAndTheSettingsBesideAStartFoldersConfigurationNeverWriteThroughALink) {
   const fs::path home = dir_ / "config";
   const test::ScopedEnv xdg("XDG_CONFIG_HOME", home.c_str());
   fs::create_directories(home / "kwendal");
@@ -242,35 +243,55 @@ TEST_F(StartupTest, TheSessionBesideAStartFoldersConfigurationNeverWritesThrough
     fs::path configFolder;
     bool followed;
   };
-  for (const Case& c : {Case{"start folder", dir_, false}, Case{"own folder", home / "kwendal", true}}) {
-    SCOPED_TRACE(c.what);
-    writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
-    for (const fs::path& f : {dir_ / "qorva.cfg", dir_ / "qorva.cff", home / "kwendal" / "qorva.cfg",
-                              home / "kwendal" / "qorva.cff"})
-      fs::remove(f);
-    InitAllSettings();
-    SetProgramIdentity();
-    desktopSettings.ConfigDir = c.configFolder.string() + "/";
-    ASSERT_TRUE(WriteConfigFile());
-    fs::create_symlink(victim, c.configFolder / "qorva.cff");
+  struct File {
+    const char* name;
+    std::function<bool()> write;  // after the start-up files were read
+    std::string written;          // what the written file holds
+  };
+  const std::vector<File> files = {
+      {"qorva.cff",
+       [] {
+         PushRecentFile("/w/d\x94rte/feder");
+         return WriteSessionFile();
+       },
+       "d\x94rte/feder.qva"},
+      {"qorva.cfg",
+       [] {
+         desktopSettings.TextProgram = "/opt/eigener-editor";
+         return WriteConfigFile();
+       },
+       "/opt/eigener-editor"}};
+  for (const Case& c : {Case{"start folder", dir_, false}, Case{"own folder", home / "kwendal", true}})
+    for (const File& f : files) {
+      SCOPED_TRACE(std::string(c.what) + ", " + f.name);
+      writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+      for (const fs::path& old : {dir_ / "qorva.cfg", dir_ / "qorva.cff", home / "kwendal" / "qorva.cfg",
+                                  home / "kwendal" / "qorva.cff"})
+        fs::remove(old);
+      InitAllSettings();
+      SetProgramIdentity();
+      desktopSettings.ConfigDir = c.configFolder.string() + "/";
+      ASSERT_TRUE(WriteConfigFile());
 
-    InitAllSettings();
-    SetProgramIdentity();
-    programState.StartDir = dir_.string();
-    ReadStartupFiles();
-    ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), c.configFolder.string() + "/");
-    PushRecentFile("/w/d\x94rte/feder");
-    EXPECT_TRUE(WriteSessionFile());
-    const std::string session = "d\x94rte/feder.qva";
-    if (c.followed) {
-      EXPECT_TRUE(fs::is_symlink(c.configFolder / "qorva.cff"));
-      EXPECT_NE(readFile(victim).find(session), std::string::npos);
-    } else {
-      EXPECT_EQ(readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
-      EXPECT_FALSE(fs::is_symlink(c.configFolder / "qorva.cff"));
-      EXPECT_NE(readFile(c.configFolder / "qorva.cff").find(session), std::string::npos);
+      InitAllSettings();
+      SetProgramIdentity();
+      programState.StartDir = dir_.string();
+      ReadStartupFiles();
+      ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), c.configFolder.string() + "/");
+      // A link of the file's name, planted after the configuration was read.
+      fs::remove(c.configFolder / f.name);
+      fs::create_symlink(victim, c.configFolder / f.name);
+      EXPECT_TRUE(f.write());
+      const std::string& written = f.written;
+      if (c.followed) {
+        EXPECT_TRUE(fs::is_symlink(c.configFolder / f.name));
+        EXPECT_NE(readFile(victim).find(written), std::string::npos);
+      } else {
+        EXPECT_EQ(readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
+        EXPECT_FALSE(fs::is_symlink(c.configFolder / f.name));
+        EXPECT_NE(readFile(c.configFolder / f.name).find(written), std::string::npos);
+      }
     }
-  }
 }
 
 TEST_F(StartupTest, TheShippedDefaultSpringIsWhatTheStartValuesWrite) {
