@@ -46,6 +46,14 @@ const std::vector<test::FieldDef> kFields{{"NAME", 'C', 10, 0}, {"VAL", 'N', 6, 
 const std::vector<std::string> kRecords{" Zeta        3.50T", "*alpha       1.25F", " M\x81ller      1.50T",
                                         " Beta       -1.00F"};
 
+// The texts of the messages the window showed.
+std::vector<std::string> MessagesShown() {
+  std::vector<std::string> messages;
+  for (const auto& a : test::scriptedPrompter().asked())
+    if (a.kind == AskKind::Message) messages.push_back(a.text);
+  return messages;
+}
+
 class BrowseWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -472,9 +480,7 @@ TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValu
     EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 7);
     w->okButton->click();
   });
-  std::vector<std::string> messages;
-  for (const auto& a : scriptedPrompter().asked())
-    if (a.kind == AskKind::Message) messages.push_back(a.text);
+  const std::vector<std::string> messages = MessagesShown();
   EXPECT_EQ(messages, std::vector<std::string>{"Beim Anh\xC3\xA4ngen passten nicht alle Werte in ihr Feld: "
                                                "NAME 2x gek\xC3\xBCrzt, VAL 2x zu breit (*)"});
   EXPECT_EQ(Stored().back(), " Noch ein l");
@@ -503,9 +509,7 @@ TEST_F(BrowseWindowTest, AFileThatIsNoTableOrCannotBeWrittenIsToldAndChangesNoth
       EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 4);
       w->okButton->click();
     });
-    std::vector<std::string> messages;
-    for (const auto& a : scriptedPrompter().asked())
-      if (a.kind == AskKind::Message) messages.push_back(a.text);
+    const std::vector<std::string> messages = MessagesShown();
     EXPECT_EQ(messages.size(), 1u) << "the failure is told once";
     if (messages.size() != 1) continue;
     EXPECT_NE(messages[0].find(c.named), std::string::npos) << "the message names the file: " << messages[0];
@@ -518,9 +522,7 @@ TEST_F(BrowseWindowTest, AFileThatIsNoTableOrCannotBeWrittenIsToldAndChangesNoth
     w->fileSaveAsDelimitedTriggered();
     w->okButton->click();
   });
-  std::vector<std::string> messages;
-  for (const auto& a : scriptedPrompter().asked())
-    if (a.kind == AskKind::Message) messages.push_back(a.text);
+  const std::vector<std::string> messages = MessagesShown();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("liste.txt"), std::string::npos) << messages[0];
 }
