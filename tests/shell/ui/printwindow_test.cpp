@@ -438,7 +438,7 @@ TEST_F(PrintWindowTest, TheScreenShowsItsTextsWhenThePrintTellsWhereTheFileWent)
   w.printer().setOutputFormat(QPrinter::PdfFormat);
   w.printer().setOutputFileName(QString::fromStdString((dir_ / "Blatt \xC3\xA4.pdf").string()));
   w.okButtonClicked();
-  installPrompter(std::move(previous));
+  const std::unique_ptr<Prompter> watched = installPrompter(std::move(previous));  // kept until read
   EXPECT_FALSE(programState.ErrorFlag);
   ASSERT_GE(watch->seen, 0) << "the print says where the file went";
   EXPECT_GT(watch->seen, 50) << "the texts are back on the screen";
