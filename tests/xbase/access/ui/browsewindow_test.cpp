@@ -111,14 +111,16 @@ class BrowseWindowTest : public ::testing::Test {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w->XbGrid1, &e);
   }
-  // The stored NAME of every record, deletion mark first.
-  std::vector<std::string> Stored() const {
-    const std::string bytes = readFile(path_);
+  // The stored NAME of every record of a table file, deletion mark first.
+  static std::vector<std::string> Names(const std::string& file) {
+    const std::string bytes = readFile(file);
     const size_t header = 32 + 32 * kFields.size() + 1;
     std::vector<std::string> names;
     for (size_t at = header; at + 18 <= bytes.size(); at += 18) names.push_back(bytes.substr(at, 11));
     return names;
   }
+  // The same of the table the tests browse.
+  std::vector<std::string> Stored() const { return Names(path_); }
 
   test::ScratchDir dir_;
   std::string path_;
@@ -612,15 +614,6 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
     DbfBrowse("", 0);
   }
   static std::string Caption(const std::string& file) { return "Titel zwei  Titel eins  (" + file + ")"; }
-  // The stored NAME of every record of a table file, deletion mark first.
-  static std::vector<std::string> Names(const std::string& file) {
-    const std::string bytes = readFile(file);
-    const size_t header = 32 + 32 * kFields.size() + 1;
-    std::vector<std::string> names;
-    for (size_t at = header; at + 18 <= bytes.size(); at += 18) names.push_back(bytes.substr(at, 11));
-    return names;
-  }
-
   std::string copy_;
   std::string shipped_;
 };
