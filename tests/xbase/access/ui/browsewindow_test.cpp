@@ -86,8 +86,8 @@ class BrowseWindowTest : public ::testing::Test {
     scriptedPrompter().clear();
   }
   static BrowseHost& host() { return tableHost.Table; }
-  // Browses with act run in the window once it is up.
-  void Browse(const std::string& option, uint16_t mode, std::function<void(BrowseWindow*)> act) {
+  // act runs in the next browse window once it is up.
+  static void OnBrowseWindow(std::function<void(BrowseWindow*)> act) {
     test::OnNextModalOf<QDialog>([act](QDialog* d) {
       auto* w = dynamic_cast<BrowseWindow*>(d);
       if (!w) {
@@ -98,6 +98,10 @@ class BrowseWindowTest : public ::testing::Test {
       act(w);
       if (w->isVisible()) w->cancelButtonClicked();  // a failed check must not leave it open
     });
+  }
+  // Browses with act run in the window once it is up.
+  void Browse(const std::string& option, uint16_t mode, std::function<void(BrowseWindow*)> act) {
+    OnBrowseWindow(std::move(act));
     host().Browse(option, mode);
   }
   static QString Cell(BrowseWindow* w, int row, int col) {
@@ -601,16 +605,7 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
   void EditBrowse(std::function<void(BrowseWindow*)> act) {
     programState.ErrorFlag = false;
     DbfOpenTable("t");
-    test::OnNextModalOf<QDialog>([act](QDialog* d) {
-      auto* w = dynamic_cast<BrowseWindow*>(d);
-      if (!w) {
-        ADD_FAILURE() << "another window came up";
-        d->reject();
-        return;
-      }
-      act(w);
-      if (w->isVisible()) w->cancelButtonClicked();
-    });
+    OnBrowseWindow(std::move(act));
     DbfBrowse("", 0);
   }
   static std::string Caption(const std::string& file) { return "Titel zwei  Titel eins  (" + file + ")"; }
