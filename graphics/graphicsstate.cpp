@@ -412,8 +412,19 @@ ZoomRectangle StepZoom(const ZoomRectangle& z, bool in, long double zoomFactor) 
   // A factor that is no positive number (a damaged configuration) would divide by zero or turn the
   // view inside out: that step leaves the view.
   if (!(zoomFactor > 0.0L) || !std::isfinite(zoomFactor)) return z;
-  const int64_t hx = Nint(in ? w / zoomFactor : w * zoomFactor) / 2;
-  const int64_t hy = Nint(in ? h / zoomFactor : h * zoomFactor) / 2;
+  // Halving in whole pixels gives a few pixels back unchanged (nint(6 * 1.2) div 2 = 3), and a small
+  // factor does so for larger sizes: a step out always reaches past the rectangle on both sides, and
+  // a step in never grows it. Sizes are taken by their magnitude, so a mirrored rectangle stays so.
+  auto half = [in, zoomFactor](long double size) {
+    const long double extent = std::fabs(size);
+    const auto stepped = static_cast<int64_t>(Nint(in ? extent / zoomFactor : extent * zoomFactor)) / 2;
+    const auto whole = static_cast<int64_t>(extent);
+    const int64_t h = in ? std::min(stepped, whole / 2) : std::max(stepped, whole / 2 + 1);
+    return size < 0 ? -h : h;
+  };
+  const int64_t hx = half(w), hy = half(h);
+  // The smallest rectangle has no half left to zoom into: it stays.
+  if (hx == 0 || hy == 0) return z;
   return ZoomRectangle{Clamp32(cx - hx), Clamp32(cy - hy), Clamp32(cx + hx), Clamp32(cy + hy)};
 }
 

@@ -193,7 +193,8 @@ bool RubberBandZoom(const ZoomRectangle& z, int32_t sx, int32_t sy, int32_t ex, 
                     long double m, ZoomRectangle& out);
 // z moved by PanFactor of its size (steps times in y): dx > 0 moves the drawing right, dy > 0 up.
 ZoomRectangle PanZoom(const ZoomRectangle& z, int32_t dx, int32_t dy, int32_t steps, long double panFactor);
-// z shrunk (in) or grown (out) by zoomFactor about its centre.
+// z shrunk (in) or grown (out) by zoomFactor about its centre. A step out always widens z, from any
+// size; a step in never widens it and leaves the smallest rectangle (1 pixel wide or high) as it is.
 ZoomRectangle StepZoom(const ZoomRectangle& z, bool in, long double zoomFactor);
 
 // Event handlers of the graphics window, in client pixels (y downward); cw, ch the client size.

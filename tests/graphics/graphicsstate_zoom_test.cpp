@@ -103,6 +103,49 @@ TEST_F(ZoomTest, AKeyStepThatLeavesNoRectangleIsIgnored) {
   }
 }
 
+// Zooming in stops at the smallest rectangle; from there, and from every other size, each step out
+// widens the view again, whatever the zoom factor of the configuration.
+TEST_F(ZoomTest, EveryStepOutWidensAndEveryStepInKeepsARectangle) {
+  for (long double factor : {1.2L, 1.02L, 1.0L, 3.0L}) {
+    for (int32_t w = 1; w <= 40; ++w) {
+      for (int32_t x1 : {0, 7, -13}) {
+        const int32_t h = w + (w % 3);  // heights beside and unlike the width
+        const ZoomRectangle z{x1, x1 + 5, x1 + w, x1 + 5 + h};
+        const std::string what = "factor " + std::to_string(static_cast<double>(factor)) + " width " +
+                                 std::to_string(w) + " at " + std::to_string(x1);
+        const ZoomRectangle out = StepZoom(z, false, factor);
+        EXPECT_GT(out.x2 - out.x1, w) << what;
+        EXPECT_GT(out.y2 - out.y1, h) << what;
+        EXPECT_TRUE(out.x1 <= z.x1 && out.x2 >= z.x2 && out.y1 <= z.y1 && out.y2 >= z.y2) << what;
+        const ZoomRectangle in = StepZoom(z, true, factor);
+        EXPECT_GT(in.x2 - in.x1, 0) << what;
+        EXPECT_LE(in.x2 - in.x1, w) << what;
+        EXPECT_GT(in.y2 - in.y1, 0) << what;
+        EXPECT_LE(in.y2 - in.y1, h) << what;
+      }
+    }
+  }
+}
+
+// The numeric pad's keys, as a user zooms all the way in and back out.
+TEST_F(ZoomTest, ZoomedInToTheLimitTheKeysZoomBackOut) {
+  for (int i = 0; i < 60; ++i) processKey(VkAdd);
+  ZoomRectangle z = CurrentZoomRectangle();
+  ASSERT_GT(z.x2 - z.x1, 0);
+  ASSERT_LE(z.x2 - z.x1, 6);
+  int steps = 0;
+  while ((z.x2 - z.x1 < 640 || z.y2 - z.y1 < 480) && steps < 400) {
+    processKey(VkSubtract);
+    const ZoomRectangle next = CurrentZoomRectangle();
+    ASSERT_GT(next.x2 - next.x1, z.x2 - z.x1) << "step " << steps;
+    ASSERT_GT(next.y2 - next.y1, z.y2 - z.y1) << "step " << steps;
+    z = next;
+    ++steps;
+  }
+  EXPECT_LT(steps, 100);
+  EXPECT_TRUE(std::isfinite(graphicsState.ScaleX) && graphicsState.ScaleX > 0);
+}
+
 TEST_F(ZoomTest, ZoomingAndPanningFarOutStaysInsideThePixelRange) {
   for (int i = 0; i < 200; ++i) processKey(VkSubtract);
   for (int i = 0; i < 100; ++i) processKey(VkRight);

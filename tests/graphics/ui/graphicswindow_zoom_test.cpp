@@ -166,5 +166,39 @@ TEST_F(WindowZoomTest, TheMouseWheelZoomsInAndOut) {
   EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{54, 40, 586, 440}));
 }
 
+// Sixty notches forward reach the smallest view; every notch back widens it until the whole drawing
+// shows again.
+TEST_F(WindowZoomTest, TheWheelZoomsBackOutFromTheSmallestView) {
+  GraphicsWindow window;
+  showSquare(window);
+  QWidget* area = window.canvasWidget();
+  auto turn = [&](int angle) {
+    QWheelEvent e(QPointF(320, 240), area->mapToGlobal(QPointF(320, 240)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &e);
+  };
+  for (int i = 0; i < 60; ++i) turn(120);
+  ZoomRectangle z = CurrentZoomRectangle();
+  ASSERT_GT(z.x2 - z.x1, 0);
+  ASSERT_LE(z.x2 - z.x1, 6);
+  for (int i = 0; i < 40; ++i) {
+    turn(-120);
+    const ZoomRectangle next = CurrentZoomRectangle();
+    EXPECT_GT(next.x2 - next.x1, z.x2 - z.x1) << "notch " << i;
+    EXPECT_GT(next.y2 - next.y1, z.y2 - z.y1) << "notch " << i;
+    z = next;
+  }
+  EXPECT_LE(z.x1, 0);
+  EXPECT_GE(z.x2, 640);
+  // The red square shows again, whole and smaller than at the start (40 by 40 pixels).
+  QApplication::processEvents();
+  const QImage& shown = window.canvasImage();
+  int red = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) red += at(shown, x, y) == Red ? 1 : 0;
+  EXPECT_GT(red, 0);
+  EXPECT_LT(red, 40 * 40);
+}
+
 }  // namespace
 }  // namespace qorva
