@@ -13,6 +13,7 @@
 #include "graphics/cadkernel.h"
 #include "platform/services.h"
 #include "spring/materialrecord.h"
+#include "spring/resultreport.h"
 
 namespace qorva {
 
@@ -119,7 +120,7 @@ void WriteGoodmanValueBlock(const FamilyData& g, long double t, long double uppe
   CadSetColor(19);
   CadWriteLine("E = " + Stress(6, g.EModulus));
   if (!RealEq(g.OperatingTemperature, 20))
-    CadWriteLine("E" + RealStrDec(0, g.OperatingTemperature) + " = " + Stress(6, g.OperatingEModulus));
+    CadWriteLine(OperatingEModulusSymbol(g.OperatingTemperature) + " = " + Stress(6, g.OperatingEModulus));
   CadWriteLine("Rm = " + Stress(4, g.TensileStrength));
   // A spring without a material has no tensile strength yet: the ratio is shown as 0.
   const long double ratio = g.TensileStrength == 0 ? 0 : g.PermissibleStress / g.TensileStrength;
@@ -287,7 +288,7 @@ void WriteMaterialValueLines(const Spring& s, long double t) {
   CadWriteLine(r.Text4);
   CadWriteLine("E = " + Stress(6, g.EModulus));
   if (!RealEq(g.OperatingTemperature, 20))
-    CadWriteLine("E" + RealStrDec(0, g.OperatingTemperature) + " = " + Stress(6, g.OperatingEModulus));
+    CadWriteLine(OperatingEModulusSymbol(g.OperatingTemperature) + " = " + Stress(6, g.OperatingEModulus));
   CadWriteLine("Rm(" + LengthStr(t) + ")=" + Stress(5, g.TensileStrength));
 }
 

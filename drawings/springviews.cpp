@@ -24,6 +24,7 @@
 #include "graphics/cadkernel.h"
 #include "graphics/graphicsdraw.h"
 #include "platform/services.h"
+#include "spring/resultreport.h"
 
 namespace qorva {
 
@@ -468,9 +469,8 @@ void DrawMaterialTable(const Spring& s, long double x, long double y, long doubl
   for (const std::string* text : {&m.Text1, &m.Text2, &m.Text3, &m.Text4})
     for (const std::string& line : WrapCellText(*text, kCellChars)) table.TableRow(Cells({line}));
   table.TableRow(Cells({"E = " + StressFix(6, 0, g.EModulus) + " " + su}));
-  // The temperature stays in degrees Celsius, as stored.
   if (!RealEq(g.OperatingTemperature, 20.0L))
-    table.TableRow(Cells({"E" + RealStrDec(0, g.OperatingTemperature) + " = " + StressFix(6, 0, g.OperatingEModulus) +
+    table.TableRow(Cells({OperatingEModulusSymbol(g.OperatingTemperature) + " = " + StressFix(6, 0, g.OperatingEModulus) +
                           " " + su}));
   table.TableRow(Cells({"Rm = " + StressFix(4, 0, g.TensileStrength) + " " + su}));
   table.TableRow(Cells({"Sig.zul = " + StressFix(4, 0, g.PermissibleStress) + " " + su}));

@@ -75,6 +75,12 @@ void WriteFatigueLifeLines(const Spring& s) {
   }
 }
 
+std::string OperatingEModulusSymbol(long double celsius) {
+  // The symbol names the temperature as the row above it shows it ("E572" beside 572 F); the blanks
+  // that fill the number's column have no place inside a symbol.
+  return "E" + TrimStr(TempFix(3, 0, celsius));
+}
+
 void PrintSpringResults(const Spring& s, uint16_t device) {
   const FamilyData& g = s.family;
   const ProductData& q = s.product;
@@ -124,9 +130,8 @@ void PrintSpringResults(const Spring& s, uint16_t device) {
       StressFix(7, 0, g.TensileStrength));
   Row("zul. Biegespannung", "sig.zul", StressUnit(), StressFix(7, 0, g.PermissibleStress));
   Row("Betriebstemperatur", "theta", TempUnit(), TempFix(7, 0, g.OperatingTemperature));
-  // The symbol names the temperature as the row above shows it ("E572" beside 572 F).
-  Row("Elastizit\x84tsmodul Betriebstemperatur", "E" + TempFix(3, 0, g.OperatingTemperature),
-      StressUnit(), StressFix(7, 0, g.OperatingEModulus));
+  Row("Elastizit\x84tsmodul Betriebstemperatur", OperatingEModulusSymbol(g.OperatingTemperature), StressUnit(),
+      StressFix(7, 0, g.OperatingEModulus));
 
   // Force.
   KeepTogether();

@@ -4,6 +4,7 @@
 // report writer (reportWriter) to the configured text output.
 
 #include <cstdint>
+#include <string>
 
 namespace qorva {
 
@@ -19,5 +20,11 @@ void PrintSpringResults(const Spring& s, uint16_t device = 0);
 // permissible stroke stress of the calculation is above 0; nothing otherwise, and nothing once
 // ErrorFlag is set (the report has stopped).
 void WriteFatigueLifeLines(const Spring& s);
+
+// The symbol of the modulus of elasticity at the operating temperature (celsius, as stored): "E" and
+// the temperature in the unit system's temperature unit, whole degrees as the report's temperature
+// row shows it ("E212" at 100 degrees Celsius in English units). The report, the spring views and
+// the material diagrams all name the hot modulus by it.
+std::string OperatingEModulusSymbol(long double celsius);
 
 }  // namespace qorva

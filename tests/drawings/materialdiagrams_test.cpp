@@ -284,6 +284,44 @@ TEST_F(MaterialDiagramTest, ThicknessValueBlockInItsOrder) {
   EXPECT_EQ(got, block);
 }
 
+// The hot modulus carries the temperature in the unit shown, as the result report names it, in the
+// value blocks of both fatigue diagrams and of the thickness diagrams; at 20 degrees there is none.
+TEST_F(MaterialDiagramTest, TheHotModulusIsNamedByTheTemperatureShown) {
+  struct Case {
+    long double celsius;
+    const char* metric;
+    const char* english;
+  } cases[] = {{100, "E100", "E212"}, {-40, "E-40", "E-40"}, {-5, "E-5", "E23"}, {20, "", ""}};
+  for (const Case& c : cases) {
+    for (uint16_t units = 0; units <= 4; ++units) {
+      SCOPED_TRACE(std::to_string(static_cast<double>(c.celsius)) + " C, units " + std::to_string(units));
+      Fresh();
+      desktopSettings.UnitSystem = units;
+      spring.family.OperatingTemperature = c.celsius;
+      spring.family.OperatingEModulus = 180000;
+      const std::string label = units == 1 ? c.english : c.metric;
+      const std::string hot = label + " = " + StressFix(6, 0, 180000) + " " + StressUnit();
+      std::vector<std::vector<std::string>> blocks;
+      for (uint16_t kind : {1, 2}) blocks.push_back(Texts(DrawRecorded(kind)));
+      RecordingWriter& w = Register(5, "txt", false);
+      CadBeginOutput(5);
+      ASSERT_FALSE(programState.ErrorFlag);
+      WriteMaterialValueLines(spring, 1);
+      CadEndOutput();
+      blocks.push_back(Texts(w));
+      for (const auto& t : blocks) {
+        const auto moduli = std::count_if(t.begin(), t.end(), [](const std::string& s) {
+          return s.size() > 1 && s[0] == 'E' && s.find(" = ") != std::string::npos;
+        });
+        EXPECT_EQ(moduli, label.empty() ? 1 : 2);
+        if (!label.empty()) {
+          EXPECT_TRUE(Contains(t, hot)) << hot;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(MaterialDiagramTest, LifeLinesByLoadAndLimit) {
   struct Case {
     const char* what;

@@ -298,5 +298,30 @@ TEST_F(SpringViewDxfTest, EnglishUnitsChangeTheTextsButNotTheGeometry) {
   EXPECT_TRUE(quick1.has("  INSERT layer=18 feder (30,80) sx=0.352941 sy=0.352941 rot=0")) << quick1.output;
 }
 
+// The material table of the summary page and the Goodman diagram's values name the hot modulus by
+// the temperature in the unit shown, as the result report does, read back from the DXF files.
+TEST_F(SpringViewDxfTest, TheHotModulusIsNamedByTheTemperatureShownInEveryView) {
+  struct Case {
+    uint16_t units;
+    long double celsius;
+    std::string label, wrong;
+  } cases[] = {{1, 100, "E212", "E100"}, {1, -5, "E23", "E-5"}, {0, 100, "E100", "E212"}, {0, -5, "E-5", "E23"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    desktopSettings.UnitSystem = c.units;
+    spring.family.OperatingTemperature = c.celsius;
+    Recalculate();
+    ASSERT_FALSE(programState.FatalError);
+    const std::string value = " = " + StressFix(6, 0, spring.family.OperatingEModulus) + " " + StressUnit();
+    const DxfCheck quick1 = WriteView(2);
+    ASSERT_EQ(quick1.exitCode, 0) << quick1.output;
+    EXPECT_TRUE(HasText(DxfTexts(quick1), " " + c.label + value)) << quick1.output;
+    EXPECT_FALSE(HasText(DxfTexts(quick1), " " + c.wrong + value));
+    const DxfCheck goodman = WriteView(4);
+    ASSERT_EQ(goodman.exitCode, 0) << goodman.output;
+    EXPECT_TRUE(HasText(DxfTexts(goodman), c.label + value)) << goodman.output;
+  }
+}
+
 }  // namespace
 }  // namespace qorva::cadtest

@@ -200,6 +200,30 @@ TEST_F(ReportTest, TemperatureAndDensityRowsFollowTheUnitSystem) {
   }
 }
 
+// The symbol of the hot modulus names the temperature as its row shows it, in every unit system,
+// below zero too, and without the blanks of the number's column.
+TEST_F(ReportTest, TheHotModulusSymbolIsTheTemperatureShown) {
+  struct Case {
+    long double celsius;
+    const char* metric;
+    const char* english;
+  } cases[] = {{100, "E100", "E212"}, {-40, "E-40", "E-40"}, {-5, "E-5", "E23"}, {5, "E5", "E41"}, {20, "E20", "E68"}};
+  for (const Case& c : cases) {
+    spring.family.OperatingTemperature = c.celsius;
+    CalcSpring(spring);
+    for (uint16_t units = 0; units <= 4; ++units) {
+      SCOPED_TRACE(std::to_string(static_cast<double>(c.celsius)) + " C, units " + std::to_string(units));
+      desktopSettings.UnitSystem = units;
+      const std::string symbol = units == 1 ? c.english : c.metric;
+      EXPECT_EQ(OperatingEModulusSymbol(c.celsius), symbol);
+      const std::vector<std::string> hot = tabRows("Elastizit\x84tsmodul Betriebstemperatur");
+      ASSERT_EQ(hot.size(), 1u);
+      EXPECT_EQ(hot[0].substr(0, hot[0].find('\t', hot[0].find('\t') + 1)),
+                "Elastizit\x84tsmodul Betriebstemperatur\t" + symbol);
+    }
+  }
+}
+
 TEST_F(ReportTest, SecondMaterialLineOnlyWithText) {
   EXPECT_EQ(tabRows("Werkstoff"),
             (std::vector<std::string>{"Werkstoff: Federband EN 10270-1 C75S", "Werkstoff: 1.1248 "}));
