@@ -17,6 +17,8 @@ namespace qorva {
 
 TitleBlock titleBlock;
 
+const char* const kMoreChangesText = "... weitere \x8E" "nderungen";
+
 void InitTitleBlock() { titleBlock = TitleBlock{}; }
 
 namespace {
@@ -43,13 +45,27 @@ bool BlockFileExists(const std::string& name) { return !UserBlockFile(name).empt
 // Blocks from files can only be read back by the screen and handed on to the plot program.
 bool BlockOutput() { return CadOutputTakesUserBlocks(); }
 
-// First record shown: only the last 8 changes fit.
-int32_t FirstShownChange(const DrawingData& d) {
-  const int32_t count = std::min<int32_t>(d.ChangeCount, MaxChangeRecords);
-  return count > 8 ? count - 7 : 1;
+int32_t ShownChangeCount(const DrawingData& d) { return std::min<int32_t>(d.ChangeCount, MaxChangeRecords); }
+
+// What rows of changes show, counted from the lowest: the records first..last (none when first >
+// last), in rows 1.. upwards or, when older records are left out, from row 2 on above the row that
+// says so. A revision history must not have a silent gap.
+struct ShownChanges {
+  int32_t first = 1;
+  int32_t last = 0;
+  bool older = false;  // row 1 marks records left out
+  int32_t rowOf(int32_t record) const { return record - first + (older ? 2 : 1); }
+};
+
+ShownChanges ChangesInRows(const DrawingData& d, int32_t rows) {
+  const int32_t count = ShownChangeCount(d);
+  if (count <= 0 || rows <= 0) return {};
+  if (count <= rows) return {1, count, false};
+  return {count - rows + 2, count, true};
 }
 
-int32_t ShownChangeCount(const DrawingData& d) { return std::min<int32_t>(d.ChangeCount, MaxChangeRecords); }
+// The DIN block has 8 change rows.
+constexpr int32_t kDinChangeRows = 8;
 
 // The change table: rows of 3.5 mm, texts 1.75 mm high; and the highest its top may reach on the
 // A4 sheet.
@@ -74,6 +90,14 @@ std::string OneLine(const std::string& s) {
     r += (c == '\r' || c == '\n') ? ' ' : c;
   }
   return r;
+}
+
+// The row that marks the changes left out, in the column from x (the text 1 mm in) of the given width:
+// the program's own text, its style shrunk to the column where the column is narrower.
+void OlderChangesRow(long double x, long double y, long double h, long double w, long double column) {
+  CadTextStyleFit(2, kMoreChangesText, 0, h, w, column - 2);
+  CadText(kMoreChangesText, x + 1, y);
+  CadTextStyle(2, 0, h, w);
 }
 
 std::string RevisionLetter(const DrawingData& d) {
@@ -304,15 +328,17 @@ void DinChangeRows(const DrawingData& d) {
   if (d.ChangeCount <= 0) return;
   Style(1.7L, 1.3L);
   CadSetColor(3);
-  const int32_t first = FirstShownChange(d);
-  for (int32_t i = first; i <= ShownChangeCount(d); ++i) {
-    const long double y = 4.25L * static_cast<long double>(i - first + 1) + 1;
+  const ShownChanges shown = ChangesInRows(d, kDinChangeRows);
+  for (int32_t i = shown.first; i <= shown.last; ++i) {
+    const long double y = 4.25L * static_cast<long double>(shown.rowOf(i)) + 1;
     const ChangeRecord& r = d.ChangeRecords[static_cast<size_t>(i)];
     CadText(ChangeIndexText(i), 1, y);
     CadText(r.ChangeIndex, 8.8L, y);
     CadText(r.Date, 34.8L, y);
     CadText(r.Editor, 47.8L, y);
   }
+  // In the change column, the widest of the block's own.
+  if (shown.older) OlderChangesRow(7.8L, 4.25L + 1, 1.7L, 1.3L, 33.8L - 7.8L);
 }
 
 void DrawLayout(std::span<const Step> steps, int32_t type, const Names& names) {
@@ -432,7 +458,7 @@ bool TitleBlockOrigin(int32_t format, long double& x, long double& y) {
   return true;
 }
 
-int32_t ChangeTableRecords(const DrawingData& d, int32_t format) {
+int32_t ChangeTableRows(const DrawingData& d, int32_t format) {
   int32_t n = std::min<int32_t>(8, ShownChangeCount(d));
   long double ox = 0, oy = 0;
   if (format == 4 && IsoType(desktopSettings.TitleBlockType) && TitleBlockOrigin(format, ox, oy)) {
@@ -447,7 +473,7 @@ int32_t ChangeTableRecords(const DrawingData& d, int32_t format) {
 
 long double ChangeTableHeight(const DrawingData& d, int32_t format) {
   if (!cadSettings.DwgShowChanges || d.ChangeCount == 0) return 0;
-  return static_cast<long double>(ChangeTableRecords(d, format) + 1) * kChangeRow;
+  return static_cast<long double>(ChangeTableRows(d, format) + 1) * kChangeRow;
 }
 
 std::string ChangeIndexText(int32_t n) {
@@ -485,7 +511,7 @@ void DrawTitleBlock(const DrawingData& d, int32_t format, const std::string& nam
 
 void DrawChangeTable(const DrawingData& d, int32_t format) {
   const long double y0 = desktopSettings.TitleBlockType == 1 ? 27 : 36;
-  const int32_t n = ChangeTableRecords(d, format);
+  const int32_t n = ChangeTableRows(d, format);
   const long double rows = static_cast<long double>(n + 1) * kChangeRow;
   CadSetColor(3);
   for (int32_t i = 1; i <= n + 1; ++i) CadHorzLine(0, y0 + kChangeRow * i, 180);
@@ -497,11 +523,9 @@ void DrawChangeTable(const DrawingData& d, int32_t format) {
   CadText("Name", 26, y0 + 0.9L);
   CadText(kAenderung, 41, y0 + 0.9L);
   CadText("Beschreibung", 71, y0 + 0.9L);
-  if (d.ChangeCount == 0 || n == 0) return;
-  const int32_t last = ShownChangeCount(d);
-  const int32_t first = last - n + 1;
-  for (int32_t i = first; i <= last; ++i) {
-    const long double y = y0 + kChangeRow * static_cast<long double>(i - first + 1) + 0.9L;
+  const ShownChanges shown = ChangesInRows(d, n);
+  for (int32_t i = shown.first; i <= shown.last; ++i) {
+    const long double y = y0 + kChangeRow * static_cast<long double>(shown.rowOf(i)) + 0.9L;
     const ChangeRecord& r = d.ChangeRecords[static_cast<size_t>(i)];
     CadText(ChangeIndexText(i), 1, y);
     CadText(r.Date, 9, y);
@@ -510,6 +534,8 @@ void DrawChangeTable(const DrawingData& d, int32_t format) {
     // The description, up to 255 characters, is the one text that can run off the sheet.
     CadText(InColumn(OneLine(r.Description), 110), 71, y);
   }
+  // In the description column, the one wide enough for the whole text at the table's size.
+  if (shown.older) OlderChangesRow(70, y0 + kChangeRow + 0.9L, 1.75L, kChangeTextWidth, 110);
 }
 
 }  // namespace qorva

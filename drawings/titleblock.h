@@ -34,10 +34,15 @@ TitleBlockSize TitleBlockSizeFor(int32_t type);
 // FrameMargin. False for other formats (no origin is set for them).
 bool TitleBlockOrigin(int32_t format, long double& x, long double& y);
 
-// Records the change table of d shows on top of an ISO block of a sheet format: the last 8 at most,
-// and on the A4 sheet no more than fit below the production drawing's material line.
-int32_t ChangeTableRecords(const DrawingData& d, int32_t format);
-// Height of that change table: (records + 1) * 3.5 when DwgShowChanges is set and there are
+// The text of the row that stands for the older changes a table has no room for.
+extern const char* const kMoreChangesText;  // "... weitere \x8Enderungen"
+
+// Rows above the headings of the change table of d on top of an ISO block of a sheet format: one per
+// change, 8 at most, and on the A4 sheet no more than fit below the production drawing's material
+// line. When the changes outnumber the rows, the newest fill all rows but the lowest, which says
+// that older ones are left out (kMoreChangesText); the DIN block's 8 change rows do the same.
+int32_t ChangeTableRows(const DrawingData& d, int32_t format);
+// Height of that change table: (rows + 1) * 3.5 when DwgShowChanges is set and there are
 // changes, else 0.
 long double ChangeTableHeight(const DrawingData& d, int32_t format);
 
@@ -48,8 +53,8 @@ std::string ChangeIndexText(int32_t n);
 // and title-block fields of the given drawing data d.
 void DrawTitleBlock(const DrawingData& d, int32_t format, const std::string& name, const std::string& name2,
                     const std::string& number);
-// The change table of d on top of an ISO block (title-block coordinates): the records of
-// ChangeTableRecords, each text cut to its column.
+// The change table of d on top of an ISO block (title-block coordinates): the rows of
+// ChangeTableRows, each text cut to its column.
 void DrawChangeTable(const DrawingData& d, int32_t format);
 
 }  // namespace qorva

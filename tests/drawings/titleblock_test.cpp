@@ -6,9 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/machinefacts.h"
+#include "foundation/utilstr.h"
+#include "graphics/iges.h"
+#include "graphics/txtwriter.h"
 #include "tests/drawings/drawingsheet_fixture.h"
 
 namespace qorva::cadtest {
@@ -60,29 +64,29 @@ struct FormCase {
 };
 
 // Every form written as DXF in batch mode with 25 changes: the file passes the audit, and the field
-// texts, the last changes (eight in the DIN block, as many as the A4 sheet has room for in the ISO
-// change table) and the dates are in it.
+// texts, the last changes (seven in the DIN block, one fewer than the A4 sheet has rows for in the ISO
+// change table), the row that marks the older ones and the dates are in it.
 TEST_F(TitleBlockTest, EveryFormWithFullChangeListIsWrittenAsCleanDxf) {
   const std::vector<FormCase> cases = {
       {0, "(17.9,5)", "(205.1,5)", "(17.9,43.25)",
        {"Meier", "2024-02-01", "Huber", "2024-02-02", "Krause", "2024-02-03", "Lang", "2024-02-04",
         "Ersatz f\xC3\xBCr QV-4700", "Ersetzt durch QV-4800", "Frei", "Bearb.", "Gepr.", "Norm", "Zust.",
-        "\xC3\x84nderung", "Federwerk GmbH", "r", "y", "IDX18", "IDX25", "2024-01-18", "2024-01-25", "ed25"},
-       {"IDX17", "2024-01-17", "Beschreibung 25", "Fertigung", "Z"}},
+        "\xC3\x84nderung", "Federwerk GmbH", "s", "y", "IDX19", "IDX25", "2024-01-19", "2024-01-25", "ed25"},
+       {"IDX18", "2024-01-18", "r", "Beschreibung 25", "Fertigung", "Z"}},
       {3, "(17.9,5)", "(205.1,5)", "(17.9,60.25)",
-       {"Meier", "Huber", "Krause", "Lang", "Ersatz f\xC3\xBCr QV-4700", "Federwerk GmbH", "IDX18",
-        "IDX25", "ed18", "2024-01-25"},
-       {"IDX17", "Beschreibung 25"}},
+       {"Meier", "Huber", "Krause", "Lang", "Ersatz f\xC3\xBCr QV-4700", "Federwerk GmbH", "IDX19",
+        "IDX25", "ed19", "2024-01-25"},
+       {"IDX18", "Beschreibung 25"}},
       {1, "(20,10)", "(200,10)", "(20,37)",
        {"Meier", "Huber", "Krause", "Abt7", "Fertigung", "Freigegeben", "Z", "2024-03-05", "de",
         "Verantwortl. Abt.", "Genehmigt von", "Titel, Zus\xC3\xA4tzlicher Titel", "\xC3\x84nd.", "Index",
-        "Beschreibung", "Beschreibung 20", "Beschreibung 25", "IDX25", "ed25", "2024-01-20", "t", "y",
+        "Beschreibung", "Beschreibung 21", "Beschreibung 25", "IDX25", "ed25", "2024-01-21", "u", "y",
         "Federwerk GmbH"},
-       {"IDX19", "Beschreibung 19", "Lang", "Ersatz f\xC3\xBCr QV-4700"}},
+       {"IDX20", "Beschreibung 20", "Lang", "Ersatz f\xC3\xBCr QV-4700"}},
       {2, "(20,10)", "(200,10)", "(20,46)",
        {"Meier", "Huber", "Krause", "Abt7", "Fertigung", "Freigegeben", "Z", "2024-03-05", "de",
-        "Dokumentenstatus", "Erstellt durch", "Blatt", "Beschreibung 25", "IDX23", "ed25", "Federwerk GmbH"},
-       {"IDX22", "Beschreibung 22", "Lang"}},
+        "Dokumentenstatus", "Erstellt durch", "Blatt", "Beschreibung 25", "IDX24", "ed25", "Federwerk GmbH"},
+       {"IDX23", "Beschreibung 23", "Lang"}},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
@@ -105,6 +109,7 @@ TEST_F(TitleBlockTest, EveryFormWithFullChangeListIsWrittenAsCleanDxf) {
     EXPECT_TRUE(DxfHasText(r, "2024-03-05 14:07"));
     for (const auto& t : c.texts) EXPECT_TRUE(DxfHasText(r, t)) << t;
     for (const auto& t : c.absent) EXPECT_FALSE(DxfHasText(r, t)) << t;
+    EXPECT_TRUE(DxfHasText(r, "... weitere \xC3\x84nderungen"));
     EXPECT_TRUE(DxfHasLine(r, c.bottomLeft, c.bottomRight)) << r.output;
     EXPECT_TRUE(DxfHasLine(r, c.bottomLeft, c.topLeft)) << r.output;
     TearDown();
@@ -124,22 +129,23 @@ TEST_F(TitleBlockTest, IndexLabelFollowsTheStyle) {
   }
 }
 
-// DIN rows: the last eight changes, the oldest lowest; style 3 leaves the index column empty but
-// keeps the record's own index.
-TEST_F(TitleBlockTest, DinRowsShowTheLastEightChangesOldestLowest) {
+// DIN rows: the last changes, the oldest lowest, and below them the row that marks the older ones;
+// style 3 leaves the index column empty but keeps the record's own index.
+TEST_F(TitleBlockTest, DinRowsShowTheLastChangesOldestLowest) {
   desktopSettings.TitleBlockType = 0;
   FillChanges(10);
   RecordingWriter& w = DrawRecorded(4);
   const long double x0 = 17.9L;
   const long double y0 = 5;
-  EXPECT_TRUE(HasTextAt(w, "c", x0 + 1, y0 + 4.25L + 1));
-  EXPECT_TRUE(HasTextAt(w, "IDX3", x0 + 8.8L, y0 + 4.25L + 1));
-  EXPECT_TRUE(HasTextAt(w, "2024-01-03", x0 + 34.8L, y0 + 4.25L + 1));
-  EXPECT_TRUE(HasTextAt(w, "ed3", x0 + 47.8L, y0 + 4.25L + 1));
+  EXPECT_TRUE(HasTextAt(w, kMoreChangesText, x0 + 8.8L, y0 + 4.25L + 1));
+  EXPECT_TRUE(HasTextAt(w, "d", x0 + 1, y0 + 2 * 4.25L + 1));
+  EXPECT_TRUE(HasTextAt(w, "IDX4", x0 + 8.8L, y0 + 2 * 4.25L + 1));
+  EXPECT_TRUE(HasTextAt(w, "2024-01-04", x0 + 34.8L, y0 + 2 * 4.25L + 1));
+  EXPECT_TRUE(HasTextAt(w, "ed4", x0 + 47.8L, y0 + 2 * 4.25L + 1));
   EXPECT_TRUE(HasTextAt(w, "j", x0 + 1, y0 + 8 * 4.25L + 1));
   EXPECT_TRUE(HasTextAt(w, "IDX10", x0 + 8.8L, y0 + 8 * 4.25L + 1));
-  EXPECT_TRUE(TextsEqual(w, "IDX2").empty());
-  EXPECT_TRUE(TextsEqual(w, "b").empty());
+  EXPECT_TRUE(TextsEqual(w, "IDX3").empty());
+  EXPECT_TRUE(TextsEqual(w, "c").empty());
   EXPECT_TRUE(TextsEqual(w, "Beschreibung 10").empty());  // no description in the DIN block
 
   SetUp();
@@ -159,8 +165,8 @@ TEST_F(TitleBlockTest, IsoRevisionLetterAndChangeTable) {
   EXPECT_TRUE(HasTextAt(w0, "A", 20 + 130, 10 + 2));
   EXPECT_TRUE(TextsEqual(w0, "Index").empty());
 
-  // Ten changes on Fig.1 of an A3 sheet: rows of 3.5 from y 27 up, the last eight records, open on
-  // the right; a description keeps to its one row.
+  // Ten changes on Fig.1 of an A3 sheet: rows of 3.5 from y 27 up, the last seven records above the
+  // row that marks the older ones, open on the right; a description keeps to its one row.
   SetUp();
   desktopSettings.TitleBlockType = 1;
   cadSettings.DwgShowChanges = true;
@@ -170,13 +176,14 @@ TEST_F(TitleBlockTest, IsoRevisionLetterAndChangeTable) {
   const long double ox = 230, oy = 10, y0 = 27;
   EXPECT_TRUE(HasTextAt(w, "K", ox + 130, oy + 2));  // 65 + 10
   EXPECT_TRUE(HasTextAt(w, "Index", ox + 1, oy + y0 + 0.9L));
-  EXPECT_TRUE(HasTextAt(w, "c", ox + 1, oy + y0 + 3.5L + 0.9L));
-  EXPECT_TRUE(HasTextAt(w, "2024-01-03", ox + 9, oy + y0 + 3.5L + 0.9L));
-  EXPECT_TRUE(HasTextAt(w, "ed3", ox + 26, oy + y0 + 3.5L + 0.9L));
-  EXPECT_TRUE(HasTextAt(w, "IDX3", ox + 41, oy + y0 + 3.5L + 0.9L));
-  EXPECT_TRUE(HasTextAt(w, "Beschreibung 3", ox + 71, oy + y0 + 3.5L + 0.9L));
+  EXPECT_TRUE(HasTextAt(w, kMoreChangesText, ox + 71, oy + y0 + 3.5L + 0.9L));
+  EXPECT_TRUE(HasTextAt(w, "d", ox + 1, oy + y0 + 7 + 0.9L));
+  EXPECT_TRUE(HasTextAt(w, "2024-01-04", ox + 9, oy + y0 + 7 + 0.9L));
+  EXPECT_TRUE(HasTextAt(w, "ed4", ox + 26, oy + y0 + 7 + 0.9L));
+  EXPECT_TRUE(HasTextAt(w, "IDX4", ox + 41, oy + y0 + 7 + 0.9L));
+  EXPECT_TRUE(HasTextAt(w, "Beschreibung 4", ox + 71, oy + y0 + 7 + 0.9L));
   EXPECT_TRUE(HasTextAt(w, "erste Zeile zweite Zeile dritte", ox + 71, oy + y0 + 8 * 3.5L + 0.9L));
-  EXPECT_TRUE(TextsEqual(w, "IDX2").empty());
+  EXPECT_TRUE(TextsEqual(w, "IDX3").empty());
   for (int i = 1; i <= 9; ++i) EXPECT_TRUE(HasLine(w, ox, oy + y0 + 3.5L * i, ox + 180, oy + y0 + 3.5L * i)) << i;
   for (long double x : {0.0L, 8.0L, 25.0L, 40.0L, 70.0L})
     EXPECT_TRUE(HasLine(w, ox + x, oy + y0, ox + x, oy + y0 + 9 * 3.5L)) << x;
@@ -186,13 +193,13 @@ TEST_F(TitleBlockTest, IsoRevisionLetterAndChangeTable) {
 
 // On the A4 sheet the change table keeps below the production drawing's material line (y 64), so it
 // never covers that line or the dimension table above it, and shows the most recent changes that
-// fit; a description of 255 characters is cut where the column ends (the window draws this style
-// at up to 1.64 mm a character), not drawn on past the sheet.
+// fit above the row that marks the older ones; a description of 255 characters is cut where the
+// column ends (the window draws this style at up to 1.64 mm a character), not drawn on past the sheet.
 TEST_F(TitleBlockTest, OnTheA4SheetTheChangeTableKeepsBelowTheMaterialLineAndInsideTheFrame) {
   struct Case {
     int32_t type, margin;
     long double ox, oy, y0;
-    int32_t records;
+    int32_t rows;
   } cases[] = {{2, 1, 20, 10, 36, 3}, {2, 0, 25, 5, 36, 5}, {1, 1, 20, 10, 27, 6}, {1, 0, 25, 5, 27, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + " margin " + std::to_string(c.margin));
@@ -205,9 +212,9 @@ TEST_F(TitleBlockTest, OnTheA4SheetTheChangeTableKeepsBelowTheMaterialLineAndIns
     while (longText.size() < 255) longText += "Wickeltrommel \x81" "berarbeitet, Bandende neu bema\xE1t; ";
     spring.drawing.ChangeRecords[8].Description = longText.substr(0, 255);
     RecordingWriter& w = DrawRecorded(4);
-    EXPECT_EQ(ChangeTableRecords(spring.drawing, 4), c.records);
-    EXPECT_EQ(ChangeTableHeight(spring.drawing, 4), (c.records + 1) * 3.5L);
-    const long double top = c.oy + c.y0 + (c.records + 1) * 3.5L;
+    EXPECT_EQ(ChangeTableRows(spring.drawing, 4), c.rows);
+    EXPECT_EQ(ChangeTableHeight(spring.drawing, 4), (c.rows + 1) * 3.5L);
+    const long double top = c.oy + c.y0 + (c.rows + 1) * 3.5L;
     EXPECT_LE(top, 64 - 1);
     // Every rule over the block's width, above it and below the sheet's middle, is the table's.
     for (const auto& l : w.only("line"))
@@ -215,10 +222,11 @@ TEST_F(TitleBlockTest, OnTheA4SheetTheChangeTableKeepsBelowTheMaterialLineAndIns
           std::min(l.v[0], l.v[2]) >= c.ox - 1e-9L && std::max(l.v[0], l.v[2]) <= c.ox + 180 + 1e-9L) {
         EXPECT_LE(std::max(l.v[1], l.v[3]), top + 1e-9L);
       }
-    // The newest records, the oldest of them lowest.
-    EXPECT_TRUE(HasTextAt(w, "IDX8", c.ox + 41, c.oy + c.y0 + c.records * 3.5L + 0.9L));
-    EXPECT_TRUE(HasTextAt(w, "IDX" + std::to_string(9 - c.records), c.ox + 41, c.oy + c.y0 + 3.5L + 0.9L));
-    EXPECT_TRUE(TextsEqual(w, "IDX" + std::to_string(8 - c.records)).empty());
+    // The newest records, the oldest of them lowest, above the mark of the older ones.
+    EXPECT_TRUE(HasTextAt(w, "IDX8", c.ox + 41, c.oy + c.y0 + c.rows * 3.5L + 0.9L));
+    EXPECT_TRUE(HasTextAt(w, "IDX" + std::to_string(10 - c.rows), c.ox + 41, c.oy + c.y0 + 7 + 0.9L));
+    EXPECT_TRUE(TextsEqual(w, "IDX" + std::to_string(9 - c.rows)).empty());
+    EXPECT_TRUE(HasTextAt(w, kMoreChangesText, c.ox + 71, c.oy + c.y0 + 3.5L + 0.9L));
     bool described = false;
     for (const auto& t : w.only("text")) {
       if (t.text.rfind("Wickeltrommel", 0) != 0) continue;
@@ -353,8 +361,8 @@ TEST_F(TitleBlockTest, UserBlocksOnTheScreenOwnerTextInFiles) {
   EXPECT_FALSE(screenLineAt(20 + 2, 10 + 4, 7));
 }
 
-// A count beyond the records (a damaged spring file) shows the last records there are: eight in the
-// DIN block, three in the change table above ISO Fig.2 on the A4 sheet.
+// A count beyond the records (a damaged spring file) shows the last records there are above the mark
+// of the older ones: seven in the DIN block, two in the change table above ISO Fig.2 on the A4 sheet.
 TEST_F(TitleBlockTest, ChangeCountBeyondTheRecordsIsHeldToThem) {
   for (int32_t type : {0, 2}) {
     SetUp();
@@ -365,10 +373,11 @@ TEST_F(TitleBlockTest, ChangeCountBeyondTheRecordsIsHeldToThem) {
     spring.drawing.DrawingTextCount = 60;
     spring.drawing.DrawingTexts[8] = {50, 150, 5, 0, "Acht"};
     RecordingWriter& w = DrawRecorded(4);
-    const std::string oldest = type == 0 ? "IDX18" : "IDX23", before = type == 0 ? "IDX17" : "IDX22";
+    const std::string oldest = type == 0 ? "IDX19" : "IDX24", before = type == 0 ? "IDX18" : "IDX23";
     EXPECT_FALSE(TextsEqual(w, "IDX25").empty()) << type;
     EXPECT_FALSE(TextsEqual(w, oldest).empty()) << type;
     EXPECT_TRUE(TextsEqual(w, before).empty()) << type;
+    EXPECT_EQ(TextsEqual(w, kMoreChangesText).size(), 1u) << type;
     EXPECT_TRUE(HasTextAt(w, "Acht", 50, 150));
     if (type == 2) {
       EXPECT_TRUE(HasTextAt(w, "Z", 20 + 130, 10 + 2));
@@ -554,6 +563,129 @@ TEST_F(TitleBlockTest, EveryTextAndRuleAtItsPlaceSizeAndLayer) {
     }
     TearDown();
   }
+}
+
+// Every layout with more changes than it has rows: the newest fill the rows from the top, and the
+// lowest row says that older ones are left out, in the widest text column of its table. With as many
+// changes as rows every change has its row and nothing is marked.
+TEST_F(TitleBlockTest, OlderChangesThatDoNotFitAreMarkedInEveryLayout) {
+  EXPECT_EQ(std::string(kMoreChangesText), "... weitere \x8E" "nderungen");
+  struct Case {
+    int32_t format, type, margin;
+    long double ox, oy;  // the block's corner on the sheet
+    bool din;            // change rows inside the block, else the table on top of it
+    long double y0;      // the ISO block's top
+    int32_t rows;
+  } cases[] = {
+      {4, 0, 1, 17.9L, 5, true, 0, 8},  {4, 3, 0, 17.9L, 5, true, 0, 8},
+      {4, 7, 0, 17.9L, 5, true, 0, 8},  // any other type draws the DIN form
+      {4, 2, 1, 20, 10, false, 36, 3},  {4, 2, 0, 25, 5, false, 36, 5},
+      {4, 1, 1, 20, 10, false, 27, 6},  {4, 1, 0, 25, 5, false, 27, 7},
+      {3, 2, 1, 230, 10, false, 36, 8}, {3, 1, 0, 235, 5, false, 27, 8},
+      {3, 3, 1, 227.8L, 5, true, 0, 8},
+  };
+  for (const Case& c : cases) {
+    // Row k of the changes (1 the lowest), and where a row shows the record's own change index.
+    const auto rowY = [&](int32_t k) {
+      return c.din ? c.oy + 4.25L * k + 1 : c.oy + c.y0 + 3.5L * k + 0.9L;
+    };
+    const long double indexX = c.ox + (c.din ? 8.8L : 41), markX = c.ox + (c.din ? 8.8L : 71);
+    for (int32_t count : {c.rows, c.rows + 1, 25}) {
+      SCOPED_TRACE("format " + std::to_string(c.format) + " type " + std::to_string(c.type) + " margin " +
+                   std::to_string(c.margin) + ", " + std::to_string(count) + " changes");
+      SetUp();
+      desktopSettings.TitleBlockType = c.type;
+      desktopSettings.FrameMargin = c.margin;
+      cadSettings.DwgShowChanges = true;
+      FillChanges(static_cast<uint16_t>(count));
+      RecordingWriter& w = DrawRecorded(c.format);
+      if (!c.din) {
+        EXPECT_EQ(ChangeTableRows(spring.drawing, c.format), c.rows);
+      }
+      const auto marks = TextsEqual(w, kMoreChangesText);
+      EXPECT_TRUE(HasTextAt(w, "IDX" + std::to_string(count), indexX, rowY(c.rows)));
+      if (count == c.rows) {
+        EXPECT_TRUE(marks.empty());
+        EXPECT_TRUE(HasTextAt(w, "IDX1", indexX, rowY(1)));
+        continue;
+      }
+      ASSERT_EQ(marks.size(), 1u);
+      EXPECT_TRUE(Near(marks[0].v[0], markX) && Near(marks[0].v[1], rowY(1)));
+      const int32_t oldest = count - c.rows + 2;
+      EXPECT_TRUE(HasTextAt(w, "IDX" + std::to_string(oldest), indexX, rowY(2)));
+      EXPECT_TRUE(TextsEqual(w, "IDX" + std::to_string(oldest - 1)).empty());
+      // Nothing else in the mark's row.
+      for (const auto& t : w.only("text")) {
+        if (Near(t.v[1], rowY(1)) && t.v[0] < c.ox + 180) {
+          EXPECT_EQ(t.text, kMoreChangesText) << t.text;
+        }
+      }
+    }
+  }
+}
+
+// Four changes a to d above ISO Fig.2 on the A4 sheet with the 10 mm margin, where three rows fit:
+// c and d, and the mark below them, at the same place on the screen and in the DXF, IGES and TXT
+// files; in the DIN block, whose change column is narrow, the mark keeps to its column.
+TEST_F(TitleBlockTest, TheMarkStandsInTheSamePlaceOnTheScreenAndInEveryFile) {
+  const auto setUp = [this](int32_t type, uint16_t changes) {
+    SetUp();
+    desktopSettings.TitleBlockType = type;
+    desktopSettings.FrameMargin = 1;
+    cadSettings.DwgShowChanges = true;
+    FillChanges(changes);
+  };
+  const long double markX = 20 + 71, markY = 10 + 36 + 3.5L + 0.9L;
+  setUp(2, 4);
+  DrawSheet(3, 4);
+  ASSERT_FALSE(programState.ErrorFlag);
+  std::vector<std::string> shown;
+  for (const auto& r : Records(RecText)) {
+    if (Near(r.f[2], markY, 1e-5L) && r.f[1] > 20 && r.f[1] < 200) shown.push_back(r.text);
+    if (r.text == "... weitere \xC4nderungen") {
+      EXPECT_TRUE(Near(r.f[1], markX, 1e-5L)) << static_cast<double>(r.f[1]);
+    }
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"... weitere \xC4nderungen"});
+
+  setUp(2, 4);
+  DrawSheet(1, 4);
+  const DxfCheck dxf = CheckDxf(dir / "feder.dxf");
+  ASSERT_EQ(dxf.exitCode, 0) << dxf.output;
+  std::vector<std::string> row;
+  for (const DxfItem& it : DxfItems(dxf))
+    if (it.kind == "TEXT" && std::abs(it.v[1] - static_cast<double>(markY)) < 1e-6) row.push_back(it.text);
+  EXPECT_EQ(row, std::vector<std::string>{"... weitere \xC3\x84nderungen"}) << dxf.output;
+  for (const char* t : {"c", "d", "Beschreibung 3", "Beschreibung 4"}) EXPECT_TRUE(DxfHasText(dxf, t)) << t;
+  for (const char* t : {"a", "b", "Beschreibung 1", "Beschreibung 2"}) EXPECT_FALSE(DxfHasText(dxf, t)) << t;
+
+  for (const auto& [code, ext] : {std::pair<uint16_t, std::string>{2, "igs"}, {5, "txt"}}) {
+    setUp(2, 4);
+    RegisterIgesWriter();
+    RegisterTxtWriter();
+    DrawSheet(code, 4);
+    ASSERT_FALSE(programState.ErrorFlag) << ext;
+    const std::string file = test::readFile(dir / ("feder." + ext));
+    EXPECT_NE(file.find(ConvertCadText(kMoreChangesText)), std::string::npos) << ext;
+    EXPECT_EQ(file.find("Beschreibung 2"), std::string::npos) << ext;
+  }
+
+  // DIN 6771 with ten changes: the mark in the change column, its style fitted to the column's 26 mm.
+  setUp(0, 10);
+  DrawSheet(1, 4);
+  const DxfCheck din = CheckDxf(dir / "feder.dxf");
+  ASSERT_EQ(din.exitCode, 0) << din.output;
+  bool found = false;
+  for (const DxfItem& it : DxfItems(din)) {
+    if (it.kind != "TEXT" || it.text != "... weitere \xC3\x84nderungen") continue;
+    found = true;
+    EXPECT_NEAR(it.v[0], 17.9 + 8.8, 1e-6);
+    EXPECT_NEAR(it.v[1], 5 + 4.25 + 1, 1e-6);
+    // Characters as wide as the style's width at the most, from 1 mm into the column to 1 mm before its end.
+    EXPECT_LE(22 * it.v[2] * it.v[3], 24 + 1e-6) << it.v[2] << " " << it.v[3];
+    EXPECT_GT(it.v[2], 1.0);
+  }
+  EXPECT_TRUE(found) << din.output;
 }
 
 // A long name shrinks to its cell instead of running over it.
