@@ -93,10 +93,13 @@ std::string OneLine(const std::string& s) {
 }
 
 // The row that marks the changes left out, in the column from x (the text 1 mm in) of the given width:
-// the program's own text, its style shrunk to the column where the column is narrower.
+// the program's own text, its style shrunk where the column is narrower than its characters at the
+// style's width (this text's letters draw narrower than that on the screen and in CAD programs).
 void OlderChangesRow(long double x, long double y, long double h, long double w, long double column) {
-  CadTextStyleFit(2, kMoreChangesText, 0, h, w, column - 2);
-  CadText(kMoreChangesText, x + 1, y);
+  const std::string text = kMoreChangesText;
+  const long double f = std::min(1.0L, (column - 2) / (static_cast<long double>(text.size()) * w));
+  CadTextStyle(2, 0, h * f, w * f);
+  CadText(text, x + 1, y);
   CadTextStyle(2, 0, h, w);
 }
 
