@@ -920,31 +920,32 @@ bool KeepSavedMaterialValues(FamilyData& g, const Spring& read, const std::strin
   if (!SavedMaterialValues(read, saved)) return false;
   const std::vector<MaterialValueDifference> diffs =
       CalculationValueDifferences(saved, g.MaterialRec, MaterialTypedIn(read.family));
-  std::string listed, ofFile, ofTable;
-  for (std::size_t i = 0; i < diffs.size(); ++i) {
-    const std::string sep = i == 0 ? "" : ", ";
-    listed += sep + diffs[i].name + ": Datei " + diffs[i].first + ", Tabelle " + diffs[i].second;
-    // The entries name the first few; the question names them all.
-    if (i < 3) {
-      ofFile += sep + diffs[i].name + " " + diffs[i].first;
-      ofTable += sep + diffs[i].name + " " + diffs[i].second;
-    } else if (i == 3) {
-      ofFile += ", ...";
-      ofTable += ", ...";
+  // "E: Datei 190000, Tabelle 185000, ..." with the first `most` of them.
+  auto listed = [&diffs](std::size_t most) {
+    std::string out;
+    for (std::size_t i = 0; i < diffs.size(); ++i) {
+      if (i > 0) out += ", ";
+      if (i == most) return out + "...";
+      out += diffs[i].name + ": Datei " + diffs[i].first + ", Tabelle " + diffs[i].second;
     }
-  }
-  const std::string what = "Werkstoff " + DesignationText(read.material) + " (Nr. " + IntStr(g.MaterialNumber) +
-                           ") der Datei " + NameForMessage(name) + ": die Werkstofftabelle hat andere Werte (" +
-                           listed + ")";
+    return out;
+  };
+  const std::string number = " (Nr. " + IntStr(g.MaterialNumber) + ")";
   bool keep = true;
   if (!prompter().canAnswer()) {
-    ShowInfoBox(what + " - gerechnet mit den Werten der Datei");
+    ShowInfoBox("Werkstoff " + DesignationText(read.material) + number + " der Datei " + NameForMessage(name) +
+                ": die Werkstofftabelle hat andere Werte (" + listed(diffs.size()) +
+                ") - gerechnet mit den Werten der Datei");
   } else {
+    // The question names the material by its first text and the first few values, so that it stays
+    // short enough to be read whole; the file is the one the user is opening.
+    const std::string& first = read.material.texts[0];
     uint16_t choice = 1;
     SetPromptHelp(kMaterialHelpTopic);
-    const bool answered =
-        AskChoice(what + ". Rechnen mit", {"den Werten der Datei (" + ofFile + ")", "den Werten der Werkstofftabelle (" + ofTable + ")"},
-                  choice);
+    const bool answered = AskChoice("Werkstoff " + (first.empty() ? DesignationText(read.material) : first) + number +
+                                        ": die Werkstofftabelle hat andere Werte (" + listed(3) +
+                                        "). Rechnen mit den Werten",
+                                    {"der Datei", "der Werkstofftabelle"}, choice);
     programState.ErrorFlag = false;
     keep = !answered || choice != 2;
   }

@@ -842,12 +842,9 @@ TEST_F(SpringFileTest, TheTablesOtherValuesAreNeverTakenSilently) {
       ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
       const AskRecord& q = scriptedPrompter().asked()[0];
       EXPECT_EQ(q.kind, AskKind::Choice);
-      EXPECT_NE(q.text.find("Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + path("saved.qva")),
-                std::string::npos)
-          << q.text;
-      EXPECT_NE(q.text.find("(E: Datei 200000, Tabelle 185000)"), std::string::npos) << q.text;
-      EXPECT_EQ(q.entries, (std::vector<std::string>{"den Werten der Datei (E 200000)",
-                                                     "den Werten der Werkstofftabelle (E 185000)"}));
+      EXPECT_EQ(q.text, "Werkstoff Federband EN 10270-1 (Nr. 12): die Werkstofftabelle hat andere Werte "
+                        "(E: Datei 200000, Tabelle 185000). Rechnen mit den Werten");
+      EXPECT_EQ(q.entries, (std::vector<std::string>{"der Datei", "der Werkstofftabelle"}));
       EXPECT_EQ(q.preselect, 0) << "the file's values first";
     }
     if (c.modulus == 200000) {
@@ -883,10 +880,13 @@ TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
     const char* name;
     MaterialFields record;
     std::vector<ScriptedAnswer> answers;
-    std::string entry;
+    std::string values;  // as the question lists them
   } cases[] = {
       {"other modulus and strength", RoundSteel().set(5, "185000").set(7, "1800"), {}, ""},
-      {"other Goodman values", RoundSteel().set(5, "185000").set(12, "1100"), {0}, "den Werten der Datei (SigO 1200)"},
+      {"other Goodman values", RoundSteel().set(5, "185000").set(12, "1100"), {0}, "(SigO: Datei 1200, Tabelle 1100)"},
+      {"more Goodman values than the question lists",
+       RoundSteel().set(12, "1100").set(14, "400").set(16, "0.6").set(17, "1250"), {0},
+       "(SigO: Datei 1200, Tabelle 1100, SigH0: Datei 500, Tabelle 400, GoodmanSlope: Datei 0.5, Tabelle 0.6, ...)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -899,9 +899,10 @@ TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
     for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
     ASSERT_TRUE(ReadSpringFile(spring, path("typed.qva")));
     EXPECT_EQ(scriptedPrompter().asked().size(), c.answers.size());
-    if (!c.entry.empty()) {
+    if (!c.values.empty()) {
       ASSERT_FALSE(scriptedPrompter().asked().empty());
-      EXPECT_EQ(scriptedPrompter().asked()[0].entries[0], c.entry);
+      const std::string& q = scriptedPrompter().asked()[0].text;
+      EXPECT_NE(q.find(c.values + ". Rechnen mit den Werten"), std::string::npos) << q;
     }
     EXPECT_EQ(spring.family.MaterialSource, 2);
     EXPECT_EQ(spring.family.EModulus, 190000);
