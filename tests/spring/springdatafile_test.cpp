@@ -507,8 +507,9 @@ TEST_F(SpringFileTest, OneSpringReadWrittenOrCalculatedLeavesAnotherAsItWas) {
   EXPECT_EQ(readFile(path("snapshot.qva")), richFile);
 }
 
-// What a spring holds beyond its file (a typed material, the tolerance and surface choice, the
-// slots of deleted changes and texts) belongs to it alone: the next spring read is the file's.
+// What a spring holds beyond its file (a material typed in where the file has none, the tolerance
+// and surface choice, the slots of deleted changes and texts) belongs to it alone: the next spring
+// read is the file's.
 TEST_F(SpringFileTest, ASpringReadKeepsNothingOfTheSpringBefore) {
   spring.family.DrawingName = "Bronzefeder";
   spring.drawing.ChangeCount = 1;
