@@ -459,15 +459,14 @@ std::vector<std::string> WrapCellText(const std::string& text, std::size_t width
 
 void DrawMaterialTable(const Spring& s, long double x, long double y, long double h) {
   const FamilyData& g = s.family;
-  const MaterialRecord& m = g.MaterialRec;
   const std::string su = StressUnit();
   // The cell is 18 text heights wide: the leading blank and 22 characters of the 0.75-height style
   // fit in it, digits and capitals included, on the screen and in a CAD file; a longer text goes on
   // to the next row.
   constexpr std::size_t kCellChars = 22;
   ValueTable table(x, y, h, Widths({20}), Cells({"Werkstoff"}));
-  for (const std::string* text : {&m.Text1, &m.Text2, &m.Text3, &m.Text4})
-    for (const std::string& line : WrapCellText(*text, kCellChars)) table.TableRow(Cells({line}));
+  for (const std::string& text : MaterialNameTexts(g))
+    for (const std::string& line : WrapCellText(text, kCellChars)) table.TableRow(Cells({line}));
   table.TableRow(Cells({"E = " + StressFix(6, 0, g.EModulus) + " " + su}));
   if (!RealEq(g.OperatingTemperature, 20.0L))
     table.TableRow(Cells({OperatingEModulusSymbol(g.OperatingTemperature) + " = " + StressFix(6, 0, g.OperatingEModulus) +
@@ -546,7 +545,8 @@ void DrawProductionPage(const Spring& s) {
   DrawDimensionTable(s, 50.0L, 120.0L, 2.5L);
   CadSetColor(4);
   CadTextStyle(0, 0.0L, 3.5L, 0.0L);
-  CadText(g.MaterialRec.Text1 + " " + g.MaterialRec.Text3, 50.0L, 64.0L);
+  // The material the spring is calculated with: one typed in by its typed designation.
+  CadText(MaterialTypedIn(g) ? g.MaterialText : g.MaterialRec.Text1 + " " + g.MaterialRec.Text3, 50.0L, 64.0L);
   CadText("F = " + ForceStr(s.product.Force2) + " " + ForceUnit(), 150.0L, 100.0L);
 }
 

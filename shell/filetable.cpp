@@ -89,7 +89,7 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
                         " fehlt)");
     return row;
   }
-  row[12] = DosToUtf8(m.MaterialRec.Text1);
+  row[12] = DosToUtf8(MaterialTypedIn(m) ? m.MaterialText : m.MaterialRec.Text1);
   if (state == FileTableState::Fatal) return row;  // results that belong to no spring are not shown
   row[10] = StressFix(4, 0, m.Stress2);
   row[11] = StressFix(4, 0, m.PermissibleStress);
@@ -119,13 +119,17 @@ GridRows ReadFileTable(const std::string& dir, const std::function<void(const st
       continue;
     }
     uint32_t number = 0;
-    if (!haveMaterials || FindSpringMaterial(catalog, read.spring, number) == MaterialFind::Missing) {
+    const MaterialFind found = haveMaterials ? FindSpringMaterial(catalog, read.spring, number) : MaterialFind::Missing;
+    if (found == MaterialFind::Missing) {
       rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, read.spring.material,
                                   FileTableState::MaterialMissing));
       continue;
     }
     read.spring.family.MaterialNumber = static_cast<uint16_t>(number);
-    const CalcOutcome calc = Calculate(read.spring, *catalog.byNumber(number));
+    // A record changed since the spring was saved: the row shows the spring as it was saved.
+    MaterialRecord material = *catalog.byNumber(number);
+    if (found == MaterialFind::Changed) SavedMaterialValues(read.spring, material);
+    const CalcOutcome calc = Calculate(read.spring, material);
     // After a fatal stop the results are those of no spring: the row shows the stored values only.
     rows.push_back(FileTableRow(name, stamp, calc.family, calc.product, read.spring.material,
                                 calc.fatal ? FileTableState::Fatal : FileTableState::Calculated));

@@ -2,9 +2,12 @@
 // modulus at temperature, Goodman fatigue evaluation).
 #include "spring/materialrecord.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <variant>
 
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
@@ -12,6 +15,7 @@
 #include "foundation/utilmath.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
+#include "spring/materialsource.h"
 #include "spring/materialtable.h"
 #include "spring/familydata.h"
 
@@ -92,28 +96,104 @@ std::string DesignationText(const MaterialDesignation& d) {
   return out;
 }
 
+namespace {
+
+// What a calculation reads of a value of the material record.
+enum class CalcUse {
+  Never,      // carried only
+  Always,     // Goodman values, thickness range, factor
+  Untyped,    // modulus, density and strength law: a material typed in brings its own
+};
+
+// The values of the record in the order of MaterialValuesText, with their table fields.
+struct ValueField {
+  int n;
+  std::variant<int32_t MaterialRecord::*, double MaterialRecord::*> member;
+  CalcUse use;
+};
+const std::array<ValueField, 24> kValueFields{{
+    {5, &MaterialRecord::EModInt, CalcUse::Untyped},
+    {6, &MaterialRecord::Rho, CalcUse::Untyped},
+    {7, &MaterialRecord::Rm0, CalcUse::Untyped},
+    {8, &MaterialRecord::DR0, CalcUse::Untyped},
+    {9, &MaterialRecord::RmMax, CalcUse::Untyped},
+    {10, &MaterialRecord::RmSlope, CalcUse::Untyped},
+    {11, &MaterialRecord::GoodmanT0, CalcUse::Always},
+    {12, &MaterialRecord::SigO, CalcUse::Always},
+    {13, &MaterialRecord::SigOSlope, CalcUse::Always},
+    {14, &MaterialRecord::SigH0, CalcUse::Always},
+    {15, &MaterialRecord::SigH0Slope, CalcUse::Always},
+    {16, &MaterialRecord::GoodmanSlope, CalcUse::Always},
+    {17, &MaterialRecord::SigOShot, CalcUse::Always},
+    {18, &MaterialRecord::SigOSlopeShot, CalcUse::Always},
+    {19, &MaterialRecord::SigH0Shot, CalcUse::Always},
+    {20, &MaterialRecord::SigH0SlopeShot, CalcUse::Always},
+    {21, &MaterialRecord::GoodmanSlopeShot, CalcUse::Always},
+    {22, &MaterialRecord::DMIN, CalcUse::Always},
+    {23, &MaterialRecord::DMAX, CalcUse::Always},
+    {24, &MaterialRecord::Value24, CalcUse::Never},
+    {25, &MaterialRecord::Value25, CalcUse::Never},
+    {26, &MaterialRecord::Value26, CalcUse::Never},
+    {27, &MaterialRecord::SigmaFactor, CalcUse::Always},
+    {29, &MaterialRecord::ListNo, CalcUse::Never},
+}};
+
+// The value as the line holds it: whole numbers in decimal, reals in the shortest text that reads
+// back as the same number.
+std::string ValueText(const MaterialRecord& r, const ValueField& f) {
+  char buf[40];
+  const auto res = std::visit([&](auto member) { return std::to_chars(buf, buf + sizeof buf, r.*member); }, f.member);
+  return std::string(buf, res.ptr);
+}
+
+// The field's name as the user knows it from the table; the modulus by its symbol.
+std::string ValueName(const ValueField& f) { return f.n == 5 ? "E" : MaterialFieldName(f.n); }
+
+}  // namespace
+
 std::string MaterialValuesText(const MaterialRecord& r) {
   std::string out;
-  auto put = [&out](auto v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  for (const ValueField& f : kValueFields) {
     if (!out.empty()) out += '|';
-    out.append(buf, res.ptr);
-  };
-  put(r.EModInt);
-  put(r.Rho);
-  put(r.Rm0);
-  put(r.DR0);
-  put(r.RmMax);
-  put(r.RmSlope);
-  put(r.GoodmanT0);
-  for (int32_t v : {r.SigO, r.SigOSlope, r.SigH0, r.SigH0Slope}) put(v);
-  put(r.GoodmanSlope);
-  for (int32_t v : {r.SigOShot, r.SigOSlopeShot, r.SigH0Shot, r.SigH0SlopeShot}) put(v);
-  for (double v : {r.GoodmanSlopeShot, r.DMIN, r.DMAX}) put(v);
-  put(r.Value24);
-  for (double v : {r.Value25, r.Value26, r.SigmaFactor}) put(v);
-  put(r.ListNo);
+    out += ValueText(r, f);
+  }
+  return out;
+}
+
+bool ReadMaterialValues(const std::string& values, MaterialRecord& rec) {
+  MaterialRecord read = rec;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < kValueFields.size(); ++i) {
+    const std::size_t bar = values.find('|', from);
+    const bool last = i + 1 == kValueFields.size();
+    // Exactly one value between bars, none after the last.
+    if (last != (bar == std::string::npos)) return false;
+    const std::string_view text(values.data() + from, (last ? values.size() : bar) - from);
+    from = bar + 1;
+    const char* first = text.data();
+    const char* end = first + text.size();
+    const bool ok = std::visit(
+        [&](auto member) {
+          auto& value = read.*member;
+          const auto res = std::from_chars(first, end, value);
+          return !text.empty() && res.ec == std::errc() && res.ptr == end && std::isfinite(static_cast<double>(value));
+        },
+        kValueFields[i].member);
+    if (!ok) return false;
+  }
+  rec = read;
+  return true;
+}
+
+std::vector<MaterialValueDifference> CalculationValueDifferences(const MaterialRecord& first,
+                                                                 const MaterialRecord& second, bool typed) {
+  std::vector<MaterialValueDifference> out;
+  for (const ValueField& f : kValueFields) {
+    if (f.use == CalcUse::Never || (typed && f.use == CalcUse::Untyped)) continue;
+    const std::string a = ValueText(first, f);
+    const std::string b = ValueText(second, f);
+    if (a != b) out.push_back({ValueName(f), a, b});
+  }
   return out;
 }
 
@@ -212,6 +292,8 @@ MaterialChoice SelectMaterial(FamilyData& g, uint16_t mode) {
     LoadMaterialRecord(g.MaterialRec);
     // The designation chooses the modulus-at-temperature rule: it must be the chosen material's.
     TakeOverMaterial(g);
+    // A material chosen from the table is no longer one typed in, whose values would stand.
+    if (MaterialTypedIn(g)) g.MaterialSource = 0;
   }
   table.close();
   if (accepted) return MaterialChoice::Chosen;
@@ -237,9 +319,17 @@ void TakeOverMaterial(FamilyData& g) {
   g.Density = g.MaterialRec.Rho;
 }
 
+bool MaterialTypedIn(const FamilyData& g) { return g.MaterialSource == 2; }
+
+std::vector<std::string> MaterialNameTexts(const FamilyData& g) {
+  if (MaterialTypedIn(g)) return {g.MaterialText};
+  const MaterialRecord& r = g.MaterialRec;
+  return {r.Text1, r.Text2, r.Text3, r.Text4};
+}
+
 void MaterialValuesAtT(FamilyData& g) {
   // A material typed in ("andere") keeps its own values while that choice stands.
-  if (g.MaterialSource == 2) return;
+  if (MaterialTypedIn(g)) return;
   MaterialRecord& r = g.MaterialRec;
   g.TensileStrength = RmOfThickness(r, g.BandThickness);
   if (r.SigmaFactor == 0) r.SigmaFactor = 0.75;

@@ -64,8 +64,24 @@ MaterialDesignation DesignationOf(const MaterialRecord& rec);
 // The non-empty texts separated by blanks, for a message.
 std::string DesignationText(const MaterialDesignation& d);
 // The material's values (table fields 5 to 27 and 29) in one line: where two records carry one
-// designation, the values a spring data file keeps tell which of them its material is.
+// designation, the values a spring data file keeps tell which of them its material is, and what the
+// spring was calculated with when the table's record has changed since.
 std::string MaterialValuesText(const MaterialRecord& rec);
+// A line of MaterialValuesText read back into the values of rec (its texts and field 28 stay). False,
+// rec unchanged, when the line is no such line.
+bool ReadMaterialValues(const std::string& values, MaterialRecord& rec);
+// One value in which two records differ: the table field's name and each record's value as
+// MaterialValuesText writes it.
+struct MaterialValueDifference {
+  std::string name;
+  std::string first;
+  std::string second;
+};
+// The values that a calculation takes from the material record in which first and second differ, in
+// field order. A material typed in (typed) takes its modulus, density and strength from what was
+// typed: of the record only the Goodman values, the thickness range and the factor count then.
+std::vector<MaterialValueDifference> CalculationValueDifferences(const MaterialRecord& first,
+                                                                 const MaterialRecord& second, bool typed);
 
 // Every record of the material table, read in one opening: spring files find their material by
 // number and by designation without the table being opened again for each of them.
@@ -107,13 +123,20 @@ enum class MaterialChoice {
   Failed,     // the table could not be opened (told, and in the message list)
 };
 // Mode 0: the user views the table; g stays as it is. Mode 1: the user chooses a preferred material,
-// which becomes g.MaterialNumber and g.MaterialRec and is taken over (TakeOverMaterial). A choice that
-// is not Chosen sets programState.ErrorFlag and leaves g as it was.
+// which becomes g.MaterialNumber and g.MaterialRec and is taken over (TakeOverMaterial); a material
+// typed in gives way to it. A choice that is not Chosen sets programState.ErrorFlag and leaves g as
+// it was.
 MaterialChoice SelectMaterial(FamilyData& g, uint16_t mode);
 // Opens the material table ordered by field 27 for the material window; the table stays open.
 bool OpenMaterialTableIndexed();
 // g.MaterialText := Text1; g.EModulus := EModInt; g.Density := Rho of g.MaterialRec.
 void TakeOverMaterial(FamilyData& g);
+// True when g's material is typed in ("andere", MaterialSource 2): its designation, modulus,
+// density, tensile strength and permissible stress are the typed ones, not its record's.
+bool MaterialTypedIn(const FamilyData& g);
+// The texts that name g's material on its drawings and reports: the designation typed in, else the
+// four designation texts of its record.
+std::vector<std::string> MaterialNameTexts(const FamilyData& g);
 // TensileStrength, PermissibleStress, EModulus and Density of g at its BandThickness; a typed-in
 // material (MaterialSource 2) keeps its own.
 void MaterialValuesAtT(FamilyData& g);

@@ -113,11 +113,16 @@ void PrintSpringResults(const Spring& s, uint16_t device) {
   Row("L\x84nge", "L", LengthUnit(), LengthFix(7, 0, q.StripLength));
 
   // Material.
-  const MaterialRecord& m = g.MaterialRec;
   Text("");
   ThinLine();
-  Text("Werkstoff: " + m.Text1 + " " + m.Text2);
-  if (HasNonBlank(m.Text3 + m.Text4)) Text("Werkstoff: " + m.Text3 + " " + m.Text4);
+  if (MaterialTypedIn(g)) {
+    // A material typed in is named by its typed designation, not by the record it was typed over.
+    Text("Werkstoff: " + g.MaterialText);
+  } else {
+    const MaterialRecord& m = g.MaterialRec;
+    Text("Werkstoff: " + m.Text1 + " " + m.Text2);
+    if (HasNonBlank(m.Text3 + m.Text4)) Text("Werkstoff: " + m.Text3 + " " + m.Text4);
+  }
   ThinLine();
   Row("Elastizit\x84tsmodul", "E", StressUnit(), StressFix(7, 0, g.EModulus));
   // The density follows the unit system as every other row does (lb/in^3 in English units).

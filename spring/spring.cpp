@@ -33,7 +33,8 @@ CalcOutcome Calculate(const Spring& s, const MaterialRecord& rec) {
   const bool errorFlag = programState.ErrorFlag;
   std::swap(errorList, errors);
 
-  TakeOverMaterial(copy.family);
+  // A material typed in calculates with what was typed, its record with the rest.
+  if (!MaterialTypedIn(copy.family)) TakeOverMaterial(copy.family);
   CalcSpring(copy);
   CalcOutcome out{std::move(copy.family), std::move(copy.product), {}, programState.FatalError};
   for (uint16_t i = 1; i <= errorList.ErrorCount; ++i) out.messages.push_back(errorList.ErrorMsgs[i]);

@@ -29,6 +29,7 @@ struct Spring {
   // The designation stored with the material number; empty in files of older versions.
   MaterialDesignation material;
   // The material's values stored with it (MaterialValuesText); empty in files of older versions.
+  // A material typed in is stored from family (MaterialSource 2 with its designation and values).
   std::string materialValues;
 };
 
@@ -48,8 +49,8 @@ struct CalcOutcome {
   std::vector<std::string> messages;
   bool fatal = false;
 };
-// Calculates a copy of s with material rec (its designation, modulus and density taken over first)
-// as CalcSpring does. s, every other spring and the message list stay as they were.
+// Calculates a copy of s with material rec (its designation, modulus and density taken over first,
+// unless s has its material typed in) as CalcSpring does. s, every other spring and the message list stay as they were.
 CalcOutcome Calculate(const Spring& s, const MaterialRecord& rec);
 
 }  // namespace qorva

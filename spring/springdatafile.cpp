@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/choiceprompt.h"
 #include "foundation/errorlist.h"
 #include "foundation/filecheck.h"
 #include "foundation/programstate.h"
@@ -27,6 +28,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
 #include "platform/codepage.h"
+#include "platform/prompts.h"
 #include "platform/sysname.h"
 #include "spring/drawingdata.h"
 #include "spring/documentlinks.h"
@@ -46,10 +48,13 @@ const std::string kIsoHead = "ISO 7200 Header";
 const std::string kIsoEnd = "---";
 const std::string kMaterialHead = "Werkstoff";
 const std::string kMaterialValuesHead = "Werkstoffwerte";
+const std::string kTypedMaterialHead = "Werkstoff andere";
 const std::string kDash20(20, '-');
 const std::string kDash14(14, '-');
 constexpr char kBoxBar = '\xB3';
 constexpr char kEofMark = '\x1A';
+// The help of the material questions: that of the material window.
+constexpr uint16_t kMaterialHelpTopic = 4900;
 // Lines a change description may have been spread over by a writer that left its line feeds in.
 constexpr int kMaxDescriptionLines = 25;
 
@@ -168,6 +173,15 @@ const std::array<Field, 4> kDrawnFields{{
     {[](Spring& s) -> std::string& { return s.drawing.TitleDrawnBy; }},
 }};
 
+// A material typed in ("andere"): its designation and its values, between the block's head and "---".
+const std::array<Field, 5> kTypedMaterialFields{{
+    {[](Spring& s) -> std::string& { return s.family.MaterialText; }},
+    {[](Spring& s) -> long double& { return s.family.EModulus; }},
+    {[](Spring& s) -> long double& { return s.family.Density; }},
+    {[](Spring& s) -> long double& { return s.family.TensileStrength; }},
+    {[](Spring& s) -> long double& { return s.family.PermissibleStress; }},
+}};
+
 // The title-block header block between its head and "---".
 const std::array<Field, 5> kIsoFields{{
     {[](Spring& s) -> int32_t& { return s.TitleBlockType; }, std::numeric_limits<int32_t>::min(),
@@ -266,15 +280,24 @@ void WriteIsoBlock(TextFile& f, const Spring& s) {
 
 // The material's designation after the last block, where readers of older versions have stopped.
 void WriteMaterialBlock(TextFile& f, const Spring& s) {
-  if (s.material.empty()) return;
-  f.WriteLn(kMaterialHead);
-  for (const std::string& t : s.material.texts) f.WriteLn(FileLineText(t));
-  f.WriteLn(kIsoEnd);
-  // The values in a block of their own: readers that know the designation alone stop before it.
-  if (s.materialValues.empty()) return;
-  f.WriteLn(kMaterialValuesHead);
-  f.WriteLn(s.materialValues);
-  f.WriteLn(kIsoEnd);
+  if (!s.material.empty()) {
+    f.WriteLn(kMaterialHead);
+    for (const std::string& t : s.material.texts) f.WriteLn(FileLineText(t));
+    f.WriteLn(kIsoEnd);
+    // The values in a block of their own: readers that know the designation alone stop before it.
+    if (!s.materialValues.empty()) {
+      f.WriteLn(kMaterialValuesHead);
+      f.WriteLn(s.materialValues);
+      f.WriteLn(kIsoEnd);
+    }
+  }
+  // A material typed in comes last, so that every reader before stops ahead of it. The record
+  // above stays the spring's: its Goodman values, thickness range and factor are still calculated with.
+  if (MaterialTypedIn(s.family)) {
+    f.WriteLn(kTypedMaterialHead);
+    WriteFields(f, kTypedMaterialFields, s);
+    f.WriteLn(kIsoEnd);
+  }
 }
 
 }  // namespace
@@ -648,21 +671,36 @@ bool ReadIsoBlock(LineReader& r, Spring& s) {
   return r.expect(kIsoHead) && ReadFields(r, kIsoFields, s) && r.expect(kIsoEnd);
 }
 
-// The designation after the last block; a file of an older version ends before it, and whatever
-// else may follow there is not the program's.
-void ReadMaterialBlock(LineReader& r, Spring& s) {
-  s.material = MaterialDesignation{};
-  s.materialValues.clear();
+// The material blocks after the last block, each optional and each known by its head: the
+// designation, its values, a material typed in. A file of an older version ends before them, and
+// whatever else may follow them is not the program's. A block once begun must be whole: read
+// without it the spring would calculate with other material values than it was saved with.
+bool ReadMaterialBlocks(LineReader& r, Spring& s) {
   std::string line;
-  if (r.atEnd() || !r.next(line) || line != kMaterialHead) return;
-  MaterialDesignation d;
-  for (std::string& t : d.texts)
-    if (!r.next(t)) return;
-  if (!r.expect(kIsoEnd)) return;
-  s.material = d;
-  std::string values;
-  if (r.atEnd() || !r.next(line) || line != kMaterialValuesHead || !r.next(values) || !r.expect(kIsoEnd)) return;
-  s.materialValues = values;
+  auto nextHead = [&] { return !r.atEnd() && r.next(line); };
+  if (!nextHead()) return true;
+  if (line == kMaterialHead) {
+    MaterialDesignation d;
+    for (std::string& t : d.texts)
+      if (!r.next(t)) return false;
+    if (!r.expect(kIsoEnd)) return false;
+    s.material = d;
+    if (!nextHead()) return true;
+    if (line == kMaterialValuesHead) {
+      std::string values;
+      if (!r.next(values)) return false;
+      MaterialRecord probe;
+      if (!ReadMaterialValues(values, probe)) return r.fail("keine Werkstoffwerte: \"" + LeftStr(values, 30) + "\"");
+      if (!r.expect(kIsoEnd)) return false;
+      s.materialValues = values;
+      if (!nextHead()) return true;
+    }
+  }
+  if (line == kTypedMaterialHead) {
+    if (!ReadFields(r, kTypedMaterialFields, s) || !r.expect(kIsoEnd)) return false;
+    s.family.MaterialSource = 2;
+  }
+  return true;
 }
 
 }  // namespace
@@ -675,8 +713,6 @@ void ParseSpringInto(std::string_view bytes, const std::string& name, SpringFile
 SpringFileRead ReadSpringText(const std::string& bytes, const std::string& name, const Spring& base) {
   SpringFileRead out;
   out.spring = base;
-  out.spring.material = MaterialDesignation{};
-  out.spring.materialValues.clear();
   ParseSpringInto(bytes, name, out);
   return out;
 }
@@ -684,8 +720,6 @@ SpringFileRead ReadSpringText(const std::string& bytes, const std::string& name,
 SpringFileRead ReadSpring(const std::string& path, const Spring& base) {
   SpringFileRead out;
   out.spring = base;
-  out.spring.material = MaterialDesignation{};
-  out.spring.materialValues.clear();
   ReadSpringInto(path, out);
   return out;
 }
@@ -781,9 +815,12 @@ void ParseSpringInto(std::string_view bytes, const std::string& name, SpringFile
   if (!decoded.empty()) bytes = decoded;
   LineReader r(bytes);
   Spring& s = out.spring;
+  // The material is the file's alone: a file without its blocks names it by number.
+  s.material = MaterialDesignation{};
+  s.materialValues.clear();
+  s.family.MaterialSource = 0;
   const bool ok = ReadHeader(r, s) && ReadFields(r, kInputFields, s) && ReadChangeBlock(r, s) &&
-                  ReadDocumentBlock(r, s) && ReadIsoBlock(r, s);
-  if (ok) ReadMaterialBlock(r, s);
+                  ReadDocumentBlock(r, s) && ReadIsoBlock(r, s) && ReadMaterialBlocks(r, s);
   if (!ok) {
     out.faultLine = r.faultLine();
     out.fault = r.what();
@@ -816,6 +853,17 @@ void ApplySpringFile(const Spring& read, Spring& current) {
   current.documents = read.documents;
   current.material = read.material;
   current.materialValues = read.materialValues;
+  TakeOverTypedMaterial(read.family, current.family);
+}
+
+void TakeOverTypedMaterial(const FamilyData& from, FamilyData& to) {
+  to.MaterialSource = from.MaterialSource;
+  if (!MaterialTypedIn(from)) return;
+  to.MaterialText = from.MaterialText;
+  to.EModulus = from.EModulus;
+  to.Density = from.Density;
+  to.TensileStrength = from.TensileStrength;
+  to.PermissibleStress = from.PermissibleStress;
 }
 
 MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s, uint32_t& number) {
@@ -823,28 +871,89 @@ MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s,
   const MaterialRecord* rec = catalog.byNumber(number);
   if (s.material.empty()) return rec ? MaterialFind::Found : MaterialFind::Missing;
   const uint32_t stored = number;
-  std::vector<uint32_t> same = catalog.numbersOf(s.material);
-  if (same.size() > 1) {
-    // One designation on several records: the stored values tell which one the spring's material
-    // is. A file without them can only name it by its number.
-    if (s.materialValues.empty()) {
-      same.erase(std::remove_if(same.begin(), same.end(), [stored](uint32_t n) { return n != stored; }), same.end());
-    } else {
-      same.erase(std::remove_if(same.begin(), same.end(),
-                                [&](uint32_t n) { return MaterialValuesText(*catalog.byNumber(n)) != s.materialValues; }),
-                 same.end());
-    }
-  }
+  const std::vector<uint32_t> same = catalog.numbersOf(s.material);
+  auto has = [](const std::vector<uint32_t>& v, uint32_t n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+  // The stored number where it is among the records found, else the first of them.
+  auto at = [&](const std::vector<uint32_t>& found) {
+    if (has(found, stored)) return MaterialFind::Found;
+    number = found.front();
+    return MaterialFind::Moved;
+  };
   if (same.empty()) {
     // No record carries the designation: a material renamed where it stands still has its values.
-    const bool renamed = rec && !s.materialValues.empty() && MaterialValuesText(*rec) == s.materialValues &&
-                         catalog.numbersOf(s.material).empty();
+    const bool renamed = rec && !s.materialValues.empty() && MaterialValuesText(*rec) == s.materialValues;
     return renamed ? MaterialFind::Found : MaterialFind::Missing;
   }
-  if (std::find(same.begin(), same.end(), stored) != same.end()) return MaterialFind::Found;
-  number = same.front();
-  return MaterialFind::Moved;
+  if (s.materialValues.empty()) {
+    // A file without the values can only name one of several records by its number.
+    if (same.size() > 1) return has(same, stored) ? MaterialFind::Found : MaterialFind::Missing;
+    return at(same);
+  }
+  std::vector<uint32_t> matching;
+  for (uint32_t n : same)
+    if (MaterialValuesText(*catalog.byNumber(n)) == s.materialValues) matching.push_back(n);
+  if (!matching.empty()) return at(matching);
+  // No record has the stored values: the table's record of the designation has been changed since.
+  // Where several carry it, only the stored number tells which one.
+  if (same.size() > 1 && !has(same, stored)) return MaterialFind::Missing;
+  const MaterialFind place = at(same.size() > 1 ? std::vector<uint32_t>{stored} : same);
+  MaterialRecord saved = *catalog.byNumber(number);
+  // Values that no calculation reads (the list number, the carried ones) do not make it another material.
+  if (!ReadMaterialValues(s.materialValues, saved) ||
+      CalculationValueDifferences(saved, *catalog.byNumber(number), MaterialTypedIn(s.family)).empty())
+    return place;
+  return MaterialFind::Changed;
 }
+
+bool SavedMaterialValues(const Spring& s, MaterialRecord& rec) {
+  return !s.materialValues.empty() && ReadMaterialValues(s.materialValues, rec);
+}
+
+namespace {
+
+// The table's record of the spring's material (g.MaterialRec) has other values than the spring read
+// from the file name was saved with. The user chooses which to calculate with; a batch run, where
+// nobody can, is told and keeps the saved ones, as a cancelled choice does. True when g keeps the
+// saved values (they are then in g.MaterialRec).
+bool KeepSavedMaterialValues(FamilyData& g, const Spring& read, const std::string& name) {
+  MaterialRecord saved = g.MaterialRec;
+  if (!SavedMaterialValues(read, saved)) return false;
+  const std::vector<MaterialValueDifference> diffs =
+      CalculationValueDifferences(saved, g.MaterialRec, MaterialTypedIn(read.family));
+  // "E: Datei 190000, Tabelle 185000, ..." with the first `most` of them.
+  auto listed = [&diffs](std::size_t most) {
+    std::string out;
+    for (std::size_t i = 0; i < diffs.size(); ++i) {
+      if (i > 0) out += ", ";
+      if (i == most) return out + "...";
+      out += diffs[i].name + ": Datei " + diffs[i].first + ", Tabelle " + diffs[i].second;
+    }
+    return out;
+  };
+  const std::string number = " (Nr. " + IntStr(g.MaterialNumber) + ")";
+  bool keep = true;
+  if (!prompter().canAnswer()) {
+    ShowInfoBox("Werkstoff " + DesignationText(read.material) + number + " der Datei " + NameForMessage(name) +
+                ": die Werkstofftabelle hat andere Werte (" + listed(diffs.size()) +
+                ") - gerechnet mit den Werten der Datei");
+  } else {
+    // The question names the material by its first text and the first few values, so that it stays
+    // short enough to be read whole; the file is the one the user is opening.
+    const std::string& first = read.material.texts[0];
+    uint16_t choice = 1;
+    SetPromptHelp(kMaterialHelpTopic);
+    const bool answered = AskChoice("Werkstoff " + (first.empty() ? DesignationText(read.material) : first) + number +
+                                        ": die Werkstofftabelle hat andere Werte (" + listed(3) +
+                                        "). Rechnen mit den Werten",
+                                    {"der Datei", "der Werkstofftabelle"}, choice);
+    programState.ErrorFlag = false;
+    keep = !answered || choice != 2;
+  }
+  if (keep) g.MaterialRec = saved;
+  return keep;
+}
+
+}  // namespace
 
 bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& name) {
   const ErrorList errors = errorList;
@@ -884,8 +993,12 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   } else {
     spring.family.MaterialNumber = static_cast<uint16_t>(number);
     spring.family.MaterialRec = *catalog.byNumber(number);
+    // The table's values in place of the saved ones make the spring differ from its file.
+    if (found == MaterialFind::Changed && !KeepSavedMaterialValues(spring.family, read.spring, name)) replaced = true;
     TakeOverMaterial(spring.family);
   }
+  // A material typed in keeps what was typed over whatever its record holds.
+  TakeOverTypedMaterial(read.spring.family, spring.family);
   s = std::move(spring);
   desktopSettings.TitleBlockType = s.TitleBlockType;
   if (replaced) programState.InputModified = true;

@@ -1,10 +1,12 @@
 #pragma once
 // springdatafile: the spring data file ("<name>.qva"): the file header, the 19 spring inputs, then the block
 // of drawing changes, title-block fields and drawing texts, the block of document links, the
-// title-block header block and the block of the material's designation, one value per line, DOS code
-// page 437, CR LF. One table of the single-value lines drives writing, reading and applying them.
-// The designation block comes last, after the "---" at which readers of older versions stop; files
-// without it read as before (the material by its record number alone).
+// title-block header block and the blocks of the material (its designation, its values, a material
+// typed in), one value per line, DOS code page 437, CR LF. One table of the single-value lines drives
+// writing, reading and applying them.
+// The material blocks come last, after the "---" at which readers of older versions stop, each after
+// the ones a reader before it knew: files without them read as before (the material by its record
+// number alone, no material typed in).
 //
 // Layout rules that keep every value on its own line:
 // - A change description is written on one line with "|" for each of its line breaks (CR LF, CR or
@@ -50,23 +52,30 @@ SpringFileRead ReadSpring(const std::string& path);
 SpringFileRead ReadSpringText(const std::string& bytes, const std::string& name, const Spring& base);
 // Makes a spring read from the file name the spring s, with its material found as ReadSpringFile
 // finds it, and calculates it; the file's title-block type becomes the setting
-// (desktopSettings.TitleBlockType). A material the user chose in place of a missing one marks the
-// input as changed (InputModified). A read that failed, or a material the user did not choose, is
+// (desktopSettings.TitleBlockType). A material the user chose in place of a missing one, or the
+// table's values the user chose in place of the saved ones, mark the input as changed (InputModified). A read that failed, or a material the user did not choose, is
 // told and leaves s, the setting and the message list as they were: false with ErrorFlag set. The
 // current file name is not touched.
 bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& name);
 // Puts what a spring data file stores (read by ReadSpring) into current, every change-record and
 // drawing-text slot with it; the rest of current stays.
 void ApplySpringFile(const Spring& read, Spring& current);
+// The material source of from into to, and with a material typed in its designation and values.
+void TakeOverTypedMaterial(const FamilyData& from, FamilyData& to);
 
 // Where the material of a spring read from a file is in the table.
 enum class MaterialFind {
   Found,    // at its record number (or by number alone, for a file without its designation)
   Moved,    // the designation stands at another record now (the table was packed or reordered)
-  Missing,  // not in the table, or on several records none of which has the stored values
+  Changed,  // the designation stands at a record whose values a calculation reads differ from the
+            // stored ones (the table's record was edited since, or is another table's)
+  Missing,  // not in the table, or on several records none of which has the stored values or number
 };
 // number: the record that holds the spring's material (the stored one when Missing).
 MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s, uint32_t& number);
+// rec with the material values s was saved with (read by ReadSpring); false, rec unchanged, for a
+// file without them.
+bool SavedMaterialValues(const Spring& s, MaterialRecord& rec);
 
 // Writes the spring s, with the title-block type of the settings (desktopSettings.TitleBlockType) and the
 // designation of its material record. An empty name asks with the save dialog; a name without "." goes into
@@ -81,12 +90,15 @@ bool WriteSpringFile(const Spring& s, const std::string& name);
 // successful read the spring's material is loaded and the spring is calculated (CalcSpring). The
 // material is the one the file was saved with: at its stored record number, or, where the table was
 // packed or reordered since, at the record that holds its designation now. A material that is no
-// longer in the table is told, and the user chooses one (a batch run cannot: the read fails). A
-// missing, unreadable or damaged file, or a material not chosen, is told to the user and leaves s,
-// its drawing data, the current file name and InputModified as they were; it returns false with
-// ErrorFlag set. The spring read starts from a new spring (NewSpring): nothing of s that the file
-// does not store (a typed material, tolerances, surface, deleted change records) outlives it.
-// InputModified is false after a read, true when the user chose a replacement material.
+// longer in the table is told, and the user chooses one (a batch run cannot: the read fails). Where
+// the table's record has other values than the file's, the user is shown both and chooses which to
+// calculate with (a cancelled choice keeps the file's); a batch run is told and calculates with the
+// file's. A material typed in is read back with what was typed. A missing, unreadable or damaged
+// file, or a material not chosen, is told to the user and leaves s, its drawing data, the current
+// file name and InputModified as they were; it returns false with ErrorFlag set. The spring read
+// starts from a new spring (NewSpring): nothing of s that the file does not store (tolerances,
+// surface, deleted change records) outlives it. InputModified is false after a read, true when the
+// user chose a replacement material or the table's values.
 bool ReadSpringFile(Spring& s, const std::string& name);
 
 // Three blocks of the file of the spring s, written to ShareTextFile opened by the caller; an I/O

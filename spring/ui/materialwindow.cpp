@@ -182,7 +182,14 @@ void MaterialWindow::FormShow() {
   materialSourceRadioGroup[source]->setChecked(true);
   FillMaterialList();
   if (source < 2) {
+    // A spring that keeps the values its file was saved with, where the table holds its material
+    // otherwise now, keeps them until the user chooses a row: OK alone changes no value.
+    const MaterialRecord own = g.MaterialRec;
     ShowMaterialValues();
+    if (DesignationOf(own) == DesignationOf(g.MaterialRec) && MaterialValuesText(own) != MaterialValuesText(g.MaterialRec)) {
+      g.MaterialRec = own;
+      ShowRecordValues();
+    }
   } else {
     ShowTypedMaterial();
   }
@@ -247,6 +254,11 @@ void MaterialWindow::ShowMaterialValues() {
     programState.ErrorFlag = false;
     return;
   }
+  ShowRecordValues();
+}
+
+void MaterialWindow::ShowRecordValues() {
+  auto& g = spring_.family;
   TakeOverMaterial(g);
   g.TensileStrength = RmOfThickness(g.MaterialRec, thickness_);
   materialNameEdit->setText(dosToQString(g.MaterialText));

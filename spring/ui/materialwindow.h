@@ -64,6 +64,7 @@ class MaterialWindow : public QDialog {
   int materialSource() const;
   void FillMaterialList();
   void ShowMaterialValues();
+  void ShowRecordValues();  // the values of the spring's record at the window's t
   void ShowTypedMaterial();
   void ShowTolerances();
   void StoreChoices();

@@ -178,6 +178,44 @@ TEST_F(SpringViewDxfTest, ALongDesignationIsBrokenOverRowsOfItsCell) {
     EXPECT_TRUE(HasText(got, t)) << "missing " << t << "\n" << c.output;
 }
 
+// A material typed in over a record is named by what was typed, on the production drawing and in
+// the material tables with the typed values; the record's designation names only the Goodman values
+// the record still gives (the diagram on Quick 3).
+TEST_F(SpringViewDxfTest, AMaterialTypedInIsNamedByWhatWasTyped) {
+  FamilyData& g = spring.family;
+  g.MaterialSource = 2;
+  g.MaterialText = "Federstahl Spezial G\x81te 7";
+  g.EModulus = 190000;
+  g.Density = 7.85L;
+  g.TensileStrength = 1400;
+  g.PermissibleStress = 1000;
+  Recalculate();
+  ASSERT_FALSE(programState.FatalError);
+  const struct {
+    uint16_t view;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {1, {"(50,64) h=3.5 text=\"Federstahl Spezial G\u00fcte 7\""}},
+      {2,
+       {"(112,96.25) h=2.5 text=\" Werkstoff\"", "(112,91.25) h=2.5 text=\" Federstahl Spezial\"",
+        "(112,86.25) h=2.5 text=\" G\u00fcte 7\"", "(112,81.25) h=2.5 text=\" E = 190000 MPa\"",
+        "(112,76.25) h=2.5 text=\" Rm = 1400 MPa\"", "(112,71.25) h=2.5 text=\" Sig.zul = 1000 MPa\""}},
+      {6, {"(93,108.05) h=1.3 text=\" Werkstoff\"", "(93,105.45) h=1.3 text=\" Federstahl Spezial\""}},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE("view " + std::to_string(cs.view));
+    const DxfCheck c = WriteView(cs.view);
+    ASSERT_EQ(c.exitCode, 0) << c.output;
+    const auto got = PlacedTexts(c);
+    for (const auto& t : cs.texts) EXPECT_TRUE(HasText(got, t)) << "missing " << t << "\n" << c.output;
+    for (const auto& t : DxfTexts(c)) {
+      if (t.ends_with("kugelgestrahlt")) continue;  // the Goodman diagram's label
+      for (const char* record : {"Federband EN 10270-1", "C75S", "1.1248"})
+        EXPECT_EQ(t.find(record), std::string::npos) << t;
+    }
+  }
+}
+
 TEST(WrapCellText, BreaksAtBlanksAndCutsWordsLongerThanALine) {
   const struct {
     const char* text;

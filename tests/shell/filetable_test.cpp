@@ -19,6 +19,7 @@
 #include "spring/spring.h"
 #include "spring/materialrecord.h"
 #include "tests/spring/springfixture.h"
+#include "tests/support/filehelpers.h"
 
 namespace qorva::test {
 namespace {
@@ -133,6 +134,34 @@ TEST_F(FileTableTest, ReadingTheTableLeavesTheOpenSpringsMessagesAndFileAlone) {
   EXPECT_EQ(errorList.ErrorCount, messages.ErrorCount);
   EXPECT_EQ(errorList.ErrorMsgs, messages.ErrorMsgs);
   EXPECT_FALSE(programState.FatalError) << "the fatal file's stop is not the open spring's";
+}
+
+// The table shows each spring as it was saved, without a question: a material typed in by what
+// was typed, a material whose record the table holds otherwise now with the saved values.
+TEST_F(FileTableTest, ASpringShowsTheMaterialItWasSavedWith) {
+  MaterialRecord own;
+  const MaterialFields fields = RoundSteel().set(5, "185000");
+  for (int n = 1; n <= 29; ++n) SetMaterialField(own, n, fields.f[static_cast<size_t>(n - 1)]);
+  writeFile(scratch_ / "eigen.qva",
+            SpringFileWith({}) + Join({"Werkstoff", "Federband EN 10270-1", "C75S", "1.1248", "", "---",
+                                       "Werkstoffwerte", MaterialValuesText(own), "---"}));
+  // Typed in over record 12 of a file that names it by number alone.
+  writeFile(scratch_ / "getippt.qva",
+            SpringFileWith({}) + Join({"Werkstoff andere", "Federstahl Spezial G\x81te 7", "190000.0000000",
+                                       "7.8500000", "1400.0000000", "1000.0000000", "---"}));
+  writeFile(scratch_ / "tabelle.qva", SpringFileWith({}));
+
+  const GridRows rows = ReadFileTable(programState.DataDir);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1][12], "Federband EN 10270-1");
+  EXPECT_EQ(Trim(rows[1][14]), "185000") << "the saved modulus, not the table's";
+  EXPECT_EQ(rows[2][12], "Federstahl Spezial G\u00fcte 7");
+  EXPECT_EQ(Trim(rows[2][14]), "190000");
+  EXPECT_EQ(Trim(rows[2][15]), "1400.0");
+  EXPECT_EQ(Trim(rows[2][11]), "1000");
+  EXPECT_EQ(Trim(rows[3][14]), "200000");
+  EXPECT_LT(std::stold(Trim(rows[1][3])), std::stold(Trim(rows[3][3])));
+  EXPECT_TRUE(scriptedPrompter().asked().empty());
 }
 
 TEST_F(FileTableTest, AnEmptyOrMissingFolderGivesOnlyTheHeader) {

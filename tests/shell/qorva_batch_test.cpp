@@ -158,6 +158,51 @@ TEST_F(BatchTest, TheShippedSpringCalculatesWithoutAnError) {
   EXPECT_GT(ReportValues(report).at("Federkraft"), 0);
 }
 
+// The spring is calculated with the material it was saved with: a table whose record of the
+// material has another modulus is told on the error stream, and the run keeps the saved one; a
+// material typed in is calculated with and named by what was typed.
+TEST_F(BatchTest, TheMaterialTheSpringWasSavedWithIsCalculatedWith) {
+  const std::string shipped = readFile(dir_ / "test.qva");
+  const std::string values = "\r\nWerkstoffwerte\r\n185000|";
+  ASSERT_NE(shipped.find(values), std::string::npos);
+  std::string ownModulus = shipped;
+  ownModulus.replace(ownModulus.find(values), values.size(), "\r\nWerkstoffwerte\r\n190000|");
+  const std::string typed =
+      shipped + "Werkstoff andere\r\nFederstahl Spezial G\x81te 7\r\n190000.0000000\r\n7.8500000\r\n"
+                "1400.0000000\r\n1000.0000000\r\n---\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string err;
+    double modulus, tensile;
+    std::string material;
+  } cases[] = {
+      {"saved with the table's values", shipped, "", 185000, 1700,
+       "Werkstoff: 1.4310 X10CrNi18-8 EN 10151 +C1700 Federband nichtrostend"},
+      {"saved with another modulus", ownModulus,
+       "Meldung: Werkstoff 1.4310 X10CrNi18-8 EN 10151 +C1700 Federband nichtrostend Rm 1700-1900 AISI 301 (Nr. 12) "
+       "der Datei test.qva: die Werkstofftabelle hat andere Werte (E: Datei 190000, Tabelle 185000) - gerechnet mit "
+       "den Werten der Datei\n",
+       190000, 1700, "Werkstoff: 1.4310 X10CrNi18-8 EN 10151 +C1700 Federband nichtrostend"},
+      {"typed in", typed, "", 190000, 1400, "Werkstoff: Federstahl Spezial G\x81te 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir_ / "test.qva", c.file);
+    fs::remove(dir_ / "test.txt");
+    const ProgramRun r = run("test.qva /I /NOGUI");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    const std::string report = readFile(dir_ / "test.txt");
+    const auto v = ReportValues(report);
+    ASSERT_TRUE(v.count("Elastizit\x84tsmodul")) << report;
+    EXPECT_EQ(v.at("Elastizit\x84tsmodul"), c.modulus);
+    EXPECT_EQ(v.at("Zugfestigkeit (t=0.5)"), c.tensile);
+    EXPECT_NE(report.find("\r\n" + c.material + "\r\n"), std::string::npos) << report;
+    EXPECT_EQ(readFile(dir_ / "test.qva"), c.file) << "the spring file is only read";
+  }
+}
+
 // The error help ships with the program: a run in a folder of the user's own, which holds no copy of
 // it, still gives every message its cause and remedy.
 TEST_F(BatchTest, MessagesCarryCauseAndRemedyFromTheShippedErrorHelp) {

@@ -333,6 +333,44 @@ TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
   EXPECT_EQ(programState.CurrentFileName, "feder");  // the spring keeps its file
 }
 
+// A material typed in goes into the workbook with the rest of the spring file and comes back from
+// it, also with a value the spreadsheet program made a number of.
+TEST_F(SpreadsheetTest, ATypedMaterialGoesThroughTheWorkbookAndBack) {
+  ASSERT_NO_FATAL_FAILURE(readFeder());
+  FamilyData& g = spring_.family;
+  g.MaterialSource = 2;
+  g.MaterialText = "Federstahl Spezial G\x81te 7";
+  g.EModulus = 190000;
+  g.Density = 7.85L;
+  g.TensileStrength = 1400;
+  g.PermissibleStress = 1000;
+  programState.InputModified = true;
+  ExcelExport(spring_);
+  ASSERT_FALSE(programState.ErrorFlag);
+  ASSERT_EQ(opened().size(), 1u);
+  const fs::path book = opened()[0];
+  const std::string cells = SheetCells(book, scratch_.path());
+  EXPECT_NE(cells.find("\ns:Werkstoff andere\ns:Federstahl Spezial G\u00fcte 7\ns:190000.0000000\n"), std::string::npos)
+      << cells;
+  std::vector<std::string> lines;
+  std::string error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(book.string(), lines, error)) << error;
+  EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
+
+  const std::string row = std::to_string(std::distance(lines.begin(),
+      std::find(lines.begin(), lines.end(), std::string("190000.0000000"))) + 1);
+  ASSERT_NE(row, std::to_string(lines.size() + 1)) << "no typed modulus";
+  EditWorkbook(book, "ws['A" + row + "'] = 195000", scratch_.path());
+  Spring imported = NewSpring();
+  scriptedPrompter().push(book.string());
+  EXPECT_TRUE(ExcelImport(imported));
+  EXPECT_EQ(imported.family.MaterialSource, 2);
+  EXPECT_EQ(imported.family.MaterialText, "Federstahl Spezial G\x81te 7");
+  EXPECT_EQ(imported.family.EModulus, 195000);
+  EXPECT_EQ(imported.family.TensileStrength, 1400);
+  EXPECT_EQ(imported.family.PermissibleStress, 1000);
+}
+
 TEST_F(SpreadsheetTest, ImportOfADamagedWorkbookKeepsTheSpring) {
   ASSERT_NO_FATAL_FAILURE(readFeder());
   ExcelExport(spring_);

@@ -8,6 +8,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/utilmath.h"
 #include "platform/services.h"
+#include "spring/calculation.h"
 #include "spring/materialsource.h"
 #include "tests/spring/springfixture.h"
 
@@ -370,6 +371,44 @@ TEST_F(MaterialTableTest, LoadingConvertsEveryField) {
   EXPECT_FALSE(materialTable().isOpen());
 }
 
+// The values a spring file keeps read back into a record exactly as they were, and nothing else is
+// taken for them.
+TEST(MaterialValues, ReadBackExactlyAndRefuseWhatIsNoValuesLine) {
+  MaterialRecord r;
+  r.EModInt = 190000;
+  r.Rho = 7.85;
+  r.DR0 = 0.1;
+  r.GoodmanSlope = 1e-7;
+  r.DMAX = 1234567.125;
+  r.SigmaFactor = 2.0 / 3.0;
+  r.ListNo = -4;
+  r.Text1 = "bleibt";
+  const std::string line = MaterialValuesText(r);
+  MaterialRecord back;
+  back.Text1 = "eigener Text";
+  ASSERT_TRUE(ReadMaterialValues(line, back));
+  EXPECT_EQ(MaterialValuesText(back), line);
+  EXPECT_EQ(back.SigmaFactor, r.SigmaFactor);
+  EXPECT_EQ(back.ListNo, -4);
+  EXPECT_EQ(back.Text1, "eigener Text") << "the texts are not values";
+
+  const std::string cases[] = {
+      "",
+      line.substr(0, line.rfind('|')),               // one value short
+      line + "|1",                                    // one value more
+      line + "|",                                     // an empty last value
+      "x" + line,                                     // text in a value
+      line.substr(0, line.find('|')) + ".5" + line.substr(line.find('|')),  // a real for the modulus
+      "inf" + line.substr(line.find('|')),            // no finite number
+      " " + line,                                     // blanks are no part of the line
+  };
+  for (const std::string& bad : cases) {
+    MaterialRecord kept = r;
+    EXPECT_FALSE(ReadMaterialValues(bad, kept)) << bad;
+    EXPECT_EQ(MaterialValuesText(kept), line) << bad;
+  }
+}
+
 TEST_F(MaterialTableTest, NumberBeyondTheTableTakesTheLastRecord) {
   useTable({Row(RoundSteel("A")), Row(RoundSteel("B"))});
   EXPECT_TRUE(LoadMaterialByNumber(spring.family, 9));
@@ -451,6 +490,9 @@ TEST_F(MaterialTableTest, AFieldIsOrderedByValueOrByTextNeverByAMix) {
 TEST_F(MaterialTableTest, ChoiceInTheBrowseWindow) {
   useTable({Row(RoundSteel("Zeta")), Row(RoundSteel("Alpha")), Row(RoundSteel("Beta").set(5, "190000"))});
   spring.family.MaterialNumber = 2;
+  // A material typed in before: the one chosen takes its place.
+  spring.family.MaterialSource = 2;
+  spring.family.TensileStrength = 500;
   SetPromptHelp(0);
   uint32_t startRecord = 0;
   std::string firstInOrder, titles;
@@ -476,6 +518,9 @@ TEST_F(MaterialTableTest, ChoiceInTheBrowseWindow) {
   EXPECT_EQ(spring.family.MaterialText, "Beta");
   EXPECT_EQ(spring.family.EModulus, 190000);
   EXPECT_FALSE(materialTable().isOpen());
+  EXPECT_EQ(spring.family.MaterialSource, 0);
+  CalcSpring(spring);
+  EXPECT_EQ(spring.family.TensileStrength, 2000) << "the chosen material's, not the typed one";
 }
 
 TEST_F(MaterialTableTest, CancelledChoiceKeepsTheMaterial) {

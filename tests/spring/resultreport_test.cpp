@@ -234,6 +234,22 @@ TEST_F(ReportTest, SecondMaterialLineOnlyWithText) {
   EXPECT_EQ(tabRows("Werkstoff").size(), 2u);
 }
 
+// A material typed in over a record: the report names what was typed and shows its values.
+TEST_F(ReportTest, AMaterialTypedInIsNamedByWhatWasTyped) {
+  FamilyData& g = spring.family;
+  g.MaterialSource = 2;
+  g.MaterialText = "Federstahl Spezial G\x81te 7";
+  g.EModulus = 190000;
+  g.Density = 7.85L;
+  g.TensileStrength = 1400;
+  g.PermissibleStress = 1000;
+  CalcSpring(spring);
+  ASSERT_FALSE(programState.FatalError);
+  EXPECT_EQ(tabRows("Werkstoff"), std::vector<std::string>{"Werkstoff: Federstahl Spezial G\x81te 7"});
+  EXPECT_EQ(tabRows("Elastizit\x84tsmodul\t"), std::vector<std::string>{"Elastizit\x84tsmodul\tE\tMPa\t 190000"});
+  EXPECT_EQ(tabRows("zul. Biegespannung\t"), std::vector<std::string>{"zul. Biegespannung\tsig.zul\tMPa\t   1000"});
+}
+
 TEST_F(ReportTest, FatalErrorOffersTheMessagesInstead) {
   spring.product.OuterDiameter = 0;
   CalcSpring(spring);

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/filecheck.h"
+#include "platform/batchprompter.h"
 #include "platform/codepage.h"
 #include "spring/drawingdata.h"
 #include "spring/documentlinks.h"
@@ -504,8 +507,9 @@ TEST_F(SpringFileTest, OneSpringReadWrittenOrCalculatedLeavesAnotherAsItWas) {
   EXPECT_EQ(readFile(path("snapshot.qva")), richFile);
 }
 
-// What a spring holds beyond its file (a typed material, the tolerance and surface choice, the
-// slots of deleted changes and texts) belongs to it alone: the next spring read is the file's.
+// What a spring holds beyond its file (a material typed in where the file has none, the tolerance
+// and surface choice, the slots of deleted changes and texts) belongs to it alone: the next spring
+// read is the file's.
 TEST_F(SpringFileTest, ASpringReadKeepsNothingOfTheSpringBefore) {
   spring.family.DrawingName = "Bronzefeder";
   spring.drawing.ChangeCount = 1;
@@ -677,6 +681,234 @@ TEST_F(SpringFileTest, AnAmbiguousDesignationIsSettledByTheStoredValues) {
   ASSERT_FALSE(scriptedPrompter().asked().empty());
   EXPECT_NE(scriptedPrompter().asked()[0].text.find("Federband EN 10270-1 C75S 1.1248 (Nr. 13)"), std::string::npos)
       << scriptedPrompter().asked()[0].text;
+}
+
+// ---- A material typed in ----
+
+class TypedMaterialTest : public SpringFileTest {
+ protected:
+  // The material typed over the spring's record in the material window ("andere ......").
+  void TypeMaterial() {
+    FamilyData& g = spring.family;
+    g.MaterialSource = 2;
+    g.MaterialText = "Federstahl Spezial G\x81te 7";
+    g.EModulus = 190000;
+    g.Density = 7.85L;
+    g.TensileStrength = 1400;
+    g.PermissibleStress = 1000;
+    CalcSpring(spring);
+    ASSERT_FALSE(programState.FatalError);
+  }
+};
+
+// The typed material is saved after every line a reader of an earlier layout reads (its file is the
+// file of the record's spring with one block more), read back with what was typed, and written
+// again byte for byte.
+TEST_F(TypedMaterialTest, IsSavedAfterTheOldLayoutAndReadBackAsTyped) {
+  const std::string plain = written("plain.qva");
+  const long double tableForce = spring.product.Force2;
+  ASSERT_NO_FATAL_FAILURE(TypeMaterial());
+  const long double typedForce = spring.product.Force2;
+  ASSERT_NE(typedForce, tableForce);
+  const std::string typed = written("typed.qva");
+  // Line for line the record's file (but for the force it calculates), then the typed block.
+  std::vector<std::string> expected = Lines(plain);
+  const std::size_t force = 7 + 15;
+  ASSERT_NE(Lines(typed)[force], expected[force]);
+  expected[force] = Lines(typed)[force];
+  for (const char* l : {"Werkstoff andere", "Federstahl Spezial G\x81te 7", "190000.0000000", "7.8500000",
+                        "1400.0000000", "1000.0000000", "---"})
+    expected.push_back(l);
+  EXPECT_EQ(typed, Join(expected));
+
+  struct Case {
+    const char* name;
+    std::function<void(Spring&)> before;  // what the spring read into held
+  } cases[] = {
+      {"a new spring", [](Spring&) {}},
+      {"a spring of another table material", [](Spring& s) { EXPECT_TRUE(LoadMaterialByNumber(s.family, 3)); }},
+      {"a spring typed otherwise", [](Spring& s) {
+         s.family.MaterialSource = 2;
+         s.family.MaterialText = "anders";
+         s.family.EModulus = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spring = NewSpring();
+    c.before(spring);
+    ASSERT_TRUE(ReadSpringFile(spring, path("typed.qva")));
+    EXPECT_TRUE(scriptedPrompter().asked().empty());
+    const FamilyData& g = spring.family;
+    EXPECT_EQ(g.MaterialSource, 2);
+    EXPECT_EQ(g.MaterialText, "Federstahl Spezial G\x81te 7");
+    EXPECT_EQ(g.EModulus, 190000);
+    EXPECT_EQ(g.Density, 7.85L);
+    EXPECT_EQ(g.TensileStrength, 1400);
+    EXPECT_EQ(g.PermissibleStress, 1000);
+    EXPECT_EQ(spring.product.Force2, typedForce) << "calculated with the typed values";
+    EXPECT_EQ(g.MaterialRec.Text1, "Federband EN 10270-1") << "the record typed over stays";
+    EXPECT_EQ(written("again.qva"), typed);
+  }
+  // The record's file read afterwards is the record's spring again.
+  ASSERT_TRUE(ReadSpringFile(spring, path("plain.qva")));
+  EXPECT_EQ(spring.family.MaterialSource, 0);
+  EXPECT_EQ(spring.product.Force2, tableForce);
+  EXPECT_EQ(written("again.qva"), plain);
+}
+
+// A material block once begun must be whole: read without it, the spring would calculate with
+// other material values than it was saved with.
+TEST_F(TypedMaterialTest, ADamagedMaterialBlockIsToldAndReadsNothing) {
+  ASSERT_NO_FATAL_FAILURE(TypeMaterial());
+  const std::vector<std::string> lines = Lines(written("typed.qva"));
+  const std::size_t typedHead = lines.size() - 7, values = typedHead - 2;
+  ASSERT_EQ(lines[typedHead], "Werkstoff andere");
+  ASSERT_EQ(lines[values - 1], "Werkstoffwerte");
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> damage;
+    std::size_t line;  // 0-based line the fault is told at
+    const char* what;
+  } cases[] = {
+      {"typed modulus no number", [&](auto& l) { l[typedHead + 2] = "hundert"; }, typedHead + 2, "keine Zahl"},
+      {"typed block cut off", [&](auto& l) { l.resize(typedHead + 4); }, typedHead + 4, "endet vorzeitig"},
+      {"typed block not ended", [&](auto& l) { l.back() = "Werkstoff"; }, typedHead + 6, "\"---\" erwartet"},
+      {"values cut short", [&](auto& l) { l[values] = "200000|7.9"; }, values, "keine Werkstoffwerte"},
+      {"values with text", [&](auto& l) { l[values].replace(0, 6, "200 kN"); }, values, "keine Werkstoffwerte"},
+      {"designation cut off", [&](auto& l) { l.resize(values - 4); }, values - 4, "endet vorzeitig"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> damaged = lines;
+    c.damage(damaged);
+    writeFile(path("damaged.qva"), Join(damaged));
+    spring = NewSpring();
+    ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
+    const std::string before = written("before.qva");
+    scriptedPrompter().clear();
+    EXPECT_FALSE(ReadSpringFile(spring, path("damaged.qva")));
+    EXPECT_TRUE(programState.ErrorFlag);
+    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+    const std::string told = scriptedPrompter().asked()[0].text;
+    EXPECT_NE(told.find("Zeile " + IntStr(static_cast<int64_t>(c.line + 1)) + ": "), std::string::npos) << told;
+    EXPECT_NE(told.find(c.what), std::string::npos) << told;
+    EXPECT_EQ(written("after.qva"), before) << "the spring stays as it was";
+  }
+}
+
+// ---- A material whose values the table holds otherwise ----
+
+// The spring is saved with record 12 at E 200000; the table it is read with holds record 12
+// otherwise. Where a value the calculation reads differs, the user sees both and chooses; a
+// cancelled choice keeps the saved values, and so does a batch run, which says so.
+TEST_F(SpringFileTest, TheTablesOtherValuesAreNeverTakenSilently) {
+  const std::string saved = written("saved.qva");
+  const long double savedForce = spring.product.Force2;
+  struct Case {
+    const char* name;
+    std::string field;  // table field of record 12 changed, with its value
+    int n;
+    std::vector<ScriptedAnswer> answers;
+    int32_t modulus;  // the record calculated with
+    bool modified;
+  } cases[] = {
+      {"the same values", "", 0, {}, 200000, false},
+      {"another list number only", "7", 29, {}, 200000, false},
+      {"another modulus, the file's chosen", "185000", 5, {0}, 200000, false},
+      {"another modulus, the table's chosen", "185000", 5, {1}, 185000, true},
+      {"another modulus, choice cancelled", "185000", 5, {Cancel{}}, 200000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MaterialFields changed = RoundSteel();
+    if (c.n != 0) changed.set(c.n, c.field);
+    std::vector<MaterialTableRow> rows;
+    for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i)).set(5, "100000")));
+    rows.push_back(Row(changed));
+    useTable(rows);
+    spring = NewSpring();
+    scriptedPrompter().clear();
+    for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
+    programState.InputModified = false;
+    ASSERT_TRUE(ReadSpringFile(spring, path("saved.qva")));
+    EXPECT_FALSE(programState.ErrorFlag);
+    EXPECT_EQ(scriptedPrompter().pending(), 0u);
+    EXPECT_EQ(spring.family.MaterialRec.EModInt, c.modulus);
+    EXPECT_EQ(spring.family.EModulus, c.modulus);
+    EXPECT_EQ(programState.InputModified, c.modified) << "the table's values are unsaved input";
+    if (c.answers.empty()) {
+      EXPECT_TRUE(scriptedPrompter().asked().empty());
+    } else {
+      ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+      const AskRecord& q = scriptedPrompter().asked()[0];
+      EXPECT_EQ(q.kind, AskKind::Choice);
+      EXPECT_EQ(q.text, "Werkstoff Federband EN 10270-1 (Nr. 12): die Werkstofftabelle hat andere Werte "
+                        "(E: Datei 200000, Tabelle 185000). Rechnen mit den Werten");
+      EXPECT_EQ(q.entries, (std::vector<std::string>{"der Datei", "der Werkstofftabelle"}));
+      EXPECT_EQ(q.preselect, 0) << "the file's values first";
+    }
+    if (c.modulus == 200000) {
+      EXPECT_EQ(spring.product.Force2, savedForce);
+      if (c.n != 29) {
+        EXPECT_EQ(written("again.qva"), saved) << "saved again, the spring keeps its values";
+      }
+    } else {
+      EXPECT_LT(spring.product.Force2, savedForce);
+    }
+  }
+
+  // Nobody can answer a batch run: it says so on the error stream and keeps the saved values.
+  std::ostringstream log;
+  auto previous = installPrompter(std::make_unique<BatchPrompter>(&log));
+  spring = NewSpring();
+  const bool read = ReadSpringFile(spring, path("saved.qva"));
+  installPrompter(std::move(previous));
+  EXPECT_TRUE(read);
+  EXPECT_EQ(spring.family.EModulus, 200000);
+  EXPECT_EQ(spring.product.Force2, savedForce);
+  EXPECT_EQ(log.str(), "Meldung: Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + path("saved.qva") +
+                           ": die Werkstofftabelle hat andere Werte (E: Datei 200000, Tabelle 185000) - gerechnet mit "
+                           "den Werten der Datei\n");
+}
+
+// A material typed in takes its modulus, density and strength from what was typed: a table whose
+// record differs only there asks nothing, one whose Goodman values differ asks about those alone.
+TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
+  ASSERT_NO_FATAL_FAILURE(TypeMaterial());
+  written("typed.qva");
+  struct Case {
+    const char* name;
+    MaterialFields record;
+    std::vector<ScriptedAnswer> answers;
+    std::string values;  // as the question lists them
+  } cases[] = {
+      {"other modulus and strength", RoundSteel().set(5, "185000").set(7, "1800"), {}, ""},
+      {"other Goodman values", RoundSteel().set(5, "185000").set(12, "1100"), {0}, "(SigO: Datei 1200, Tabelle 1100)"},
+      {"more Goodman values than the question lists",
+       RoundSteel().set(12, "1100").set(14, "400").set(16, "0.6").set(17, "1250"), {0},
+       "(SigO: Datei 1200, Tabelle 1100, SigH0: Datei 500, Tabelle 400, GoodmanSlope: Datei 0.5, Tabelle 0.6, ...)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MaterialTableRow> rows;
+    for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i))));
+    rows.push_back(Row(c.record));
+    useTable(rows);
+    spring = NewSpring();
+    scriptedPrompter().clear();
+    for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
+    ASSERT_TRUE(ReadSpringFile(spring, path("typed.qva")));
+    EXPECT_EQ(scriptedPrompter().asked().size(), c.answers.size());
+    if (!c.values.empty()) {
+      ASSERT_FALSE(scriptedPrompter().asked().empty());
+      const std::string& q = scriptedPrompter().asked()[0].text;
+      EXPECT_NE(q.find(c.values + ". Rechnen mit den Werten"), std::string::npos) << q;
+    }
+    EXPECT_EQ(spring.family.MaterialSource, 2);
+    EXPECT_EQ(spring.family.EModulus, 190000);
+    EXPECT_EQ(spring.family.MaterialRec.SigO, 1200) << "the saved record's Goodman values";
+  }
 }
 
 // ---- Saving ----

@@ -96,6 +96,30 @@ TEST_F(MaterialWindowTest, ARowLoadsItsOwnRecordAndOkKeepsIt) {
   EXPECT_EQ(spring.family.MaterialText, "Stahl C");
 }
 
+// A spring that keeps the values its file was saved with, where the table holds its material
+// otherwise now, shows them and keeps them on OK; choosing its row takes the table's.
+TEST_F(MaterialWindowTest, TheSpringsOwnValuesOfItsMaterialStayUntilARowIsChosen) {
+  spring.family.MaterialRec.EModInt = 205000;
+  TakeOverMaterial(spring.family);
+  {
+    MaterialWindow w(spring, 0.2L, 10);
+    w.FormShow();
+    EXPECT_EQ(w.materialNameEdit->text(), "Stahl A");
+    EXPECT_EQ(w.elasticModulusEdit->text(), "205000");
+    w.okButtonClicked();
+  }
+  EXPECT_EQ(spring.family.MaterialRec.EModInt, 205000);
+  CalcSpring(spring);
+  EXPECT_EQ(spring.family.EModulus, 205000);
+
+  MaterialWindow w(spring, 0.2L, 10);
+  w.FormShow();
+  Choose(w, "Stahl A");
+  EXPECT_EQ(w.elasticModulusEdit->text(), "200000");
+  w.okButtonClicked();
+  EXPECT_EQ(spring.family.MaterialRec.EModInt, 200000);
+}
+
 // Two digits typed on the list choose the row of that number, counted from 1 in the list's order.
 TEST_F(MaterialWindowTest, TwoDigitsTypedOnTheListChooseThatRow) {
   MaterialWindow w(spring, 0.2L, 10);
