@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "foundation/fileattributes.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
@@ -30,19 +32,57 @@ std::string InvalidNameText(const std::string& fileName) {
   return "Ung\x81ltiger Dateiname \"" + fileName + "\" !";
 }
 
-// Why a file could not be created: a write-protected file or folder is said to be one, not an
-// invalid name.
-std::string WriteRefusalText(const std::string& fileName, int ioResult) {
-  if (ioResult == io::AccessDenied || ioResult == io::WriteProtected) {
-    struct stat st {};
-    if (SysStat(fileName, st) == 0 && S_ISREG(st.st_mode) && !ReplaceableFile(fileName))
-      return "Datei " + fileName + " ist schreibgesch\x81tzt und wird nicht ersetzt !";
-    const std::string dir = FileDir(fileName).empty() ? std::string(".") : RemoveTrailingSlash(FileDir(fileName));
-    if (SysStat(dir, st) == 0 && S_ISDIR(st.st_mode) &&
-        (ioResult == io::WriteProtected || SysAccess(dir, W_OK, AT_EACCESS) != 0))
-      return "Ordner " + dir + " ist schreibgesch\x81tzt: Datei " + FileNameOf(fileName) + " kann nicht angelegt werden !";
+// The folder of a file name as the messages show it ("." for a name without one).
+std::string FolderOf(const std::string& fileName) {
+  return FileDir(fileName).empty() ? std::string(".") : RemoveTrailingSlash(FileDir(fileName));
+}
+
+bool IsFolder(const std::string& dir) {
+  struct stat st {};
+  return SysStat(dir, st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why no file may be made in the existing folder dir, in the words of the messages; "" when the
+// folder would take one. errno of the test tells a read-only file system from a missing right.
+std::string FolderRefusal(const std::string& dir, int ioResult) {
+  if (SysAccess(dir, W_OK, AT_EACCESS) == 0 && ioResult != io::WriteProtected) return "";
+  if (errno == EROFS || ioResult == io::WriteProtected)
+    return "Ordner " + dir + " liegt auf einem schreibgesch\x81tzten Datentr\x84ger";
+  return "Ordner " + dir + " ist schreibgesch\x81tzt (keine Schreibberechtigung)";
+}
+
+// Why the file fileName could not be created (ioResult the code of the failed creation), naming
+// the file and the folder that stands in its way; "" when neither the file nor its folder says.
+std::string CreationCause(const std::string& fileName, int ioResult, bool missingFolderToo) {
+  const std::string name = FileNameOf(fileName);
+  struct stat st {};
+  if (SysStat(fileName, st) == 0 && S_ISREG(st.st_mode) && !ReplaceableFile(fileName))
+    return "Datei " + fileName + " ist schreibgesch\x81tzt und wird nicht ersetzt !";
+  const std::string dir = FolderOf(fileName);
+  if (IsFolder(dir)) {
+    if (ioResult != io::AccessDenied && ioResult != io::WriteProtected) return "";
+    const std::string why = FolderRefusal(dir, ioResult);
+    return why.empty() ? "" : "Datei " + name + " kann nicht angelegt werden: " + why + " !";
   }
-  return InvalidNameText(fileName);
+  if (!missingFolderToo || ioResult != io::FileNotFound) return "";
+  // The folder is missing: the nearest one above it that is there says whether it could be made.
+  std::string above = dir;
+  while (true) {
+    const std::string up = FileDir(RemoveTrailingSlash(above));
+    if (up.empty() || up == above) break;
+    above = up;
+    if (IsFolder(above)) break;
+  }
+  const std::string why = IsFolder(above) ? FolderRefusal(RemoveTrailingSlash(above), io::AccessDenied) : "";
+  return "Datei " + name + " kann nicht angelegt werden: Ordner " + dir + " fehlt" +
+         (why.empty() ? std::string() : " und kann nicht angelegt werden, denn " + why) + " !";
+}
+
+// Why a file could not be created where the output-file check tries it: a write-protected file or
+// folder is said to be one, anything else is an invalid name.
+std::string WriteRefusalText(const std::string& fileName, int ioResult) {
+  const std::string cause = CreationCause(fileName, ioResult, false);
+  return cause.empty() ? InvalidNameText(fileName) : cause;
 }
 
 bool HasDot(const std::string& s) { return s.find('.') != std::string::npos; }
@@ -63,6 +103,24 @@ std::string DataFileName(const std::string& name) { return SpringFileName(name);
 
 }  // namespace
 
+std::string CreationFailureText(const std::string& fileName, int ioResult) {
+  const std::string cause = CreationCause(fileName, ioResult, true);
+  if (!cause.empty()) return cause;
+  switch (ioResult) {
+    case io::WriteError:
+      return "Datei " + fileName + " kann nicht angelegt werden: " + kDiskFull + " !";
+    case io::WriteProtected:
+      return "Datei " + fileName + " kann nicht angelegt werden: Schreibschutz entfernen !";
+    case io::DriveNotReady:
+      return "Datei " + fileName + " kann nicht angelegt werden: Programmdiskette einlegen !";
+    case io::FileNotFound:
+    case io::PathNotFound:
+      return "Datei " + fileName + " kann nicht angelegt werden: Ordner " + FolderOf(fileName) + " fehlt !";
+    default:
+      return "Datei " + fileName + " kann nicht angelegt werden (I/O-Error " + IntStr(ioResult) + ") !";
+  }
+}
+
 std::string SpringFileName(const std::string& name) {
   const std::string path = TrimAndAddSlash(programState.DataDir) + name + "." + programState.DataExt;
   const std::string found = ResolveFileCase(path);
@@ -70,10 +128,8 @@ std::string SpringFileName(const std::string& name) {
   return SameDosNameNoCase(found, path) ? found : path;
 }
 
-std::string UnusableNameText(const std::string& sysName) {
-  // The name can only show "?" where such a character stands: the first one is named as well.
-  std::string which;
-  for (size_t pos = 0; pos < sysName.size() && which.empty();) {
+std::string UnusableNameReason(const std::string& sysName) {
+  for (size_t pos = 0; pos < sysName.size();) {
     const auto b = static_cast<unsigned char>(sysName[pos]);
     char32_t cp = b;
     if (b < 0x80) {
@@ -82,18 +138,27 @@ std::string UnusableNameText(const std::string& sysName) {
     }
     if (!NextUtf8(sysName, pos, cp)) {
       constexpr char kHex[] = "0123456789ABCDEF";
-      which = std::string("Byte 0x") + kHex[b >> 4] + kHex[b & 15] + " ist kein Zeichen";
-    } else if (UnicodeToCp437(cp) < 0x80) {
-      which = CodePointName(cp);
+      return std::string("Byte 0x") + kHex[b >> 4] + kHex[b & 15] + " ist kein Zeichen";
     }
+    if (UnicodeToCp437(cp) < 0x80) return CodePointName(cp);
   }
-  return InvalidNameText(Utf8ToDos(sysName)) + " Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann" +
+  return "";
+}
+
+std::string UnusableNameNote(const std::string& sysName) {
+  const std::string which = UnusableNameReason(sysName);
+  return std::string("Der Name enth\x84lt Zeichen, die das Programm nicht verwenden kann") +
          (which.empty() ? std::string(".") : ": " + which + ".");
+}
+
+std::string UnusableNameText(const std::string& sysName) {
+  // The name can only show "?" where such a character stands: the first one is named as well.
+  return InvalidNameText(Utf8ToDos(sysName)) + " " + UnusableNameNote(sysName);
 }
 
 void RewriteChecked(TextFile& f) {
   if (f.Rewrite()) return;
-  ReportError(f.IoResult() == io::WriteError ? kDiskFull : "file write error");
+  ReportError(CreationFailureText(f.Name(), f.IoResult()));
   programState.ErrorFlag = true;
 }
 
@@ -260,16 +325,15 @@ bool ChosenFileName(const std::string& chosen, std::string& dosName) {
 void RewriteRetry(TextFile& f, bool ownFile) {
   for (int tries = 1;; ++tries) {
     if (ownFile ? f.RewriteOwn() : f.Rewrite()) return;
-    const int code = f.IoResult();
-    if (code == io::WriteProtected) {
-      ReportError("Schreibschutz entfernen !");
-    } else if (code == io::DriveNotReady) {
-      ReportError("Programmdiskette einlegen !");
-    } else {
-      ReportError("I/O-Error " + IntStr(code));
-    }
-    // Trying again only makes sense once someone has seen the failure and could mend it.
+    const std::string text = CreationFailureText(f.Name(), f.IoResult());
+    // Trying again only makes sense once someone has seen the failure and could mend it; he says
+    // whether to, so that a failure that stays is told once.
     if (!programState.ShowErrors || !prompter().canAnswer() || tries >= kRewriteTries) {
+      ReportError(text);
+      programState.ErrorFlag = true;
+      return;
+    }
+    if (!AskYesNoCancel(text + "   Nochmals versuchen ?")) {
       programState.ErrorFlag = true;
       return;
     }

@@ -11,7 +11,12 @@
 
 namespace qorva {
 
-// Creates the assigned f for writing; failure: "Diskette/Platte voll" (101) or "file write error".
+// Why the file fileName could not be created (ioResult the io:: code of the failure): the file and
+// the cause as far as the system tells it ("Datei x kann nicht angelegt werden: Ordner d ist
+// schreibgeschützt (keine Schreibberechtigung) !", a missing or full folder, ...).
+std::string CreationFailureText(const std::string& fileName, int ioResult);
+// Creates the assigned f for writing; a failure names the file and why ("Datei x kann nicht angelegt
+// werden: Diskette/Platte voll !", a write-protected or missing folder, ...).
 void RewriteChecked(TextFile& f);
 // Writes s without a line end, only while ErrorFlag is clear.
 void WriteTextChecked(TextFile& f, const std::string& s);
@@ -51,10 +56,19 @@ bool ChosenFileName(const std::string& chosen, std::string& dosName);
 // The message for a name (UTF-8) with characters the program cannot hold, shown as near as the
 // display allows: "Ungültiger Dateiname "<name>" ! Der Name enthält Zeichen, ...".
 std::string UnusableNameText(const std::string& sysName);
-// Creates f, reporting each failure ("Schreibschutz entfernen !", "Programmdiskette einlegen !",
-// "I/O-Error <code>") and trying again once the user has seen it. Where no one sees the failure
-// (ShowErrors false, or a prompter that cannot answer) and after a bounded number of tries it gives
-// up with ErrorFlag set. ownFile: a link of f's name is replaced, not followed (TextFile::RewriteOwn).
+// What that message names: the first character the program cannot hold ("U+20AC") or the first
+// byte that is no character ("Byte 0xFF ist kein Zeichen"); "" for a name the program can hold.
+std::string UnusableNameReason(const std::string& sysName);
+// The second sentence of that message: "Der Name enthält Zeichen, ...: U+20AC." (DOS text), for a
+// list that names the file in its own way.
+std::string UnusableNameNote(const std::string& sysName);
+// Creates f. A failure names the file and its cause as RewriteChecked does (a write-protected,
+// missing or full folder, "Schreibschutz entfernen", "Programmdiskette einlegen", else the
+// "I/O-Error <code>") and asks whether to try again; No or Cancel gives up with ErrorFlag set, so a
+// failure that stays is told once. Where no one can answer (ShowErrors false, or a prompter that
+// cannot answer) the failure is told (while ShowErrors is set) and not tried again; after a
+// bounded number of tries it gives up as well. ownFile: a link of f's name is replaced, not
+// followed (TextFile::RewriteOwn).
 void RewriteRetry(TextFile& f, bool ownFile = false);
 
 }  // namespace qorva

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -84,26 +85,53 @@ class CNumbersForThisThread {
 
 }  // namespace
 
+// Why the workbook could not be put at path, from the error of the step that failed.
+std::string WorkbookWriteError(const std::string& path, int err) {
+  int code = 0;
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: code = io::WriteError; break;
+    case EROFS: code = io::WriteProtected; break;
+    case ENOENT:
+    case ENOTDIR: code = io::FileNotFound; break;
+    case EACCES:
+    case EPERM: code = io::AccessDenied; break;
+    default: break;
+  }
+  // Refused without a failing call: a write-protected workbook is not replaced.
+  if (err == 0 && !ReplaceableFile(ResolveFileCase(path))) code = io::AccessDenied;
+  if (code == 0) return "Arbeitsmappe " + path + " kann nicht geschrieben werden: Fehler bei Zugriff auf Diskette/Platte !";
+  return CreationFailureText(path, code);
+}
+
 bool WriteXlsxWorkbook(const std::string& path, const std::function<bool(lxw_worksheet*)>& fill, std::string& error) {
-  // The temporary file is made ours before the library opens it by name: a link planted under a
-  // name we could be guessed to use would have it write elsewhere.
-  std::string temp = path + ".tmp~XXXXXX";
+  // The library writes the workbook by name into a work file of ours, made before it opens it (a
+  // link planted under a name we could be guessed to use would have it write elsewhere). The
+  // result is then put in place as every other result is: a new workbook gets the permissions the
+  // user's mask gives new files, a replaced one keeps its own, a write-protected one stays, and a
+  // link of its name is replaced, not written through.
+  std::string temp = WorkFolder() + "xlsx.tmp~XXXXXX";
   const int fd = SysMakeTemp(temp, O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": file write error";
+    error = WorkbookWriteError(path, errno);
     return false;
   }
   ::close(fd);
   const CNumbersForThisThread cNumbers;
+  errno = 0;
   lxw_workbook* wb = workbook_new(SysName(temp).c_str());
   lxw_worksheet* ws = wb ? workbook_add_worksheet(wb, nullptr) : nullptr;
   bool ok = ws != nullptr && fill(ws);
   if (wb && workbook_close(wb) != LXW_NO_ERROR) ok = false;
-  if (ok && SysRename(temp, path) != 0) ok = false;
   if (!ok) {
-    SysUnlink(temp);
-    error = path + ": file write error";
+    error = WorkbookWriteError(path, errno);
+  } else {
+    errno = 0;
+    ok = CopyResultAs(temp, path);
+    if (!ok) error = WorkbookWriteError(path, errno);
   }
+  SysUnlink(temp);
   return ok;
 }
 

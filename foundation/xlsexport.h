@@ -12,8 +12,10 @@ struct lxw_worksheet;
 namespace qorva {
 
 // Writes a new workbook at path whose one worksheet fill fills (false from fill: a cell could not be
-// written). The workbook is built beside path and renamed over an older one only when complete;
-// false with error "<path>: file write error" otherwise, and no work file is left.
+// written). The workbook is built in the work folder and put at path as every result is (a new one
+// follows the user's mask, a replaced one keeps its permissions, an older one is replaced only by a
+// complete one); false with error naming the workbook and the cause otherwise, and no work file is
+// left.
 bool WriteXlsxWorkbook(const std::string& path, const std::function<bool(lxw_worksheet*)>& fill, std::string& error);
 
 // An empty fileName is refused with "File not found. Use "File->Save"" and ErrorFlag; otherwise the

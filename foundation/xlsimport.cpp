@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "foundation/utilstr.h"
 #include "platform/codepage.h"
 #include "platform/sysname.h"
 
@@ -18,31 +19,39 @@ namespace qorva {
 namespace {
 
 constexpr uint64_t kMaxPart = 64ull << 20;
-constexpr size_t kMaxRows = 1000000;
+// A sheet's last row and column (XFD1048576).
+constexpr size_t kMaxRows = 1048576;
 constexpr size_t kMaxColumns = 16384;
+
+// The messages name the workbook (a DOS name, as the program holds it) and what is wrong with it.
+std::string Damaged(const std::string& path, const std::string& what) {
+  return "Arbeitsmappe " + path + " besch\x84" "digt: " + what;
+}
 
 struct ZipCloser {
   void operator()(void* z) const { unzClose(z); }
 };
 using Zip = std::unique_ptr<void, ZipCloser>;
 
-// The part name of the archive, or false when it is missing, damaged or too large.
-bool ReadPart(unzFile zip, const std::string& name, std::string& out, std::string& error) {
+// The part name of the archive, or false when it is missing, damaged or too large; error then
+// names the workbook path and the part.
+bool ReadPart(unzFile zip, const std::string& path, const std::string& name, std::string& out, std::string& error) {
   if (unzLocateFile(zip, name.c_str(), 2) != UNZ_OK) {
-    error = name + " missing";
+    error = Damaged(path, "Teil " + name + " fehlt");
     return false;
   }
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-    error = name + " damaged";
+    error = Damaged(path, "Teil " + name + " nicht lesbar");
     return false;
   }
   if (info.uncompressed_size > kMaxPart) {
-    error = name + " too large (more than " + std::to_string(kMaxPart >> 20) + " MB)";
+    error = "Arbeitsmappe " + path + ": Teil " + name + " zu gro\xE1 (mehr als " + IntStr(static_cast<int64_t>(kMaxPart >> 20)) +
+            " MB)";
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    error = name + " damaged";
+    error = Damaged(path, "Teil " + name + " nicht lesbar");
     return false;
   }
   out.assign(static_cast<size_t>(info.uncompressed_size), '\0');
@@ -55,7 +64,7 @@ bool ReadPart(unzFile zip, const std::string& name, std::string& out, std::strin
   const bool whole = n >= 0 && got == out.size() && unzReadCurrentFile(zip, spare, 1) == 0;
   const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
   if (!whole || !crcOk) {
-    error = name + " damaged";
+    error = Damaged(path, "Teil " + name + " nicht lesbar");
     return false;
   }
   return true;
@@ -177,7 +186,32 @@ bool CellPlace(const std::string& ref, size_t& col, size_t& row) {
 struct SheetEntry {
   std::string name;
   std::string part;
+  bool outside = false;  // the workbook names a part outside its package ("xl/../../etc/passwd")
 };
+
+// A relationship's target as a part name of the package: relative to the folder "xl/" of the
+// workbook part, or from the package's root for a target that starts with "/". "." and ".." are
+// resolved; false where ".." leads out of the package.
+bool ResolvePartName(const std::string& target, std::string& part) {
+  std::vector<std::string> parts;
+  std::string path = target[0] == '/' ? target.substr(1) : "xl/" + target;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t to = path.find('/', from);
+    if (to == std::string::npos) to = path.size();
+    const std::string seg = path.substr(from, to - from);
+    if (seg == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(seg);
+    }
+    from = to + 1;
+  }
+  part.clear();
+  for (const std::string& seg : parts) part += (part.empty() ? "" : "/") + seg;
+  return !part.empty();
+}
 
 // The sheets the workbook lists with their parts; the usual part where the lists do not say.
 std::vector<SheetEntry> SheetEntries(unzFile zip) {
@@ -186,8 +220,8 @@ std::vector<SheetEntry> SheetEntries(unzFile zip) {
   std::string_view tag, body;
   size_t pos = 0;
   std::vector<SheetEntry> sheets;
-  if (!ReadPart(zip, "xl/workbook.xml", workbook, e)) return {{"", usual}};
-  const bool haveRels = ReadPart(zip, "xl/_rels/workbook.xml.rels", rels, e);
+  if (!ReadPart(zip, "", "xl/workbook.xml", workbook, e)) return {{"", usual}};
+  const bool haveRels = ReadPart(zip, "", "xl/_rels/workbook.xml.rels", rels, e);
   while (NextElement(workbook, "sheet", pos, tag, body)) {
     SheetEntry entry{Attribute(tag, "name"), ""};
     const std::string id = Attribute(tag, "r:id");
@@ -196,7 +230,11 @@ std::vector<SheetEntry> SheetEntries(unzFile zip) {
     while (haveRels && !id.empty() && NextElement(rels, "Relationship", rpos, rtag, rbody)) {
       if (Attribute(rtag, "Id") != id) continue;
       const std::string target = Attribute(rtag, "Target");
-      if (!target.empty()) entry.part = target[0] == '/' ? target.substr(1) : "xl/" + target;
+      if (!target.empty() && !ResolvePartName(target, entry.part)) {
+        // Named as the workbook names it, so that the message shows what is wrong.
+        entry.part = target[0] == '/' ? target.substr(1) : "xl/" + target;
+        entry.outside = true;
+      }
       break;
     }
     if (entry.part.empty()) entry.part = sheets.empty() ? usual : "xl/worksheets/sheet" + std::to_string(sheets.size() + 1) + ".xml";
@@ -234,7 +272,7 @@ bool IsBuiltInDateFormat(uint32_t id) { return (id >= 14 && id <= 17) || id == 2
 std::vector<bool> DateStyles(unzFile zip) {
   std::string styles, e;
   std::vector<bool> dates;
-  if (!ReadPart(zip, "xl/styles.xml", styles, e)) return dates;
+  if (!ReadPart(zip, "", "xl/styles.xml", styles, e)) return dates;
   std::map<uint32_t, bool> custom;
   std::string_view tag, body;
   size_t pos = 0;
@@ -298,7 +336,7 @@ bool Uses1904Dates(unzFile zip) {
   std::string workbook, e;
   std::string_view tag, body;
   size_t pos = 0;
-  if (!ReadPart(zip, "xl/workbook.xml", workbook, e) || !NextElement(workbook, "workbookPr", pos, tag, body)) return false;
+  if (!ReadPart(zip, "", "xl/workbook.xml", workbook, e) || !NextElement(workbook, "workbookPr", pos, tag, body)) return false;
   const std::string v = Attribute(tag, "date1904");
   return v == "1" || v == "true";
 }
@@ -309,7 +347,7 @@ bool ReadXlsxSheetNames(const std::string& path, std::vector<std::string>& names
   names.clear();
   Zip zip(unzOpen64(SysName(path).c_str()));
   if (!zip) {
-    error = path + ": no workbook (not a zip archive)";
+    error = "Datei " + path + " ist keine Arbeitsmappe (kein ZIP-Archiv)";
     return false;
   }
   for (SheetEntry& e : SheetEntries(zip.get())) names.push_back(std::move(e.name));
@@ -334,21 +372,23 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
   std::vector<XlsxRow>& rows = out.rows;
   Zip zip(unzOpen64(SysName(path).c_str()));
   if (!zip) {
-    error = path + ": no workbook (not a zip archive)";
+    error = "Datei " + path + " ist keine Arbeitsmappe (kein ZIP-Archiv)";
     return false;
   }
   const std::vector<SheetEntry> entries = SheetEntries(zip.get());
   if (index >= entries.size()) {
-    error = path + ": no sheet " + std::to_string(index + 1);
+    error = "Arbeitsmappe " + path + ": kein Blatt " + IntStr(static_cast<int64_t>(index + 1));
     return false;
   }
   out.name = entries[index].name;
   std::string sheet, shared, e;
-  if (!ReadPart(zip.get(), entries[index].part, sheet, e)) {
-    error = path + ": " + e;
+  if (entries[index].outside) {
+    error = Damaged(path, "Teil " + entries[index].part + " liegt au\xE1" "erhalb der Arbeitsmappe");
     return false;
   }
-  const std::string tooMuch = path + ": cell texts larger than " + std::to_string(limits.maxText) + " bytes";
+  if (!ReadPart(zip.get(), path, entries[index].part, sheet, error)) return false;
+  const std::string tooMuch = "Arbeitsmappe " + path + ": Zelltexte gr\x94\xE1" "er als " +
+                              IntStr(static_cast<int64_t>(limits.maxText)) + " Bytes";
   // Memory follows the cells that are read: only the shared strings those cells use are kept,
   // each once.
   std::map<size_t, std::string> strings;
@@ -374,10 +414,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     if (!used.empty()) {
-      if (!ReadPart(zip.get(), "xl/sharedStrings.xml", shared, e)) {
-        error = path + ": " + e;
-        return false;
-      }
+      if (!ReadPart(zip.get(), path, "xl/sharedStrings.xml", shared, error)) return false;
       size_t spos = 0, kept = 0;
       std::string_view tag, body;
       for (; NextElement(shared, "si", spos, tag, body); ++stringCount) {
@@ -405,17 +442,17 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
     if (!r.empty()) {
       const auto res = std::from_chars(r.data(), r.data() + r.size(), n);
       if (res.ec != std::errc() || n == 0 || n > kMaxRows) {
-        error = path + ": damaged row number " + r;
+        error = Damaged(path, "ung\x81ltige Zeilennummer " + r);
         return false;
       }
       rowNo = n - 1;
     }
     if (rowNo < nextRow) {
-      error = path + ": rows out of order";
+      error = Damaged(path, "Zeilen in falscher Reihenfolge");
       return false;
     }
     if (rowNo >= maxRows) {
-      error = path + ": more than " + std::to_string(maxRows) + " rows";
+      error = "Arbeitsmappe " + path + ": mehr als " + IntStr(static_cast<int64_t>(maxRows)) + " Zeilen";
       return false;
     }
     rows.resize(rowNo + 1);
@@ -429,7 +466,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
       size_t col = nextCol, rowOfCell = rowNo;
       const std::string ref = Attribute(cellTag, "r");
       if (!ref.empty() && (!CellPlace(ref, col, rowOfCell) || rowOfCell != rowNo)) {
-        error = path + ": damaged cell reference " + ref;
+        error = Damaged(path, "ung\x81ltiger Zellbezug " + ref);
         return false;
       }
       nextCol = col + 1;
@@ -447,7 +484,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
           size_t index = 0;
           const auto res = std::from_chars(text.data(), text.data() + text.size(), index);
           if (res.ec != std::errc() || index >= stringCount) {
-            error = path + ": damaged shared string " + text;
+            error = Damaged(path, "ung\x81ltiger Verweis auf Text Nr. " + text);
             return false;
           }
           if (strings[index].size() > limits.maxText - textBytes) {

@@ -21,7 +21,7 @@ enum class XlsxKind : uint8_t { Text, Number, Date, Boolean };
 
 struct XlsxLimits {
   size_t columns = 16384;  // only these first columns are read (memory follows the cells read)
-  size_t maxRows = 1000000;  // a sheet with a row past this is refused
+  size_t maxRows = 1048576;  // a sheet with a row past this is refused
   size_t maxText = size_t{64} << 20;  // the bytes of all cell texts read together; more is refused
 };
 
@@ -37,14 +37,15 @@ bool ReadXlsxSheetNames(const std::string& path, std::vector<std::string>& names
 
 // Sheet `index` (0 the first listed) of the workbook, from row 1 to its last row with a cell,
 // each from column A to its last cell. False with error set when the file is no workbook, is
-// damaged, or is larger than the reader accepts (64 MB for one part, 1,000,000 rows, 16,384
-// columns) or than the limits allow.
+// damaged (also a part named outside the package), or is larger than the reader accepts (64 MB
+// for one part, a row past 1,048,576 or a column past 16,384, a sheet's last) or than the limits
+// allow. Messages are German and name the workbook as the program holds its name.
 bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& sheet, std::string& error,
                    const XlsxLimits& limits = {});
 
 // The rows of the first worksheet of the workbook path (a name as the program holds it, as for
 // WriteRowsToXlsx), as ReadXlsxSheet reads them.
 bool ReadXlsxRows(const std::string& path, std::vector<XlsxRow>& rows, std::string& error, size_t columns = 16384,
-                  size_t maxRows = 1000000);
+                  size_t maxRows = 1048576);
 
 }  // namespace qorva

@@ -415,6 +415,24 @@ CadWriter* BlockWriter() {
 
 std::string BlockTempFile(const std::string& name) { return WorkPath(BlockFileName(name)); }
 
+namespace cadkernel {
+
+std::string WriteFailureText(const std::string& path) {
+  const std::string file = TrimStr(path);
+  const std::string name = FileNameOf(file);
+  const bool blockFile = FileDir(file) == WorkFolder() && name.size() > 5 && name[0] == '$' &&
+                         UpperStr(name.substr(name.size() - 4)) == ".DX$";
+  if (!blockFile) return "Fehler beim Schreiben der Datei " + ShownFileName(file);
+  // The private work folder lies in the temporary folder: that one is the user's to mend.
+  const std::string temp = RemoveTrailingSlash(workdir.Dir.empty() ? WorkFolder() : FileDir(workdir.Dir));
+  const std::string where = "Ordner f\x81r tempor\x84re Dateien " + temp;
+  if (CadFileOutput(cadSettings.CadCode) && !TrimStr(cadrun.CadFileName).empty())
+    return "Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(cadrun.CadFileName)) + " (Arbeitsdatei im " + where + ")";
+  return "Fehler beim Schreiben im " + where;
+}
+
+}  // namespace cadkernel
+
 std::string UserBlockFolder() {
   if (!TrimStr(cadKernel.UserBlockDir).empty()) return cadKernel.UserBlockDir;
   // The folder of the user's own data: one beside the spring files may have come with them.
@@ -523,7 +541,7 @@ void CadBeginBlock(const std::string& name) {
       ShareTextFile.Assign(path);
       // Block files live in the run's work folder and are gone when it ends: no sync to the disk.
       if (!ShareTextFile.RewriteScratch()) {
-        Abandon("Datei " + TrimStr(path) + " kann nicht angelegt werden");
+        Abandon(WriteFailureText(path));
         return;
       }
       TakeShareFile();
@@ -552,7 +570,7 @@ void CadEndBlock() {
       const bool failed = ShareTextFile.Failed();
       DxfClose();
       cadrun.ShareFileOpen = false;
-      if (failed || programState.ErrorFlag) Abandon("Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(path)));
+      if (failed || programState.ErrorFlag) Abandon(WriteFailureText(path));
     } else if (CadWriter* w = BlockWriter()) {
       ToWriter(*w, [&](CadWriter& o) { o.endBlock(); });
     }

@@ -322,7 +322,7 @@ void Abandon(const std::string& message) {
 
 void CheckShareFile() {
   if (cadrun.ShareFileOpen && ShareTextFile.Failed())
-    Abandon("Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(ShareTextFile.Name())));
+    Abandon(WriteFailureText(ShareTextFile.Name()));
 }
 
 void WriterFailed(const CadWriter& w) {

@@ -33,6 +33,10 @@ bool BlockFileCodes();
 void Abandon(const std::string& message);
 // After writing through the shared text file: abandons the run when a write has failed.
 void CheckShareFile();
+// The message of a failed write of the file path. A block file is a work file of the run: the
+// message names the run's output file (an STL file) or, on the screen, the temporary folder the
+// work files go to, never the work file.
+std::string WriteFailureText(const std::string& path);
 void WriterFailed(const CadWriter& w);
 // Runs a call of the run's writer; a failure it reports (ErrorFlag raised, or failed()) abandons the run.
 template <typename F>

@@ -197,8 +197,9 @@ bool SysRealPath(const std::string& dosName, std::string& real) {
   return ok;
 }
 
-std::vector<std::string> SysListFolder(const std::string& dosFolder) {
+std::vector<std::string> SysListFolder(const std::string& dosFolder, std::vector<std::string>* leftOut) {
   std::vector<std::string> names;
+  if (leftOut) leftOut->clear();
   std::string sys;
   if (!callName(dosFolder.empty() ? std::string(".") : dosFolder, sys)) return names;
   DIR* d = ::opendir(sys.c_str());
@@ -207,11 +208,27 @@ std::vector<std::string> SysListFolder(const std::string& dosFolder) {
     const std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
     std::string dos;
-    if (DosNameFromSys(n, dos)) names.push_back(std::move(dos));
+    if (DosNameFromSys(n, dos)) {
+      names.push_back(std::move(dos));
+    } else if (leftOut) {
+      leftOut->emplace_back(n);
+    }
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());
+  if (leftOut) std::sort(leftOut->begin(), leftOut->end());
   return names;
+}
+
+int SysStatEntry(const std::string& dosFolder, const std::string& sysEntry, struct stat& st) {
+  std::string sys;
+  if (!callName(dosFolder.empty() ? std::string(".") : dosFolder, sys)) return -1;
+  if (sysEntry.empty() || holdsNul(sysEntry) || sysEntry.find('/') != std::string::npos) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (sys.back() != '/') sys += '/';
+  return ::stat((sys + sysEntry).c_str(), &st);
 }
 
 bool SysEnvName(const char* variable, std::string& dosName) {

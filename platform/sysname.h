@@ -66,8 +66,11 @@ bool SysMakeTempDir(std::string& dosTemplate);
 bool SysRealPath(const std::string& dosName, std::string& real);
 
 // The DOS names of a folder's entries (without "." and ".."), sorted by bytes; "" is the current
-// folder. Entries without a DOS name are left out.
-std::vector<std::string> SysListFolder(const std::string& dosFolder);
+// folder. Entries without a DOS name are left out; leftOut, when given, gets their names as the
+// system gives them (sorted by bytes), so that a caller can tell the user what it did not list.
+std::vector<std::string> SysListFolder(const std::string& dosFolder, std::vector<std::string>* leftOut = nullptr);
+// stat of an entry of a DOS folder named as the system gives it (an entry SysListFolder left out).
+int SysStatEntry(const std::string& dosFolder, const std::string& sysEntry, struct stat& st);
 
 // The value of an environment variable (a folder, as HOME or TMPDIR) as DOS name; false when unset,
 // empty or without a DOS name.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,19 @@ namespace {
 
 // The plot-program command lines the configuration can hold (VentrixCmdLines[1..5]).
 constexpr int kVentrixLines = 5;
+
+// What the configuration's factors (text width and height, zoom, correction, dimensions) may be;
+// the window takes a dimension factor below 0.01 as none.
+constexpr long double kLeastFactor = 0.01L;
+constexpr long double kLargestFactor = 100.0L;
+constexpr double kLeastPrintScale = 0.0001;
+constexpr double kLargestPrintScale = 1000.0;
+// An arc drawn as lines of more than this many millimetres is no arc any more.
+constexpr long double kLargestArcResolution = 100.0L;
+constexpr long double kFullTurn = 6.283185307179586476925286766559L * (1.0L + 1e-12L);
+constexpr long double kDegree = 6.283185307179586476925286766559L / 360.0L;
+// The 3-D view's start angles (View3DAngles[1..3]).
+constexpr std::array<long double, 4> kView3DStart{0.0L, -15.0L * kDegree, 90.0L * kDegree, 210.0L * kDegree};
 
 int32_t ScreenWidth() { return screenMetrics().width(); }
 int32_t ScreenHeight() { return screenMetrics().height(); }
@@ -200,8 +214,10 @@ std::vector<ConfigEntry> MakeEntries() {
     e.push_back(Int("Farbe", c.LayerColors[n]));
   }
   e.push_back(Text("Textstil CAD", c.CadTextFont));
-  e.push_back(ShortReal("Textbreitenfaktor CAD", c.CadTextWidth).NonZero(c.CadTextWidth, 1.0L));
-  e.push_back(ShortReal("Textwinkel", c.CadTextAngle));
+  // Factors and angles stay within what a drawing can use: a file from elsewhere may hold any number,
+  // and each one ends up in every text of a DXF file.
+  e.push_back(ShortReal("Textbreitenfaktor CAD", c.CadTextWidth).Range(c.CadTextWidth, kLeastFactor, kLargestFactor, 1.0L));
+  e.push_back(ShortReal("Textwinkel", c.CadTextAngle).Range(c.CadTextAngle, -360.0L, 360.0L, 0.0L));
   e.push_back(Text("CAD Ordner", k.CadDir));
   e.push_back(Folder("DBF Ordner", k.DbfDir));
   e.push_back(Word("Hilfegrad", k.HelpLevel));
@@ -216,7 +232,8 @@ std::vector<ConfigEntry> MakeEntries() {
                   .Range<uint16_t>(k.PrintDensityVertical, 1, 4, 1)
                   .MayEnd(ReadEnd::Close));
   e.push_back(Flag("Farbgrafik", k.ScreenColor));
-  e.push_back(ShortReal("GrafikKorrekturFaktor horizontal", h.GraphCorrectionX).NonZero(h.GraphCorrectionX, 1.0L));
+  e.push_back(ShortReal("GrafikKorrekturFaktor horizontal", h.GraphCorrectionX)
+                  .Range(h.GraphCorrectionX, kLeastFactor, kLargestFactor, 1.0L));
   e.push_back(Int("Grafik-Mode", k.GraphMode));
   e.push_back(Int("Grafik-Treiber", k.GraphDriver));
   e.push_back(Word("Aufl\x94sung horizontal", k.GraphResX));
@@ -231,8 +248,10 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Int("Zeilen pro Seite f\x81r Drucker", k.LinesPerPage).Rule([&k] {
     if (k.LinesPerPage < 5) k.LinesPerPage = 66;
   }));
-  e.push_back(Real("Zoomfaktor", h.ZoomFactor).NonZero(h.ZoomFactor, 1.02L));
-  e.push_back(Real("Pan-Faktor", h.PanFactor).NonZero(h.PanFactor, 0.01L));
+  e.push_back(Real("Zoomfaktor", h.ZoomFactor).Range(h.ZoomFactor, kLeastFactor, kLargestFactor, 1.02L));
+  e.push_back(Real("Pan-Faktor", h.PanFactor).Rule([&h] {
+    if (h.PanFactor == 0 || std::fabs(h.PanFactor) > kLargestFactor) h.PanFactor = 0.01L;
+  }));
   e.push_back(Folder("KWENDAL-Programmverzeichnis", k.ProgramDir).MayEnd(ReadEnd::Finish));
   e.push_back(ConfigEntry{"VENTRIX-Kommandozeile", true,
                           [&c] {
@@ -252,7 +271,7 @@ std::vector<ConfigEntry> MakeEntries() {
     h.GraphTextWidth = c.CadTextWidth;
     h.GraphFontName = "Arial";
   }));
-  e.push_back(Real("Textbreitenfaktor Grafik", h.GraphTextWidth).NonZero(h.GraphTextWidth, 0.8L));
+  e.push_back(Real("Textbreitenfaktor Grafik", h.GraphTextWidth).Range(h.GraphTextWidth, kLeastFactor, kLargestFactor, 0.8L));
   e.push_back(Text("Textstil Grafik", h.GraphFontName).MayEnd(ReadEnd::Finish));
   for (int layer = 16; layer <= 31; ++layer) {
     e.push_back(Int("Color Layer " + IntStr(layer), c.ColorLayerColors[layer]).NonZero(c.ColorLayerColors[layer], 1));
@@ -264,7 +283,7 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Int("Windows Screendump Origin X", p.DefaultPrintOriginX));
   e.push_back(Int("Windows Screendump Origin Y", p.DefaultPrintOriginY));
   e.push_back(Double("Windows Screendump Scale", p.DefaultPrintScaleX).Rule([&p] {
-    if (p.DefaultPrintScaleX == 0) {
+    if (!(p.DefaultPrintScaleX >= kLeastPrintScale && p.DefaultPrintScaleX <= kLargestPrintScale)) {
       p.DefaultPrintScaleX = 1.0;
       p.DefaultPrintScaleY = 1.0;
     }
@@ -309,13 +328,14 @@ std::vector<ConfigEntry> MakeEntries() {
   }));
   e.push_back(Real("Text Height Factor", h.GraphTextHeight)
                   .Rule([&h] {
-                    if (h.GraphTextHeight < 0.1L) h.GraphTextHeight = 1.0L;
+                    if (h.GraphTextHeight < 0.1L || h.GraphTextHeight > kLargestFactor) h.GraphTextHeight = 1.0L;
                   })
                   .Read(When::ValueIfMore));
   e.push_back(Int("Input Window Scale %", w.DialogScale).Range(w.DialogScale, 10, 1000, 100).Read(When::ValueIfMore));
   e.push_back(Text("HTML Browser", w.HtmlBrowser).MayEnd(ReadEnd::Finish));
   e.push_back(Double("Print Scale Vertical", p.DefaultPrintScaleY).Rule([&p] {
-    if (p.DefaultPrintScaleY < 0.0001) p.DefaultPrintScaleY = p.DefaultPrintScaleX;
+    if (!(p.DefaultPrintScaleY >= kLeastPrintScale && p.DefaultPrintScaleY <= kLargestPrintScale))
+      p.DefaultPrintScaleY = p.DefaultPrintScaleX;
   }));
   for (size_t n = 0; n <= 5; ++n) {
     ConfigEntry width = Int("Line thickness Layer 0..5", c.LayerWidths[n]).Range(c.LayerWidths[n], 1, 255, 1);
@@ -351,7 +371,10 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Word("Printer: Portrait=1, Landscape=2", p.PrintOrientation));
   e.push_back({"Edit 3D x,y,z ?", true, [&v] { ReadBoolDefTrue(v.Edit3DAngles); }, [&v] { WriteBool(v.Edit3DAngles); }});
   for (size_t n = 1; n <= 3; ++n) {
-    ConfigEntry angle = Real("3D - Default x,y,z", v.View3DAngles[n]);
+    // In radians: a turn either way at most; beyond it the axis's start value.
+    ConfigEntry angle = Real("3D - Default x,y,z", v.View3DAngles[n]).Rule([&v, n] {
+      if (std::fabs(v.View3DAngles[n]) > kFullTurn) v.View3DAngles[n] = kView3DStart[n];
+    });
     angle.labelled = n == 1;
     e.push_back(std::move(angle));
   }
@@ -370,7 +393,7 @@ std::vector<ConfigEntry> MakeEntries() {
   under(Word("", w.PlainAscii));
   under(Int("", w.DialogFontScale).Range(w.DialogFontScale, 10, 1000, 100));
   under(Word("", w.AngleFormat).Range<uint16_t>(w.AngleFormat, 1, 2, 2));
-  under(Real("", c.DimensionFactor).NonZero(c.DimensionFactor, 1.0L));
+  under(Real("", c.DimensionFactor).Range(c.DimensionFactor, kLeastFactor, kLargestFactor, 1.0L));
   under(Int("", k.CfgSpareInt));
   under(Int("", w.MenuLanguage));
   under(Int("", w.ResultGraphic));
@@ -410,7 +433,7 @@ std::vector<ConfigEntry> MakeEntries() {
     under(Flag("", *b));
   }
   under(Real("", c.ArcResolution).Rule([&c] {
-    if (!(c.ArcResolution > 0)) c.ArcResolution = 0.5L;
+    if (!(c.ArcResolution > 0) || c.ArcResolution > kLargestArcResolution) c.ArcResolution = 0.5L;
   }));
   under(Int("", c.StlType));
   under(Int("", w.ScreenSizeCode));
@@ -465,8 +488,11 @@ void WriteEntries() {
 bool CloseWritten(const std::string& name) {
   const bool ok = !ShareTextFile.Failed() && ShareTextFile.Close();
   if (ok) return true;
+  const int code = ShareTextFile.IoResult();
   ShareTextFile.Discard();
-  ReportError(name + ": file write error");
+  // The old file stays as it was.
+  ReportError("Datei " + name + " nicht geschrieben: " +
+              (code == io::WriteError ? "Diskette/Platte voll" : "Fehler bei Zugriff auf Diskette/Platte") + " !");
   programState.ErrorFlag = true;
   return false;
 }

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "foundation/programstate.h"
+#include "foundation/filecheck.h"
 #include "foundation/machinefacts.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 #include "shell/filetablesort.h"
 #include "spring/springdatafile.h"
@@ -28,14 +30,63 @@ std::vector<bool> FileTableTextColumns() {
   return text;
 }
 
-std::vector<std::string> SpringDataFileNames(const std::string& dir) {
+std::vector<std::string> SpringDataFileNames(const std::string& dir, std::vector<std::string>* leftOut) {
   std::vector<std::string> names;
   const std::string ext = "." + programState.DataExt;
-  for (std::string& name : SysListFolder(dir)) {
+  std::vector<std::string> unusable;
+  for (std::string& name : SysListFolder(dir, leftOut ? &unusable : nullptr)) {
     if (name.size() < ext.size() || !SameDosNameNoCase(name.substr(name.size() - ext.size()), ext)) continue;
     names.push_back(std::move(name));
   }
+  if (leftOut) {
+    leftOut->clear();
+    // The extension is the program's: its system name ends the same way ("\x84" is "ä" on disk).
+    const std::string sysExt = SysName(ext);
+    const std::string folder = dir.empty() ? std::string() : TrimAndAddSlash(dir);
+    for (std::string& sys : unusable) {
+      std::string tail;
+      struct stat st {};
+      if (sys.size() < sysExt.size() || !DosNameFromSys(sys.substr(sys.size() - sysExt.size()), tail) ||
+          !SameDosNameNoCase(tail, ext) || SysStatEntry(folder, sys, st) != 0 || !S_ISREG(st.st_mode))
+        continue;
+      leftOut->push_back(std::move(sys));
+    }
+  }
   return names;
+}
+
+std::string FileTableLeftOutText(const std::vector<std::string>& sysNames) {
+  if (sysNames.empty()) return "";
+  // A long list is cut: the message must fit on the screen.
+  constexpr size_t kNamed = 20;
+  std::string text = DosToUtf8(sysNames.size() == 1 ? "Eine Datei fehlt in der Tabelle:"
+                                                     : IntStr(static_cast<int64_t>(sysNames.size())) +
+                                                           " Dateien fehlen in der Tabelle:");
+  for (size_t i = 0; i < sysNames.size() && i < kNamed; ++i) {
+    const std::string& sys = sysNames[i];
+    // The name as the system gives it; what is no character, or a control, can only show as "?".
+    std::string shown;
+    for (size_t pos = 0; pos < sys.size();) {
+      const auto b = static_cast<unsigned char>(sys[pos]);
+      if (b < 0x80) {
+        shown += b < 0x20 || b == 0x7F ? '?' : static_cast<char>(b);
+        ++pos;
+        continue;
+      }
+      const size_t from = pos;
+      char32_t cp = 0;
+      if (NextUtf8(sys, pos, cp)) {
+        shown.append(sys, from, pos - from);
+      } else {
+        shown += '?';
+        pos = from + 1;
+      }
+    }
+    text += "\n\"" + shown + "\": " + DosToUtf8(UnusableNameNote(sys));
+  }
+  if (sysNames.size() > kNamed)
+    text += "\n" + DosToUtf8("... und " + IntStr(static_cast<int64_t>(sysNames.size() - kNamed)) + " weitere");
+  return text;
 }
 
 std::vector<std::string> SpringDataFiles(const std::string& dir) {
@@ -99,10 +150,11 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
   return row;
 }
 
-GridRows ReadFileTable(const std::string& dir, const std::function<void(const std::string&)>& onFile) {
+GridRows ReadFileTable(const std::string& dir, const std::function<void(const std::string&)>& onFile,
+                       std::vector<std::string>* leftOut) {
   GridRows rows{FileTableHeader()};
   // Whether a name is an ordinary file the read itself finds out (one system call less a file).
-  const std::vector<std::string> names = SpringDataFileNames(dir);
+  const std::vector<std::string> names = SpringDataFileNames(dir, leftOut);
   rows.reserve(names.size() + 1);
   const std::string folder = dir.empty() ? std::string() : TrimAndAddSlash(dir);
   // The material table is read once for the whole table; the spring the user has open is not touched.

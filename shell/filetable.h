@@ -26,8 +26,16 @@ std::vector<bool> FileTableTextColumns();
 // name (bytes); "" when the folder cannot be read. Names are the program's (code page 437); a file
 // whose name it cannot hold is not listed.
 std::vector<std::string> SpringDataFiles(const std::string& dir);
-// The same names without asking the file system whether each is an ordinary file.
-std::vector<std::string> SpringDataFileNames(const std::string& dir);
+// The same names without asking the file system whether each is an ordinary file. leftOut, when
+// given, gets the ordinary files of that extension whose names the program cannot hold, as the
+// system gives them (UTF-8, or bytes that are none).
+std::vector<std::string> SpringDataFileNames(const std::string& dir, std::vector<std::string>* leftOut = nullptr);
+
+// The message (UTF-8) that tells which files the table leaves out and why: each file named as the
+// system gives it (a byte that is no character shown as "?") with the words of File > Open's
+// refusal ("Der Name enthält Zeichen, die das Programm nicht verwenden kann: U+20AC."). "" when
+// none was left out.
+std::string FileTableLeftOutText(const std::vector<std::string>& sysNames);
 
 // The file of dir whose name the table shows as shownName (the first cell of its row); "" when two
 // names look alike on the screen (as the plain-ASCII display may make them). A file no longer
@@ -51,8 +59,10 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
 // with its own material, the material table read once for all of them; the spring the user has open
 // and its messages stay as they were, and nothing is asked. A file that cannot be read gets its row
 // marked as unreadable and the scan goes on; ErrorFlag is clear afterwards. onFile, when set, hears
-// the name (as shown) of each file as it is read (the window shows it in its caption).
-GridRows ReadFileTable(const std::string& dir, const std::function<void(const std::string&)>& onFile = {});
+// the name (as shown) of each file as it is read (the window shows it in its caption). leftOut, when
+// given, gets the spring files the table cannot list (SpringDataFileNames).
+GridRows ReadFileTable(const std::string& dir, const std::function<void(const std::string&)>& onFile = {},
+                       std::vector<std::string>* leftOut = nullptr);
 
 // Sorts the data rows (1..) by the texts of column col, a column whose cells are all numbers (or
 // empty, those first) by their values; returns the sort order: entry r is the row

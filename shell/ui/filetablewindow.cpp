@@ -23,6 +23,7 @@
 #include "foundation/view3d.h"
 #include "foundation/windowtext.h"
 #include "graphics/graphicsdraw.h"
+#include "platform/prompts.h"
 #include "shell/springfile.h"
 #include "shell/spreadsheet.h"
 #include "shell/ui/mainmenu.h"
@@ -252,9 +253,13 @@ Outcome OpenFileTable(MainWindow& form) {
   FileTableWindow table(&form);
   const std::string folder = TrimAndAddSlash(programState.DataDir);
   const std::string title = DosToUtf8(programState.ProgTitle) + " -> ";
-  table.SetRows(ReadFileTable(folder, [&](const std::string& name) { SetFormCaption(form, title + name); }));
+  std::vector<std::string> leftOut;
+  table.SetRows(ReadFileTable(folder, [&](const std::string& name) { SetFormCaption(form, title + name); }, &leftOut));
   // The scan's progress ends with it: while the table is open the caption names the open spring.
   UpdateFormCaption(form);
+  // The files the table cannot list are told once, as the table opens: it lists the same rows
+  // each time it comes back after a choice.
+  if (!leftOut.empty()) prompter().message(DosToUtf8("Meldung:"), FileTableLeftOutText(leftOut));
   table.SetColWidth(2, 90);
   table.SetColWidth(12, 120);
 

@@ -14,6 +14,7 @@
 #include "foundation/desktopsettings.h"
 #include "foundation/windowtext.h"
 #include "platform/batchprompter.h"
+#include "tests/support/filehelpers.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -120,7 +121,8 @@ TEST_F(FileCheckTest, NamesThatCannotBeCreatedAreInvalidAndWriteProtectionIsSaid
       {P(""), "Ungültiger Dateiname \"" + P("") + "\" !"},
       {P("fest.qva"), "Datei " + P("fest.qva") + " ist schreibgeschützt und wird nicht ersetzt !"},
       root ? Case{"/proc/qorva-check.txt", "Ungültiger Dateiname \"/proc/qorva-check.txt\" !"}
-           : Case{P("ro/x.txt"), "Ordner " + P("ro") + " ist schreibgeschützt: Datei x.txt kann nicht angelegt werden !"},
+           : Case{P("ro/x.txt"),
+                  "Datei x.txt kann nicht angelegt werden: Ordner " + P("ro") + " ist schreibgeschützt (keine Schreibberechtigung) !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,29 +380,53 @@ TEST_F(FileCheckTest, CheckedStepsOfAGoodFileAndTheirFailures) {
   programState.ErrorFlag = false;
   WriteTextChecked(f, "x");  // not open either
   EXPECT_TRUE(programState.ErrorFlag);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"file write error", "Fehler beim Schließen einer Datei",
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Datei x.txt kann nicht angelegt werden: Ordner " + P("fehlt") + " fehlt !",
+                                                  "Fehler beim Schließen einer Datei",
                                                   "Fehler bei Zugriff auf Diskette/Platte"}));
 }
 
-TEST_F(FileCheckTest, RewriteRetryGivesUpWhereNobodyCanMendTheFailure) {
+// A failed creation is told once, with the file and its cause, and tried again only when the user
+// asks for it; where nobody can answer it is told and not tried again.
+TEST_F(FileCheckTest, RewriteRetryTellsTheCauseOnceAndTriesAgainOnlyWhenAsked) {
   TextFile f;
   f.Assign(P("fehlt/cfg.ini"));
-  // Someone sees each failure: a bounded number of tries, each one shown.
+  const std::string told = "Datei cfg.ini kann nicht angelegt werden: Ordner " + P("fehlt") + " fehlt !";
+  auto questions = [] {
+    std::vector<std::string> out;
+    for (const auto& r : sp().asked())
+      if (r.kind == AskKind::YesNoCancel) out.push_back(r.text);
+    return out;
+  };
+  for (const YesNoCancel answer : {YesNoCancel::No, YesNoCancel::Cancel}) {
+    sp().clear();
+    programState.ErrorFlag = false;
+    sp().push(answer);
+    RewriteRetry(f);
+    EXPECT_TRUE(programState.ErrorFlag);
+    EXPECT_EQ(questions(), std::vector<std::string>{DosToUtf8(told + "   Nochmals versuchen ?")});
+    EXPECT_TRUE(Messages().empty());
+  }
+
+  // Yes tries again; a failure that stays ends after a bounded number of tries, told once more.
+  sp().clear();
+  programState.ErrorFlag = false;
+  for (int i = 0; i < 20; ++i) sp().push(YesNoCancel::Yes);
   RewriteRetry(f);
   EXPECT_TRUE(programState.ErrorFlag);
-  const std::vector<std::string> shown = Messages();
-  ASSERT_GT(shown.size(), 1u);
-  ASSERT_LE(shown.size(), 10u);
-  for (const auto& m : shown) EXPECT_EQ(m.rfind("I/O-Error ", 0), 0u) << m;
-
-  // Hidden errors: one try.
+  const size_t asked = questions().size();
+  EXPECT_GE(asked, 1u);
+  EXPECT_LT(asked, 20u);
+  EXPECT_EQ(Messages(), std::vector<std::string>{told});
   sp().clear();
+
+  // Hidden errors: one try, nothing told.
   programState.ErrorFlag = false;
   programState.ShowErrors = false;
   RewriteRetry(f);
   EXPECT_TRUE(programState.ErrorFlag);
+  EXPECT_TRUE(sp().asked().empty());
 
-  // A batch run: one try.
+  // A batch run: one try, told once.
   static std::ostringstream log;
   programState.ShowErrors = true;
   programState.ErrorFlag = false;
@@ -409,7 +435,8 @@ TEST_F(FileCheckTest, RewriteRetryGivesUpWhereNobodyCanMendTheFailure) {
   const bool flag = programState.ErrorFlag;
   installPrompter(std::move(previous));
   EXPECT_TRUE(flag);
-  EXPECT_EQ(log.str().find("I/O-Error"), log.str().rfind("I/O-Error"));
+  EXPECT_NE(log.str().find("cfg.ini kann nicht angelegt werden"), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("cfg.ini"), log.str().rfind("cfg.ini"));
 
   // A name that can be created.
   programState.ErrorFlag = false;
@@ -418,6 +445,33 @@ TEST_F(FileCheckTest, RewriteRetryGivesUpWhereNobodyCanMendTheFailure) {
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_TRUE(f.IsOpen());
   f.Close();
+}
+
+// As a user who may not write there: the file and the folder in its way are named, whether the
+// folder is there or has to be made first (a configuration folder below a read-only home).
+TEST_F(FileCheckTest, ACreationRefusedByAFolderNamesTheFolderAndWhy) {
+  char tmpl[] = "/tmp/qorva_ro_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string home = tmpl;
+  ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
+  const std::string told = test::AsOrdinaryUser([&] {
+    std::string out;
+    for (const std::string& name : {home + "/x.txt", home + "/.config/kwendal/qorva.cfg"}) {
+      TextFile f;
+      f.Assign(name);
+      sp().clear();
+      programState.ErrorFlag = false;
+      RewriteChecked(f);
+      for (const std::string& m : Messages()) out += m + "\n";
+    }
+    return out;
+  });
+  ::chmod(home.c_str(), 0755);
+  fs::remove_all(home);
+  const std::string why = "Ordner " + home + " ist schreibgeschützt (keine Schreibberechtigung)";
+  EXPECT_EQ(told, "Datei x.txt kann nicht angelegt werden: " + why + " !\n"
+                  "Datei qorva.cfg kann nicht angelegt werden: Ordner " + home +
+                  "/.config/kwendal fehlt und kann nicht angelegt werden, denn " + why + " !\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/spreadsheetapp.h"
 #include "foundation/xlsexport.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -186,6 +188,57 @@ TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
   RemoveWorkDir();
 }
 
+// A workbook is put in place as every other result: a new one follows the user's mask (so that a
+// colleague sharing the folder can open it), a replaced one keeps its permissions, a write-protected
+// one stays, a link of its name is replaced and its target left alone. No work file is left.
+TEST_F(ReportPagesTest, WorkbooksFollowTheUmaskAsEveryResultDoes) {
+  ASSERT_TRUE(MakeWorkDir(programState.TempDir));
+  // The folder as the program names it (code page 437) and as the system does.
+  const std::string folder = scratch.path().string() + "/B\x81" "cher/";
+  const fs::path out = SysPath(RemoveTrailingSlash(folder));
+  fs::create_directory(out);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  test::writeFile(scratch / "b.txt", "Zeile\r\n");
+  test::writeFile(out / "alt.xlsx", "alt");
+  ::chmod((out / "alt.xlsx").c_str(), 0640);
+  test::writeFile(out / "fest.xlsx", "fest");
+  ::chmod((out / "fest.xlsx").c_str(), 0444);
+  test::writeFile(scratch / "ziel", "ziel");
+  fs::create_symlink(scratch / "ziel", out / "link.xlsx");
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<mode_t>(st.st_mode & 07777) : mode_t{07777};
+  };
+  struct Case {
+    const char* name;
+    bool written;
+    mode_t mode;
+  } cases[] = {
+      {"neu.xlsx", true, static_cast<mode_t>(0666 & ~mask)},
+      {"alt.xlsx", true, 0640},
+      {"fest.xlsx", false, 0444},
+      {"link.xlsx", true, static_cast<mode_t>(0666 & ~mask)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    programState.ErrorFlag = false;
+    std::string error;
+    EXPECT_EQ(WriteTextToXlsx((scratch / "b.txt").string(), folder + c.name, error), c.written) << error;
+    EXPECT_EQ(mode(out / c.name), c.mode);
+    EXPECT_EQ(fs::is_symlink(out / c.name), false);
+    if (!c.written) {
+      EXPECT_EQ(error, "Datei " + folder + c.name + " ist schreibgesch\x81tzt und wird nicht ersetzt !");
+    }
+  }
+  EXPECT_EQ(test::readFile(out / "fest.xlsx"), "fest");
+  EXPECT_EQ(test::readFile(scratch / "ziel"), "ziel");
+  EXPECT_EQ(test::SortedNames(out), (std::vector<std::string>{"alt.xlsx", "fest.xlsx", "link.xlsx", "neu.xlsx"}));
+  EXPECT_TRUE(test::SortedNames(workdir.Dir).size() <= 1u) << "only the run's mark stays in the work folder";
+  ::chmod((out / "fest.xlsx").c_str(), 0644);
+  RemoveWorkDir();
+}
+
 TEST_F(ReportPagesTest, SpreadsheetExportRefusesWhatItCannotRead) {
   ExportTextToExcel("");
   EXPECT_TRUE(programState.ErrorFlag);
@@ -206,6 +259,9 @@ TEST_F(ReportPagesTest, SpreadsheetExportRefusesWhatItCannotRead) {
     EXPECT_TRUE(programState.ErrorFlag);
     EXPECT_FALSE(error.empty());
   }
+  std::string error;
+  WriteTextToXlsx(cases[1].text.string(), cases[1].xlsx.string(), error);
+  EXPECT_EQ(error, "Datei b.xlsx kann nicht angelegt werden: Ordner " + (scratch / "kein Ordner").string() + " fehlt !");
   EXPECT_EQ(test::readFile(old), "alt");
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
 }

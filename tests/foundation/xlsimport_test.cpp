@@ -20,15 +20,17 @@
 namespace qorva::test {
 namespace {
 
-// Writes a workbook whose first listed sheet is xl/worksheets/data.xml with the given rows XML.
-void MakeWorkbook(const ScratchDir& dir, const std::string& sheetData, const std::string& shared) {
+// Writes a workbook whose first listed sheet is xl/worksheets/data.xml with the given rows XML; the
+// workbook's relationship may name another part for it (target, relative to "xl/").
+void MakeWorkbook(const ScratchDir& dir, const std::string& sheetData, const std::string& shared,
+                  const std::string& target = "worksheets/data.xml") {
   const std::string script = R"PY(
 import sys, zipfile
-out, sheet, shared = sys.argv[1], open(sys.argv[2], encoding='utf-8').read(), open(sys.argv[3], encoding='utf-8').read()
+out, sheet, shared, target = sys.argv[1], open(sys.argv[2], encoding='utf-8').read(), open(sys.argv[3], encoding='utf-8').read(), sys.argv[4]
 with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('[Content_Types].xml', '<?xml version="1.0"?><Types/>')
     z.writestr('xl/workbook.xml', '<workbook xmlns:r="x"><sheets><sheet name="Daten" sheetId="7" r:id="rId3"/></sheets></workbook>')
-    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id="rId1" Target="worksheets/other.xml"/><Relationship Id="rId3" Type="ws" Target="worksheets/data.xml"/></Relationships>')
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id="rId1" Target="worksheets/other.xml"/><Relationship Id="rId3" Type="ws" Target="' + target + '"/></Relationships>')
     z.writestr('xl/worksheets/other.xml', '<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>wrong sheet</t></is></c></row></sheetData></worksheet>')
     z.writestr('xl/worksheets/data.xml', '<worksheet><sheetData>' + sheet + '</sheetData></worksheet>')
     if shared:
@@ -39,7 +41,7 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
   writeFile(dir / "shared.xml", shared);
   const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (dir / "make.py").string() + "' '" +
                             (dir / "book.xlsx").string() + "' '" + (dir / "sheet.xml").string() + "' '" +
-                            (dir / "shared.xml").string() + "'");
+                            (dir / "shared.xml").string() + "' '" + target + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -109,7 +111,7 @@ TEST(XlsxImport, MemoryFollowsTheCellsRead) {
   std::vector<XlsxRow> rows;
   std::string error;
   EXPECT_FALSE(ReadXlsxRows(book, rows, error, 1, 599));
-  EXPECT_EQ(error, book + ": more than 599 rows");
+  EXPECT_EQ(error, "Arbeitsmappe " + book + ": mehr als 599 Zeilen");
 }
 
 // The workbook is named as the program holds names (the code page's "Größe"), and found under its
@@ -126,30 +128,58 @@ TEST(XlsxImport, ReadsAWorkbookWhoseNameHasUmlauts) {
   EXPECT_EQ(rows, std::vector<XlsxRow>{{"85"}});
 }
 
+// What is wrong is told in German, naming the workbook and, where one is at fault, its part.
 TEST(XlsxImport, RefusesWhatIsNoSoundWorkbook) {
   ScratchDir dir;
+  const std::string book = (dir / "book.xlsx").string();
+  const std::string damaged = "Arbeitsmappe " + book + " besch\x84" "digt: ";
   struct Case {
     const char* what;
-    std::string sheet, shared;
+    std::string sheet, shared, target, told;
   } cases[] = {
-      {"shared string past the list", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>x</t></si>"},
-      {"row number zero", "<row r=\"0\"><c><v>1</v></c></row>", ""},
-      {"rows out of order", "<row r=\"2\"/><row r=\"1\"/>", ""},
-      {"cell of another row", "<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>", ""},
-      {"row beyond the limit", "<row r=\"1000001\"><c><v>1</v></c></row>", ""},
+      {"shared string past the list", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>x</t></si>",
+       "worksheets/data.xml", damaged + "ung\x81ltiger Verweis auf Text Nr. 5"},
+      {"row number zero", "<row r=\"0\"><c><v>1</v></c></row>", "", "worksheets/data.xml",
+       damaged + "ung\x81ltige Zeilennummer 0"},
+      {"rows out of order", "<row r=\"2\"/><row r=\"1\"/>", "", "worksheets/data.xml",
+       damaged + "Zeilen in falscher Reihenfolge"},
+      {"cell of another row", "<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>", "", "worksheets/data.xml",
+       damaged + "ung\x81ltiger Zellbezug A2"},
+      {"row past the sheet's last", "<row r=\"1048577\"><c><v>1</v></c></row>", "", "worksheets/data.xml",
+       damaged + "ung\x81ltige Zeilennummer 1048577"},
+      {"part missing", "", "", "worksheets/fehlt.xml", damaged + "Teil xl/worksheets/fehlt.xml fehlt"},
+      {"part outside the package", "", "", "../../../../etc/passwd",
+       damaged + "Teil xl/../../../../etc/passwd liegt au\xE1" "erhalb der Arbeitsmappe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MakeWorkbook(dir, c.sheet, c.shared);
+    MakeWorkbook(dir, c.sheet, c.shared, c.target);
     std::vector<XlsxRow> rows;
     std::string error;
-    EXPECT_FALSE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ReadXlsxRows(book, rows, error));
+    EXPECT_EQ(error, c.told);
   }
+  writeFile(dir / "kein.xlsx", "Federn\r\n");
   std::vector<XlsxRow> rows;
   std::string error;
+  EXPECT_FALSE(ReadXlsxRows((dir / "kein.xlsx").string(), rows, error));
+  EXPECT_EQ(error, "Datei " + (dir / "kein.xlsx").string() + " ist keine Arbeitsmappe (kein ZIP-Archiv)");
   EXPECT_FALSE(ReadXlsxRows((dir / "missing.xlsx").string(), rows, error));
   EXPECT_NE(error.find("missing.xlsx"), std::string::npos);
+}
+
+// The sheet's last row is a row like any other; a target that goes up and comes back into the
+// package names a part of it.
+TEST(XlsxImport, TheSheetsLastRowIsRead) {
+  ScratchDir dir;
+  MakeWorkbook(dir, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"A1048576\"><v>2</v></c></row>",
+               "", "../xl/worksheets/data.xml");
+  std::vector<XlsxRow> rows;
+  std::string error;
+  ASSERT_TRUE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error, 1)) << error;
+  ASSERT_EQ(rows.size(), 1048576u);
+  EXPECT_EQ(rows.front(), XlsxRow{"1"});
+  EXPECT_EQ(rows.back(), XlsxRow{"2"});
 }
 
 // A shared-strings part larger than the reader takes says so; the string it cannot read is not
@@ -161,7 +191,7 @@ TEST(XlsxImport, ASharedStringsPartTooLargeIsToldAsSuch) {
   std::vector<XlsxRow> rows;
   std::string error;
   EXPECT_FALSE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error));
-  EXPECT_EQ(error, (dir / "book.xlsx").string() + ": xl/sharedStrings.xml too large (more than 64 MB)");
+  EXPECT_EQ(error, "Arbeitsmappe " + (dir / "book.xlsx").string() + ": Teil xl/sharedStrings.xml zu gro\xE1 (mehr als 64 MB)");
 }
 
 // Cell kinds: a number shown as a date (a built-in or an own date format, the 1900 and the 1904

@@ -117,6 +117,16 @@ TEST_F(SysNameFolderTest, ListingsGiveDosNamesAndLeaveOutNamesWithoutOne) {
   test::writeFile(dir_ / "plain.qva", "x");
   EXPECT_EQ(SysListFolder(dos_), (std::vector<std::string>{"Gr\x94\xE1" "e.qva", "plain.qva"}));
   EXPECT_TRUE(SysListFolder(dos_ + "fehlt").empty());
+  // The names left out, as the system gives them, for a caller that tells the user about them.
+  std::vector<std::string> leftOut{"stale"};
+  EXPECT_EQ(SysListFolder(dos_, &leftOut).size(), 2u);
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"Gr\xF6\xDF" "e.qva", U8(u8"Pre€s.qva")}));
+  struct stat st {};
+  EXPECT_EQ(SysStatEntry(dos_, leftOut[1], st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(SysStatEntry(dos_, "../" + leftOut[1], st), 0) << "an entry, not a path";
+  SysListFolder(dos_ + "fehlt", &leftOut);
+  EXPECT_TRUE(leftOut.empty());
 }
 
 TEST_F(SysNameFolderTest, CallsReachTheFileOfTheUtf8Name) {

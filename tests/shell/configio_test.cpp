@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -571,6 +572,35 @@ TEST_F(ConfigFileTest, ValueRules) {
       {"text device 10", {{"Text Device", 0, "10"}}, [] { EXPECT_EQ(desktopSettings.TextDevice, 1); }},
       {"header space lines 31", {{"Header Space Lines", 0, "31"}},
        [] { EXPECT_EQ(desktopSettings.HeaderSpaceLines, 0); }},
+      // Factors, scales and angles from a file from elsewhere: beyond what a drawing can use they
+      // get the value the entry's rule gives a missing one; within it they stay.
+      {"CAD text width 1e308", {{"Textbreitenfaktor CAD", 0, "1e308"}}, [] { EXPECT_EQ(cadSettings.CadTextWidth, 1.0L); }},
+      {"CAD text width 0.005", {{"Textbreitenfaktor CAD", 0, "0.005"}}, [] { EXPECT_EQ(cadSettings.CadTextWidth, 1.0L); }},
+      {"CAD text width 100", {{"Textbreitenfaktor CAD", 0, "100"}}, [] { EXPECT_EQ(cadSettings.CadTextWidth, 100.0L); }},
+      {"CAD text angle 1e308", {{"Textwinkel", 0, "1e308"}}, [] { EXPECT_EQ(cadSettings.CadTextAngle, 0.0L); }},
+      {"CAD text angle -360", {{"Textwinkel", 0, "-360"}}, [] { EXPECT_EQ(cadSettings.CadTextAngle, -360.0L); }},
+      {"graphics correction 1e308", {{"GrafikKorrekturFaktor horizontal", 0, "1e308"}},
+       [] { EXPECT_EQ(graphicsSettings.GraphCorrectionX, 1.0L); }},
+      {"zoom factor 1e308", {{"Zoomfaktor", 0, "1e308"}}, [] { EXPECT_EQ(graphicsSettings.ZoomFactor, 1.02L); }},
+      {"zoom factor negative", {{"Zoomfaktor", 0, "-2"}}, [] { EXPECT_EQ(graphicsSettings.ZoomFactor, 1.02L); }},
+      {"pan factor 1e308", {{"Pan-Faktor", 0, "-1e308"}}, [] { EXPECT_EQ(graphicsSettings.PanFactor, 0.01L); }},
+      {"graphics text width 1e308", {{"Textbreitenfaktor Grafik", 0, "1e308"}},
+       [] { EXPECT_EQ(graphicsSettings.GraphTextWidth, 0.8L); }},
+      {"text height 1e308", {{"Text Height Factor", 0, "1e308"}}, [] { EXPECT_EQ(graphicsSettings.GraphTextHeight, 1.0L); }},
+      {"print scale 1e400", {{"Windows Screendump Scale", 0, "1e400"}, {"Print Scale Vertical", 0, "2"}},
+       [] {
+         EXPECT_EQ(printSettings.DefaultPrintScaleX, 1.0);
+         EXPECT_EQ(printSettings.DefaultPrintScaleY, 2.0);
+       }},
+      {"vertical print scale 1e308", {{"Windows Screendump Scale", 0, "2.5"}, {"Print Scale Vertical", 0, "1e308"}},
+       [] { EXPECT_EQ(printSettings.DefaultPrintScaleY, 2.5); }},
+      {"3-D angle 1e308", {{"3D - Default x,y,z", 0, "1e308"}, {"3D - Default x,y,z", 0, "-6.28", 1}},
+       [] {
+         EXPECT_NEAR(static_cast<double>(view3d.View3DAngles[1]), -15.0 * std::numbers::pi / 180.0, 1e-12);
+         EXPECT_NEAR(static_cast<double>(view3d.View3DAngles[2]), -6.28, 1e-12);
+       }},
+      {"dimension factor 1e308", {{"", 103, "1e308"}}, [] { EXPECT_EQ(cadSettings.DimensionFactor, 1.0L); }},
+      {"arc resolution 1e308", {{"", 129, "1e308"}}, [] { EXPECT_EQ(cadSettings.ArcResolution, 0.5L); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -887,7 +917,7 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(readFile(ConfigPath()), old);
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find(ConfigPath().string()), std::string::npos) << Messages()[0];
+  EXPECT_EQ(Messages()[0], "Datei " + ConfigPath().string() + " nicht geschrieben: Diskette/Platte voll !");
   // No temporary file is left beside it.
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "cfg")) ++files;
@@ -898,6 +928,38 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_FALSE(WriteConfigFile());
   EXPECT_EQ(readFile(ConfigPath()), old);
   EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// A user whose home folder he may not write: the settings and the session are each told once,
+// naming the folder that cannot be made and why, and tried again only when he asks for it.
+TEST_F(ConfigFileTest, AReadOnlyHomeIsToldOnceForTheSettingsAndOnceForTheSession) {
+  char tmpl[] = "/tmp/qorva_home_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string home = tmpl;
+  ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
+  const std::string told = AsOrdinaryUser([&] {
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    desktopSettings.ConfigDir = home + "/Federn";  // a start folder without a configuration
+    ReadConfigFile();
+    programState.ErrorFlag = false;
+    programState.ShowErrors = true;
+    scriptedPrompter().clear();
+    scriptedPrompter().push(YesNoCancel::No);
+    scriptedPrompter().push(YesNoCancel::Cancel);
+    const bool config = WriteConfigFile();
+    desktopSettings.RecentFiles[1] = "/w/a.qva";
+    const bool session = WriteSessionFile();
+    std::string out = std::string(config ? "config written\n" : "") + (session ? "session written\n" : "");
+    for (const AskRecord& r : scriptedPrompter().asked()) out += r.text + "\n";
+    return out;
+  });
+  ::chmod(home.c_str(), 0755);
+  fs::remove_all(home);
+  const std::string why = " kann nicht angelegt werden: Ordner " + home +
+                          "/.config/kwendal fehlt und kann nicht angelegt werden, denn Ordner " + home +
+                          " ist schreibgeschützt (keine Schreibberechtigung) !   Nochmals versuchen ?\n";
+  EXPECT_EQ(told, "Datei qorva.cfg" + why + "Datei qorva.cff" + why);
 }
 
 TEST_F(ConfigFileTest, WriteIntoAMissingFolderIsReportedWithoutEndlessRetries) {

@@ -164,6 +164,28 @@ TEST_F(FileTableTest, ASpringShowsTheMaterialItWasSavedWith) {
   EXPECT_TRUE(scriptedPrompter().asked().empty());
 }
 
+// The springs whose names the program cannot hold (characters outside its code page, bytes that
+// are no character) are not listed: the table says which and why, in the words File > Open uses.
+TEST_F(FileTableTest, TheSpringsItCannotListAreNamedWithTheReason) {
+  const std::string spring = SpringFileWith({});
+  const std::string euro = U8(u8"Feder €.qva"), lodz = U8(u8"Łódź.qva");
+  const std::string dosBytes = "Gr\x94\xE1" "e.qva", latin1 = "Gr\xF6\xDF" "e.qva";
+  for (const std::string& name : {euro, lodz, dosBytes, latin1, std::string("normal.qva")})
+    writeFile(scratch_ / name, spring);
+  std::vector<std::string> leftOut{"stale"};
+  const GridRows rows = ReadFileTable(programState.DataDir, {}, &leftOut);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0], "normal.qva");
+  EXPECT_EQ(leftOut, (std::vector<std::string>{euro, dosBytes, latin1, lodz}));
+  const std::string why = ": Der Name enthält Zeichen, die das Programm nicht verwenden kann: ";
+  EXPECT_EQ(FileTableLeftOutText(leftOut), "4 Dateien fehlen in der Tabelle:\n"
+                                           "\"" + euro + "\"" + why + "U+20AC.\n"
+                                           "\"Gr??e.qva\"" + why + "Byte 0x94 ist kein Zeichen.\n"
+                                           "\"Gr??e.qva\"" + why + "Byte 0xF6 ist kein Zeichen.\n"
+                                           "\"" + lodz + "\"" + why + "U+0141.");
+  EXPECT_EQ(FileTableLeftOutText({}), "");
+}
+
 TEST_F(FileTableTest, AnEmptyOrMissingFolderGivesOnlyTheHeader) {
   EXPECT_EQ(ReadFileTable(programState.DataDir).size(), 1u);
   EXPECT_EQ(ReadFileTable(programState.DataDir + "fehlt/").size(), 1u);

@@ -357,12 +357,17 @@ TEST_F(BatchTest, APipeForTheSpringOrTheTableIsRefusedAtOnce) {
 // leaves neither a half result nor a work file beside it.
 TEST_F(BatchTest, AFileSizeLimitIsToldAsAFullDisk) {
   const std::vector<std::string> before = listing();
-  for (const char* args : {"test.qva /I /NOGUI", "test.qva /CAD1:1"}) {
+  for (const char* args : {"test.qva /I /NOGUI", "test.qva /CAD1:1", "test.qva /CAD6:1"}) {
     SCOPED_TRACE(args);
     const ProgramRun r = run(args, "ulimit -f 2 &&");
     EXPECT_EQ(r.exitCode, 2) << "153: ended by the signal of the limit";
     EXPECT_TRUE(r.err.find("voll") != std::string::npos || r.err.find("Fehler beim Schreiben der Datei test.") != std::string::npos)
         << r.err;
+    // The STL output's blocks are work files: the message names the result the user asked for.
+    if (std::string(args).ends_with("CAD6:1")) {
+      EXPECT_NE(r.err.find("Datei test.stl"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find(".dx$"), std::string::npos) << "no work file is named: " << r.err;
     EXPECT_EQ(listing(), before);
   }
 }

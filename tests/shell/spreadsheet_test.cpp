@@ -146,7 +146,8 @@ TEST_F(SpreadsheetTest, AWorkbookThatCannotBeWrittenOrOpenedIsTold) {
   ExportGridToExcel(rows);
   EXPECT_TRUE(opened().empty());
   ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
-  EXPECT_NE(scriptedPrompter().asked()[0].text.find("file write error"), std::string::npos);
+  EXPECT_EQ(scriptedPrompter().asked()[0].text,
+            "Datei qorva-table-1.xlsx kann nicht angelegt werden: Ordner " + (scratch_ / "fehlt").string() + " fehlt !");
 
   programState.TempDir = scratch_.path().string();
   auto old = installLauncher(std::make_unique<NoDesktopLauncher>());
@@ -293,7 +294,7 @@ TEST_F(SpreadsheetTest, ImportReadsColumnAAndRefusesAWorkbookNoSpringFileCouldBe
   // A row far below any spring file's last line: refused with a message, nothing read.
   EditWorkbook(book, "ws['A1001'] = 'x'", scratch_.path());
   EXPECT_FALSE(ReadSpringLinesFromXlsx(book.string(), lines, error));
-  EXPECT_EQ(error, book.string() + ": more than 1000 rows");
+  EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ": mehr als 1000 Zeilen");
 }
 
 TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {

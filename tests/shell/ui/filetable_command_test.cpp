@@ -81,6 +81,49 @@ TEST_F(FileTableCommandTest, AChosenRowIsReadWhileTheTableStaysOpen) {
   EXPECT_FALSE(programState.InputModified);
 }
 
+// A folder with springs the program cannot name: the user is told which once, as the table
+// opens, and not again when it comes back after a choice; the table lists the others.
+TEST_F(FileTableCommandTest, TheSpringsLeftOutAreToldOncePerShowingOfTheTable) {
+  fs::remove(scratch_ / "a.qva");
+  fs::rename(scratch_ / "b.qva", scratch_ / "normal.qva");
+  const std::string spring = readFile(scratch_ / "normal.qva");
+  for (const std::string& name : {U8(u8"Feder €.qva"), U8(u8"Łódź.qva"), std::string("Gr\x94\xE1" "e.qva"),
+                                  std::string("Gr\xF6\xDF" "e.qva")})
+    writeFile(scratch_ / name, spring);
+  MainWindow w;
+  openSpring(w);
+  MainMenu* menu = MainMenuOf(w);
+  ASSERT_TRUE(menu && menu->fileOpenTableAction);
+  auto told = [] {
+    std::vector<std::string> out;
+    for (const auto& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) out.push_back(a.text);
+    return out;
+  };
+  int shown = 0;
+  std::function<void(FileTableWindow*)> act = [&](FileTableWindow* t) {
+    ++shown;
+    EXPECT_EQ(told().size(), 1u) << "told once, before the table shows";
+    ASSERT_EQ(t->fileTable->rowCount(), 1);
+    EXPECT_EQ(t->fileTable->item(0, 0)->text().toStdString(), "normal.qva");
+    if (shown == 1) {
+      OnNextModalOf<FileTableWindow>(act);
+      t->fileTable->setCurrentCell(0, 1);  // another cell of the row: the row is chosen
+    } else {
+      t->fileExitAction->trigger();
+    }
+  };
+  OnNextModalOf<FileTableWindow>(act);
+  menu->fileOpenTableAction->trigger();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(programState.CurrentFileName, "normal");
+  const std::vector<std::string> messages = told();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("4 Dateien fehlen in der Tabelle:\n\"Feder €.qva\": Der Name enthält Zeichen, "
+                                      "die das Programm nicht verwenden kann: U+20AC.\n"))
+      << messages[0];
+}
+
 TEST_F(FileTableCommandTest, OnlyTheUsersChoiceReadsAFile) {
   // A damaged first file: shown and focused, the table waits for the user, and leaving it keeps the
   // spring the user has open with its name.

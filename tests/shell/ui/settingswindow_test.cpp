@@ -200,6 +200,32 @@ TEST_F(ConfigWindowTest, SavingKeepsAnUnsetDataFolderUnset) {
   }
 }
 
+// A save that cannot be written is told once, naming the file and why; the window stays open with
+// what the user typed, and saving again later writes it.
+TEST_F(ConfigWindowTest, AFailedSaveIsToldOnceAndKeepsTheSettingsInTheWindow) {
+  const std::string folder = dir_.path().string() + "/fehlt";
+  desktopSettings.ConfigDir = folder + "/";
+  SettingsWindow w;
+  w.show();
+  w.zoomFactorEdit->setText("1.5");
+  scriptedPrompter().push(YesNoCancel::No);
+  w.saveButton->click();
+  EXPECT_TRUE(programState.ErrorFlag);
+  ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(scriptedPrompter().asked()[0].text,
+            "Datei KWENDAL.cfg kann nicht angelegt werden: Ordner " + folder + " fehlt !   Nochmals versuchen ?");
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.zoomFactorEdit->text().toStdString(), "1.5");
+  std::filesystem::create_directory(folder);
+  w.saveButton->click();
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_EQ(scriptedPrompter().asked().size(), 1u);
+  const std::vector<std::string> lines = test::Lines(test::readFile(std::filesystem::path(folder) / "KWENDAL.cfg"));
+  const auto label = std::find(lines.begin(), lines.end(), "Zoomfaktor");
+  ASSERT_LT(label + 1, lines.end());
+  EXPECT_EQ(label[1], "1.5000000");
+}
+
 TEST_F(ConfigWindowTest, TitleBlockAndSizeModes) {
   SettingsWindow w;
   w.show();
