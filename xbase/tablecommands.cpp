@@ -1,6 +1,7 @@
 #include "xbase/tablecommands.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -578,7 +579,8 @@ void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced) {
     if (XbReadAt(fd, 0, head, sizeof head) == static_cast<int64_t>(sizeof head) && head[0] != 0x02)
       std::memcpy(cb.Header.data(), head, sizeof head);
     const int64_t size = DbfFileSize(cb);
-    cb.RecCount = size > cb.HeaderLen ? static_cast<int32_t>((size - cb.HeaderLen) / cb.RecLen) : 0;
+    const int64_t counted = StoredRecCount(cb);
+    cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
     cb.FileState = 1;
   }
   if (memoReplaced && engineState.MemoHooks.CloseMemofile && engineState.MemoHooks.OpenMemofile) {

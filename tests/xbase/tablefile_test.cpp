@@ -493,37 +493,58 @@ TEST_F(TableFileTest, DosTextIsConvertedWhereverItStands) {
   }
 }
 
-TEST_F(TableFileTest, AWrongCountOpensWithTheWholeRecords) {
+// The header's count is trusted where the file confirms it (the end-of-file byte, filler or nothing
+// after the counted records); records after them that it does not count yet (a run that died while
+// it appended) are counted, bytes that begin with anything but a deletion mark are never records.
+// An open that may write puts the count it found into the header; a read-only open does not.
+TEST_F(TableFileTest, AWrongCountOpensWithTheRecordsThatAreThere) {
   std::vector<std::string> recs;
-  for (int i = 0; i < 7; ++i) recs.push_back(" rec" + std::to_string(i) + "    " + std::to_string(i));
+  for (int i = 0; i < 7; ++i) recs.push_back(std::string(i == 5 ? "*" : " ") + "rec" + std::to_string(i) + "    " + std::to_string(i));
   const std::string seven = makeDbf(0x03, kSimple, recs);
   struct Case {
     const char* what;
     uint32_t headerCount;
     std::string tail;  // after the seven records
-    bool autoFix;
+    bool autoFix = false;
   } cases[] = {
-      {"ten, end byte and half a record", 10, "\x1A half", false},
-      {"eight, half a record", 8, " rec7", false},
-      {"huge count", 0xFFFFFFF0u, "\x1A", false},
-      {"five: two appended by a run killed before it wrote its header", 5, "\x1A", false},
-      {"none, no end byte", 0, "", false},
+      {"ten, end byte and half a record", 10, "\x1A half"},
+      {"eight, half a record", 8, " rec7"},
+      {"huge count", 0xFFFFFFF0u, "\x1A"},
+      {"five: two appended by a run killed before it wrote its header", 5, "\x1A"},
+      {"none, no end byte", 0, ""},
+      {"seven, stale bytes after the end byte", 7, "\x1A" "Stale Nam"},
+      {"seven, the end byte and filler to a block", 7, "\x1A" + std::string(120, '\x1A')},
+      {"seven, zeros after the records", 7, std::string(40, '\0')},
+      {"four, a killed run's records, then filler", 4, std::string(33, '\0')},
       {"recounted on request", 10, "\x1A half", true},
   };
   for (const Case& c : cases) {
     std::string bytes = seven.substr(0, seven.size() - 1) + c.tail;
     put32(bytes, 4, c.headerCount);
-    std::string path = write("f.dbf", bytes);
+    std::string repaired = bytes;
+    put32(repaired, 4, 7);
     tableFile.XbAutoFixRecCount = c.autoFix;
-    TDbfControlBlock cb;
-    ASSERT_EQ(open(cb, path), 0) << c.what << ": " << XbTakeErrorContext();
-    EXPECT_EQ(cb.RecCount, 7) << c.what;
-    GetDbfRecord(cb, 7);
-    EXPECT_EQ(std::string(cb.RawRecord.begin(), cb.RawRecord.end()), recs[6]) << c.what;
-    CloseDbf(cb);
-    EXPECT_EQ(engineState.XbErrorCode, 0) << c.what;
-    EXPECT_EQ(test::readFile(path), bytes) << c.what;  // nothing written without a change
+    for (const uint16_t mode : {XbModeReadOnlyDenyNone, XbModeReadOnlyDenyAll, XbModeReadWriteDenyAll, XbModeReadWriteDenyNone}) {
+      const bool writes = (mode & 0x0F) == 2;
+      SCOPED_TRACE(std::string(c.what) + (writes ? ", writable" : ", read only") + ((mode & 0xF0) == 0x40 ? ", shared" : ", exclusive"));
+      std::string path = write("f.dbf", bytes);
+      TDbfControlBlock cb;
+      ASSERT_EQ(open(cb, path, mode), 0) << XbTakeErrorContext();
+      EXPECT_EQ(cb.RecCount, 7);
+      GetDbfRecord(cb, 7);
+      EXPECT_EQ(std::string(cb.RawRecord.begin(), cb.RawRecord.end()), recs[6]);
+      GetDbfRecord(cb, 8);
+      EXPECT_EQ(engineState.XbErrorCode, 212);
+      engineState.XbErrorCode = 0;
+      XbTakeErrorContext();
+      // The count is written at the open: other programs read the same records from then on.
+      EXPECT_EQ(test::readFile(path), writes ? repaired : bytes);
+      CloseDbf(cb);
+      EXPECT_EQ(engineState.XbErrorCode, 0);
+      EXPECT_EQ(test::readFile(path), writes ? repaired : bytes);
+    }
   }
+  tableFile.XbAutoFixRecCount = false;
 }
 
 // ---- Binary record ----
