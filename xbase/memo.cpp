@@ -294,6 +294,8 @@ uint8_t GetMemoType() {
     return 0x8B;
   }
   const uint8_t v = cb->Header[0];
+  // A Visual FoxPro table keeps its memos in a FoxPro file beside it (.fpt, big-endian).
+  if (v == 0x30) return 0xF5;
   return v == 0x83 || v == 0x8B || v == 0x8C || v == 0xF5 ? v : 0x8B;
 }
 
