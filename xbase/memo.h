@@ -8,7 +8,8 @@
 // the line reader through which a memo is read as text. Memo space is never reused: writers
 // append at the end under a one-byte write lock, so readers never need a lock.
 // The work-area layer reaches the module only through engineState.MemoHooks, filled by InitMemo.
-// May call: tableCommands (Peek, Poke), recordlocks (LockRange), workAreas, tableFile, engineState.
+// May call: tableCommands (Peek, Poke), recordlocks (LockRange), workAreas, tableFile, packRecovery (the
+// names of its work files), engineState.
 
 #include <cstdint>
 #include <functional>

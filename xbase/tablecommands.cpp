@@ -476,13 +476,10 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
     return false;
   };
   std::string real = XbResolveFileName(cb.FileName);
-  std::string dir, base, ext;
-  XbFSplit(real, dir, base, ext);
-  std::string tmpl = dir + "XBP" + base + "XXXXXX";
-  int out = SysMakeTemp(tmpl, 0);
+  // The pack's own name for the new table, free when its journal began (the journal names it).
+  const std::string tmpName = PackNewTableName(real);
+  int out = SysOpen(tmpName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (out < 0) return fail(XbIoCode(errno));
-  XbHoldTemp(out);
-  std::string tmpName(tmpl);
   auto discard = [&](uint16_t code) {
     ::close(out);
     SysUnlink(tmpName);
@@ -647,7 +644,9 @@ bool Pack() {
       std::vector<std::string> files{XbResolveFileName(cb.FileName)};
       if (cb.HasMemo && cb.MemoBlock)
         files.push_back(XbResolveFileName(XbForceExt(cb.FileName, MemoFileExt(cb.Header[0]))));
-      if (uint16_t rc = journal.Begin(files); rc != 0) XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName));
+      if (uint16_t rc = journal.Begin(files); rc != 0)
+        XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName) +
+                           (journal.Taken().empty() ? "" : ": Datei " + XbMsgName(journal.Taken()) + " besteht bereits"));
     }
     if (engineState.XbErrorCode == 0 && WriteCompactedTable(cb, kept)) {
       if (int e = XbPackStep(2); e != 0) XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
