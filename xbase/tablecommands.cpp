@@ -578,6 +578,7 @@ void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced) {
     const int64_t size = DbfFileSize(cb);
     const int64_t counted = StoredRecCount(cb);
     cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
+    cb.CountedSize = -1;  // the count taken last was another file's
     cb.FileState = 1;
   }
   if (memoReplaced && engineState.MemoHooks.CloseMemofile && engineState.MemoHooks.OpenMemofile) {
@@ -671,6 +672,7 @@ bool Pack() {
         LockRange(false, fd, uint64_t{LockBase} + 1, 0);
       }
       cb.RecCount = kept;
+      cb.CountedSize = -1;  // the count taken last was the old file's
       cb.FileState = 1;
       if (engineState.XbErrorCode == 0) {
         if (kept > 0) {
