@@ -1,5 +1,6 @@
 #include "xbase/memo.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "xbase/tablecommands.h"
 #include "xbase/enginestate.h"
 #include "xbase/tablefile.h"
+#include "xbase/packrecovery.h"
 #include "platform/sysname.h"
 
 namespace qorva {
@@ -294,6 +296,8 @@ uint8_t GetMemoType() {
     return 0x8B;
   }
   const uint8_t v = cb->Header[0];
+  // A Visual FoxPro table keeps its memos in a FoxPro file beside it (.fpt, big-endian).
+  if (v == 0x30) return 0xF5;
   return v == 0x83 || v == 0x8B || v == 0x8C || v == 0xF5 ? v : 0x8B;
 }
 
@@ -507,15 +511,23 @@ void PackMemofile() {
     return;
   }
 
-  // 1. Every memo still referred to goes into a new file beside the old one.
-  const std::string tmpName = XbForceExt(m->FileName, "$$$");
+  // 1. Every memo still referred to goes into a new file beside the old one. Its name is the pack's
+  //    own (free when the pack began): a file that has it is never emptied or removed.
+  const std::string tmpName = PackNewMemoName(m->FileName);
   int out = -1;
+  bool made = false;
   auto discard = [&](uint16_t code, const std::string& context) {
     XbCloseFile(out);
-    SysUnlink(tmpName);
+    if (made) SysUnlink(tmpName);
     XbSetError(code, context);
   };
   if (int e = Fault(1); e != 0) return discard(XbIoCode(e), ctx + " [PackMemofile]");
+  {
+    const int fd = SysOpen(tmpName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return discard(XbIoCode(errno), XbMsgName(tmpName) + " [PackMemofile]");
+    made = true;
+    ::close(fd);
+  }
   NewMemoFile(tmpName, m->MemoType, m->BlockSize, "PackMemofile");
   if (engineState.XbErrorCode != 0) {
     SysUnlink(tmpName);
@@ -582,9 +594,8 @@ void PackMemofile() {
 
   // 3. The new file takes the old one's name in one step. The old one stays reachable under a
   //    second name until the references are written, so that a failure can put it back.
-  const std::string backup = XbForceExt(m->FileName, "$$B");
-  SysUnlink(backup);
-  const bool haveBackup = ::link(m->FileName.c_str(), backup.c_str()) == 0;
+  const std::string backup = PackOldMemoName(m->FileName);
+  const bool haveBackup = ::link(SysName(m->FileName).c_str(), SysName(backup).c_str()) == 0;
   {
     int e = Fault(5);
     if (e == 0 && SysRename(tmpName, m->FileName) != 0) e = errno;

@@ -8,7 +8,8 @@
 // the line reader through which a memo is read as text. Memo space is never reused: writers
 // append at the end under a one-byte write lock, so readers never need a lock.
 // The work-area layer reaches the module only through engineState.MemoHooks, filled by InitMemo.
-// May call: tableCommands (Peek, Poke), recordlocks (LockRange), workAreas, tableFile, engineState.
+// May call: tableCommands (Peek, Poke), recordlocks (LockRange), workAreas, tableFile, packRecovery (the
+// names of its work files), engineState.
 
 #include <cstdint>
 #include <functional>
@@ -63,7 +64,8 @@ extern Memo memo;
 // Start-up: fills engineState.MemoHooks and resets the module's state.
 void InitMemo();
 
-// The family of the current table (its version byte); 0x8B for a free area or an unknown byte.
+// The family of the current table (its version byte; Visual FoxPro's 0x30 is the FoxPro family
+// 0xF5); 0x8B for a free area or an unknown byte.
 uint8_t GetMemoType();
 // The memo file's name of a table file (the extension of its family, in the case of the table's).
 std::string MemoFileName(const std::string& tableFile, uint8_t type);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -22,11 +23,24 @@ namespace {
 
 constexpr const char* kJournalHead = "PACK\n";
 constexpr const char* kJournalReady = "READY\n";
+constexpr const char* kJournalDone = "DONE\n";
+constexpr const char* kWorkTag = "WORK";
 
 std::string journalName(const std::string& table) { return XbForceExt(table, "$PJ"); }
 
 // The second name of an old file while a pack runs: "$PD" for the table, "$PM" for the memo file.
 std::string backupName(const std::string& file, size_t index) { return XbForceExt(file, index == 0 ? "$PD" : "$PM"); }
+
+// The work files of a pack of these files (the table first, then the memo file).
+std::vector<std::string> workNames(const std::vector<std::string>& files) {
+  std::vector<std::string> work;
+  if (!files.empty()) work.push_back(PackNewTableName(files[0]));
+  if (files.size() > 1) {
+    work.push_back(PackNewMemoName(files[1]));
+    work.push_back(PackOldMemoName(files[1]));
+  }
+  return work;
+}
 
 void syncFolder(const std::string& file) {
   std::string dir, name, ext;
@@ -116,50 +130,81 @@ bool ownJournalLine(const std::string& table, size_t index, const std::string& b
          SysStat(tableDir.empty() ? std::string(".") : tableDir, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Puts back the old files the journal of table lists when it is complete; true when nothing is left
-// to do. Lines the table's pack cannot have written are passed over.
-bool undoJournal(const std::string& text, const std::string& table) {
-  if (text.size() < std::strlen(kJournalReady) ||
-      text.compare(text.size() - std::strlen(kJournalReady), std::string::npos, kJournalReady) != 0)
-    return true;  // written only in part: no file was changed yet
-  bool ok = true;
-  std::string last;
+// What a journal says, its lines checked against the table it lies beside: only the table's and
+// its memo file's own second names, and the work files their pack makes, are taken.
+struct JournalText {
+  bool ready = false;  // the old files have their second names
+  bool done = false;   // the new files are the table
+  std::vector<std::pair<std::string, std::string>> files;  // (second name, name)
+  std::vector<std::string> work;
+};
+
+JournalText parseJournal(const std::string& text, const std::string& table) {
+  JournalText j;
+  std::vector<std::string> named, work;
   size_t index = 0;
-  size_t at = std::strlen(kJournalHead);
+  size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;
+    if (end == std::string::npos) break;  // a line written in part
     const std::string line = text.substr(at, end - at);
     at = end + 1;
+    if (line + "\n" == kJournalReady) j.ready = true;
+    if (line + "\n" == kJournalDone) j.done = j.ready;
     size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    const std::string backup = line.substr(0, tab), file = line.substr(tab + 1);
-    if (!ownJournalLine(table, index++, backup, file)) continue;
-    last = file;
+    const std::string first = line.substr(0, tab), second = line.substr(tab + 1);
+    if (first == kWorkTag) {
+      work.push_back(second);
+      continue;
+    }
+    if (!ownJournalLine(table, index++, first, second)) continue;
+    j.files.emplace_back(first, second);
+    named.push_back(second);
+  }
+  // A work file is taken only under the name the pack of the files named gives it.
+  const std::vector<std::string> own = workNames(named);
+  for (const std::string& w : work)
+    if (std::find(own.begin(), own.end(), w) != own.end()) j.work.push_back(w);
+  return j;
+}
+
+// Finishes the pack the journal of table tells of: before its step the old files go back under
+// their names, after it the new files stay; the second names go. With removeWork the pack's work
+// files go as well (a pack that died; a pack that runs removes its own). True when nothing is left
+// to do.
+bool finishJournal(const std::string& text, const std::string& table, bool removeWork) {
+  const JournalText j = parseJournal(text, table);
+  bool ok = true;
+  for (const auto& [backup, file] : j.files) {
     struct stat st {}, now {};
-    if (SysStat(backup, st) != 0) continue;  // already put back
-    if (SysStat(file, now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
-      SysUnlink(backup);  // the file was never replaced
+    if (SysStat(backup, st) != 0) continue;  // already put back, or never made
+    const bool same = SysStat(file, now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev;
+    // Before the journal was ready no file had changed: a second name (a link, or a copy perhaps
+    // cut short) is no more than that.
+    if (!j.ready || j.done || same) {
+      SysUnlink(backup);
       continue;
     }
     if (SysRename(backup, file) != 0) ok = false;
   }
-  if (ok && !last.empty()) syncFolder(last);
+  if (removeWork)
+    for (const std::string& w : j.work) SysUnlink(w);
+  if (!j.files.empty()) syncFolder(j.files.front().second);
   return ok;
 }
 
-// The second names of a dead pack's old files, once nobody holds them.
-void removeBackups(const std::string& table) {
-  for (size_t i = 0; i < 2; ++i) {
-    const std::string backup = backupName(table, i);
-    int fd = SysOpen(backup, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) SysUnlink(backup);
-    ::close(fd);
-  }
+// A name the pack needs that a file (or a link) has already.
+bool taken(const std::string& name) {
+  struct stat st {};
+  return SysLstat(name, st) == 0;
 }
 
 }  // namespace
+
+std::string PackNewTableName(const std::string& table) { return XbForceExt(table, "$PN"); }
+std::string PackNewMemoName(const std::string& memoFile) { return XbForceExt(memoFile, "$$$"); }
+std::string PackOldMemoName(const std::string& memoFile) { return XbForceExt(memoFile, "$$B"); }
 
 void XbHoldTemp(int fd) {
   if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
@@ -188,26 +233,20 @@ void XbRecoverTable(const std::string& table) {
       ::close(fd);
       return;  // a pack runs (or just ended): its files are its own
     }
-    const bool done = undoJournal(readAll(fd), table);
+    const bool done = finishJournal(readAll(fd), table, true);
     if (done) {
-      removeBackups(table);
       SysUnlink(journal);
       syncFolder(table);
     }
     ::close(fd);
     if (!done) return;
-  } else {
-    removeBackups(table);
   }
-  // Temporary files of this table's pack and of its memo file's pack; index files being built.
+  // Temporary files of this table's exports and imports, and index files being built.
   const std::string mine = "XBP" + name;
   for (const std::string& f : SysListFolder(dir)) {
-    std::string fd, fn, fe;
-    XbFSplit(f, fd, fn, fe);
-    const bool packTemp = f.size() == mine.size() + 6 && f.compare(0, mine.size(), mine) == 0;
+    const bool exportTemp = f.size() == mine.size() + 6 && f.compare(0, mine.size(), mine) == 0;
     const bool indexTemp = f.size() == 10 && f.compare(0, 4, ".XBN") == 0;
-    const bool memoTemp = SameDosNameNoCase(fn, name) && (fe == ".$$$" || fe == ".$$B");
-    if (packTemp || indexTemp || memoTemp) XbRemoveIfUnheld(dir + f);
+    if (exportTemp || indexTemp) XbRemoveIfUnheld(dir + f);
   }
 }
 
@@ -224,6 +263,7 @@ void TPackJournal::Close() {
 }
 
 uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
+  taken_.clear();
   if (files.empty()) return 0;
   name_ = journalName(files[0]);
   // A link of the journal's name is no journal of ours: written through, it would empty the file it
@@ -237,29 +277,48 @@ uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
   }
   // A journal left by a pack that died is finished first.
   const std::string left = readAll(fd_);
-  if (!left.empty() && !undoJournal(left, files[0])) {
+  if (!left.empty() && !finishJournal(left, files[0], true)) {
     Close();
     return 5;
   }
+  // Every name the pack gives a file must be free: a file there is not the pack's to replace.
   std::string text = kJournalHead;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < files.size() && i < 2; ++i) {
+    names.push_back(backupName(files[i], i));
+    text += names.back() + "\t" + files[i] + "\n";
+  }
+  for (const std::string& w : workNames(files)) {
+    names.push_back(w);
+    text += std::string(kWorkTag) + "\t" + w + "\n";
+  }
   auto fail = [&](int err) -> uint16_t {
     for (const auto& f : files_) SysUnlink(f.first);
     SysUnlink(name_);
     Close();
     return XbIoCode(err ? err : EIO);
   };
+  for (const std::string& n : names)
+    if (taken(n)) {
+      taken_ = n;
+      SysUnlink(name_);
+      Close();
+      return 5;
+    }
+  // The names first, so that a pack that dies from here on leaves nothing the journal does not name.
   if (::ftruncate(fd_, 0) != 0) return fail(errno);
-  for (size_t i = 0; i < files.size(); ++i) {
+  if (XbWriteAt(fd_, 0, text.data(), text.size()) != 0) return fail(errno);
+  if (::fsync(fd_) != 0) return fail(errno);
+  syncFolder(name_);
+  for (size_t i = 0; i < files.size() && i < 2; ++i) {
     const std::string backup = backupName(files[i], i);
-    SysUnlink(backup);
     if (::link(SysName(files[i]).c_str(), SysName(backup).c_str()) != 0) {
       if (int err = copyFile(files[i], backup); err != 0) return fail(err);
     }
     files_.emplace_back(backup, files[i]);
-    text += backup + "\t" + files[i] + "\n";
   }
-  text += kJournalReady;
-  if (XbWriteAt(fd_, 0, text.data(), text.size()) != 0) return fail(errno);
+  for (const auto& f : files_) syncFile(f.first);
+  if (XbWriteAt(fd_, static_cast<int64_t>(text.size()), kJournalReady, std::strlen(kJournalReady)) != 0) return fail(errno);
   if (::fsync(fd_) != 0) return fail(errno);
   syncFolder(name_);
   if (int err = XbPackStep(1); err != 0) return fail(err);
@@ -273,17 +332,28 @@ uint16_t TPackJournal::Commit() {
   syncFolder(name_);
   if (int err = XbPackStep(4); err != 0) return XbIoCode(err);
   // The step: from here on the new files are the table.
-  if (SysUnlink(name_) != 0) return XbIoCode(errno);
-  syncFolder(name_);
+  const int64_t end = static_cast<int64_t>(readAll(fd_).size());
+  int err = XbWriteAt(fd_, end, kJournalDone, std::strlen(kJournalDone));
+  if (err == 0 && ::fsync(fd_) != 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    const uint16_t code = XbIoCode(err);
+    // A mark written in part (or not at all) reads as no mark: the old files come back.
+    (void)::ftruncate(fd_, end);
+    return code;
+  }
   XbPackStep(5);
   for (const auto& f : files_) SysUnlink(f.first);
+  syncFolder(name_);
+  SysUnlink(name_);
+  syncFolder(name_);
   Close();
   return 0;
 }
 
 bool TPackJournal::Undo() {
   if (fd_ < 0) return true;
-  const bool ok = undoJournal(readAll(fd_), files_.empty() ? std::string() : files_[0].second);
+  // The pack that runs has removed its own work files; only the old files are put back.
+  const bool ok = finishJournal(readAll(fd_), files_.empty() ? std::string() : files_[0].second, false);
   if (ok) {
     SysUnlink(name_);
     syncFolder(name_);

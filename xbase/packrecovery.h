@@ -2,17 +2,24 @@
 // packrecovery: what a run that died leaves behind, and the pack as one transaction.
 //
 // A pack replaces the table, its memo file and its indexes one file after the other. Its journal
-// (the table's name with the extension "$PJ") makes the table and the memo file one step: before
-// the first file changes, the old files get a second name (a hard link, else a copy) and the
-// journal names them and is synced; when the new files are complete and synced, the journal goes
-// (the step), then the old files. While it works, the packing program holds a lock on the journal.
-// The next open of a table whose journal nobody holds finds a pack that died and puts the old
-// files back. Indexes are not in the journal: each carries the stamp of the table state it was
-// built for (ndxEngine), so an index the pack did not get to rebuild is built again at its next open.
+// (the table's name with the extension "$PJ") makes the table and the memo file one step, and
+// names every file the pack makes beside them. Before the first file changes, the journal names
+// the old files' second names and the pack's work files (the new table "$PN", the new memo file
+// "$$$" and the old one's second name while it is replaced, "$$B"), all of which must be free,
+// and is synced; then the old files get their second name (a hard link, else a copy) and the
+// journal is marked ready. When the new files are complete and synced, the journal is marked done
+// (the step); then the second names go, and the journal last. While it works, the packing program
+// holds a lock on the journal. The next open of a table whose journal nobody holds finds a pack
+// that died: before the step it puts the old files back, after it keeps the new ones, and either
+// way it removes the files the journal names that are no longer needed. Nothing else is removed:
+// a file of the user's that merely has such a name is never the pack's (the pack refuses to start
+// while one is there). Indexes are not in the journal: each carries the stamp of the table state
+// it was built for (ndxEngine), so an index the pack did not get to rebuild is built again at its
+// next open.
 //
-// Temporary files of the engine are held locked by the program writing them; one that nobody
-// holds and that is older than a minute belongs to a run that died and is removed when the table
-// of its folder opens.
+// Temporary files of the engine with names of their own (a unique part) are held locked by the
+// program writing them; one that nobody holds and that is older than a minute belongs to a run
+// that died and is removed when the table of its folder opens.
 // May call: engineState, platform.
 
 #include <functional>
@@ -31,6 +38,11 @@ void XbRemoveIfUnheld(const std::string& path);
 // temporary files of dead runs that belong to it. Does nothing while another program packs it.
 void XbRecoverTable(const std::string& table);
 
+// The work files of a pack (see above), beside the table and its memo file.
+std::string PackNewTableName(const std::string& table);
+std::string PackNewMemoName(const std::string& memoFile);
+std::string PackOldMemoName(const std::string& memoFile);
+
 // The journal of one pack. Begin before the first file changes; Commit when the new files are
 // complete; without Commit, the destructor (or the next open) puts the old files back.
 class TPackJournal {
@@ -41,8 +53,11 @@ class TPackJournal {
   TPackJournal& operator=(const TPackJournal&) = delete;
 
   // files: the table first, then the memo file if any (real names). 0, or 33 when another
-  // program packs the table, or the system's error code.
+  // program packs the table, 5 when a file of a name the pack needs is there already (Taken()
+  // names it), or the system's error code.
   uint16_t Begin(const std::vector<std::string>& files);
+  // The file whose name the pack needs, when Begin refused for it.
+  const std::string& Taken() const { return taken_; }
   // Syncs the new files, then ends the transaction: the new state stays. 0 or an error code (the
   // transaction then stays open and Undo puts the old files back).
   uint16_t Commit();
@@ -55,11 +70,12 @@ class TPackJournal {
   void Close();
   int fd_ = -1;
   std::string name_;
+  std::string taken_;
   std::vector<std::pair<std::string, std::string>> files_;  // (old file's second name, name)
 };
 
-// Test seam: called at each step of a pack with a journal (1 journal written, 2 table replaced,
-// 3 memo file replaced, 4 files synced, 5 journal gone); a non-zero result fails the step with
+// Test seam: called at each step of a pack with a journal (1 journal ready, 2 table replaced,
+// 3 memo file replaced, 4 files synced, 5 journal done); a non-zero result fails the step with
 // that system error.
 struct PackRecovery {
   std::function<int(int step)> PackStep;

@@ -1,6 +1,7 @@
 #include "xbase/tablecommands.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -475,13 +476,10 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
     return false;
   };
   std::string real = XbResolveFileName(cb.FileName);
-  std::string dir, base, ext;
-  XbFSplit(real, dir, base, ext);
-  std::string tmpl = dir + "XBP" + base + "XXXXXX";
-  int out = SysMakeTemp(tmpl, 0);
+  // The pack's own name for the new table, free when its journal began (the journal names it).
+  const std::string tmpName = PackNewTableName(real);
+  int out = SysOpen(tmpName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (out < 0) return fail(XbIoCode(errno));
-  XbHoldTemp(out);
-  std::string tmpName(tmpl);
   auto discard = [&](uint16_t code) {
     ::close(out);
     SysUnlink(tmpName);
@@ -578,7 +576,9 @@ void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced) {
     if (XbReadAt(fd, 0, head, sizeof head) == static_cast<int64_t>(sizeof head) && head[0] != 0x02)
       std::memcpy(cb.Header.data(), head, sizeof head);
     const int64_t size = DbfFileSize(cb);
-    cb.RecCount = size > cb.HeaderLen ? static_cast<int32_t>((size - cb.HeaderLen) / cb.RecLen) : 0;
+    const int64_t counted = StoredRecCount(cb);
+    cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
+    cb.CountedSize = -1;  // the count taken last was another file's
     cb.FileState = 1;
   }
   if (memoReplaced && engineState.MemoHooks.CloseMemofile && engineState.MemoHooks.OpenMemofile) {
@@ -645,7 +645,9 @@ bool Pack() {
       std::vector<std::string> files{XbResolveFileName(cb.FileName)};
       if (cb.HasMemo && cb.MemoBlock)
         files.push_back(XbResolveFileName(XbForceExt(cb.FileName, MemoFileExt(cb.Header[0]))));
-      if (uint16_t rc = journal.Begin(files); rc != 0) XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName));
+      if (uint16_t rc = journal.Begin(files); rc != 0)
+        XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName) +
+                           (journal.Taken().empty() ? "" : ": Datei " + XbMsgName(journal.Taken()) + " besteht bereits"));
     }
     if (engineState.XbErrorCode == 0 && WriteCompactedTable(cb, kept)) {
       if (int e = XbPackStep(2); e != 0) XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
@@ -670,6 +672,7 @@ bool Pack() {
         LockRange(false, fd, uint64_t{LockBase} + 1, 0);
       }
       cb.RecCount = kept;
+      cb.CountedSize = -1;  // the count taken last was the old file's
       cb.FileState = 1;
       if (engineState.XbErrorCode == 0) {
         if (kept > 0) {

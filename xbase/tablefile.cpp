@@ -1,5 +1,6 @@
 #include "xbase/tablefile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,14 +113,43 @@ bool buildFieldEntry(TDbfControlBlock& cb, const uint8_t* d, size_t nameMax, siz
   return true;
 }
 
-// Checks that records, fields and count fit together and into the file. "" when they do.
+// The width a field of a type must have, 0 for any width from 1 up.
+uint8_t fixedWidth(char type) {
+  switch (type) {
+    case 'D': return 8;
+    case 'L': return 1;
+    case 'M': return 10;
+    default: return 0;
+  }
+}
+
+// Checks what every reader of the table relies on: each field has a width its type allows, the
+// record is the deletion byte and the fields, and the header lies within the file. Records are
+// placed by these numbers alone: one that does not fit shifts every record read. "" when they fit.
 std::string damageOf(const TDbfControlBlock& cb, int64_t fileSize) {
+  for (size_t i = 1; i < cb.Fields.size(); ++i) {
+    const TDbfFieldEntry& f = cb.Fields[i];
+    const uint8_t fixed = fixedWidth(f.Type);
+    if (f.Len == 0 || (fixed != 0 && f.Len != fixed))
+      return "Feld " + f.Name + " (" + std::string(1, f.Type) + ") hat die L\xE4nge " + decimal(f.Len);
+  }
   if (cb.RecLen == 0) return "Datensatzl\xE4nge ist Null";
   uint32_t needed = 1;
   for (size_t i = 1; i < cb.Fields.size(); ++i) needed += cb.Fields[i].Len;
   if (needed > cb.RecLen) return "Datensatzl\xE4nge ist kleiner als die Summe der Feldl\xE4ngen";
+  if (needed < cb.RecLen) return "Datensatzl\xE4nge ist gr\xF6\xDF" "er als die Summe der Feldl\xE4ngen";
   if (cb.HeaderLen > fileSize) return "Header reicht \xFC" "ber das Dateiende";
   return "";
+}
+
+// A Visual FoxPro table keeps the block number of a memo (and of a general or picture field) as a
+// 4-byte binary number, where every other family writes ten digits: read as digits, each memo
+// would be empty. Such a table is refused by name instead.
+bool binaryMemoRefs(const TDbfControlBlock& cb, const std::vector<TDbfFieldEntry>& fields) {
+  if (cb.Header[0] != 0x30) return false;
+  for (size_t i = 1; i < fields.size(); ++i)
+    if (fields[i].Type == 'M' && fields[i].Len != 10) return true;
+  return false;
 }
 
 void readDbf3Header(TDbfControlBlock& cb) {
@@ -149,9 +179,16 @@ void readDbf3Header(TDbfControlBlock& cb) {
   if (!readDescriptors(cb, at, desc.data(), d)) return;
   std::vector<TDbfFieldEntry> fields(1);
   uint16_t offset = 1;
-  for (size_t i = 0; i < count; ++i) {
+  // The 0x0D may stand in the slot after the last whole descriptor (the header's last byte).
+  const size_t slots = (d + descSize - 1) / descSize;
+  size_t terminator = slots;  // the descriptor slot that holds the 0x0D
+  for (size_t i = 0; i < slots; ++i) {
     const uint8_t* p = desc.data() + i * descSize;
-    if (p[0] == 0x0D) break;
+    if (p[0] == 0x0D) {
+      terminator = i;
+      break;
+    }
+    if (i == count) break;  // no whole descriptor left
     TDbfFieldEntry e;
     std::string ctx;
     bool ok = l7 ? buildFieldEntry(cb, p, 32, 32, 33, 34, offset, e, ctx)
@@ -163,6 +200,40 @@ void readDbf3Header(TDbfControlBlock& cb) {
       return;
     }
     fields.push_back(e);
+  }
+  // The first record starts at the header length: the descriptors end with 0x0D right before it.
+  // Only bytes that hold no record may lie between (a 0x00 some writers add), and in a Visual
+  // FoxPro table its 263-byte link to a database. A header length that says otherwise would place
+  // every record wrongly.
+  if (terminator == slots) {
+    abandonOpen(cb);
+    XbSetError(210, notDbf(cb.FileName, "Headerl\xE4nge " + decimal(headerLen) + " endet vor dem Abschlussbyte 0x0D", true,
+                           ") [USE/OpenDBF]"));
+    return;
+  }
+  if (fields.size() > 1) {
+    const size_t after = terminator * descSize + 1;  // into desc: the first byte after the 0x0D
+    const size_t slack = d - after;
+    size_t filler = 0;  // bytes of the slack that are filler from its start
+    const size_t skip = version == 0x30 && slack >= 263 ? 263 : 0;
+    while (skip + filler < slack && (desc[after + skip + filler] == 0x00 || desc[after + skip + filler] == 0x0D ||
+                                     desc[after + skip + filler] == DbfEofByte))
+      ++filler;
+    if (slack - skip >= descSize || filler != slack - skip) {
+      abandonOpen(cb);
+      XbSetError(210, notDbf(cb.FileName,
+                             "Headerl\xE4nge " + decimal(headerLen) + " passt nicht zu " + decimal(fields.size() - 1) +
+                                 " Feldern",
+                             true, ") [USE/OpenDBF]"));
+      return;
+    }
+  }
+  if (binaryMemoRefs(cb, fields)) {
+    abandonOpen(cb);
+    XbSetError(1300, XbMsgName(cb.FileName) +
+                         " ist eine Visual-FoxPro-Tabelle: ihre Memofelder mit bin\xE4rer Blocknummer werden nicht "
+                         "unterst\xFCtzt [USE/OpenDBF]");
+    return;
   }
   installFields(cb, std::move(fields));
 }
@@ -593,6 +664,67 @@ uint32_t DbfTableStamp(const TDbfControlBlock& cb) {
   return static_cast<uint32_t>(cb.Header[24] | cb.Header[25] << 8 | cb.Header[26] << 16);
 }
 
+int64_t StoredRecCount(const TDbfControlBlock& cb) {
+  uint8_t b[4];
+  const bool dbase2 = cb.Header[0] == 0x02;
+  const size_t n = dbase2 ? 2 : 4;
+  if (cb.DbfFile < 0 || XbReadAt(cb.DbfFile, dbase2 ? 1 : 4, b, n) != static_cast<int64_t>(n)) return -1;
+  return dbase2 ? le16(b) : le32(b);
+}
+
+int32_t CountRecords(const TDbfControlBlock& cb, int64_t size, int64_t counted) {
+  if (cb.RecLen == 0 || size <= cb.HeaderLen) return 0;
+  const int64_t whole = std::min<int64_t>((size - cb.HeaderLen) / cb.RecLen, std::numeric_limits<int32_t>::max());
+  int64_t n = std::clamp<int64_t>(counted, 0, whole);
+  std::vector<uint8_t> block;
+  while (n < whole) {
+    const int64_t want = std::min<int64_t>(whole - n, static_cast<int64_t>(std::max<size_t>(1, kAheadBytes / cb.RecLen)));
+    block.resize(static_cast<size_t>(want) * cb.RecLen);
+    const int64_t got = XbReadAt(cb.DbfFile, static_cast<int64_t>(cb.HeaderLen) + n * cb.RecLen, block.data(), block.size());
+    if (got < cb.RecLen) break;
+    for (int64_t i = 0; i < got / cb.RecLen; ++i) {
+      const uint8_t mark = block[static_cast<size_t>(i) * cb.RecLen];
+      if (mark != ' ' && mark != '*') return static_cast<int32_t>(n);
+      ++n;
+    }
+  }
+  return static_cast<int32_t>(n);
+}
+
+namespace {
+
+// Writes the count the open found into the header, where the open may write: for a shared open
+// under the append lock, so that no program appends meanwhile (one that does writes its count
+// itself, and the count is taken again under the lock). Nothing the open needs depends on it: a
+// count that cannot be written is left as it was.
+void repairCount(TDbfControlBlock& cb, int64_t counted) {
+  if ((cb.OpenMode & 0x0F) != 2 || cb.DbfFile < 0) return;
+  const bool shared = (cb.OpenMode & 0xF0) == 0x40;
+  struct flock fl {};
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(LockBase) + 1;
+  fl.l_len = 1;
+  if (shared) {
+    fl.l_type = F_WRLCK;
+    if (::fcntl(cb.DbfFile, F_OFD_SETLK, &fl) != 0) return;
+    counted = StoredRecCount(cb);
+    const int64_t size = DbfFileSize(cb);
+    if (counted >= 0 && size >= 0) cb.RecCount = CountRecords(cb, size, counted);
+  }
+  const bool dbase2 = cb.Header[0] == 0x02;
+  if (counted >= 0 && cb.RecCount != counted && (!dbase2 || cb.RecCount <= 0xFFFF)) {
+    uint8_t b[4];
+    putLe32(b, static_cast<uint32_t>(cb.RecCount));
+    if (XbWriteAt(cb.DbfFile, dbase2 ? 1 : 4, b, dbase2 ? 2 : 4) == 0) std::memcpy(&cb.Header[dbase2 ? 1 : 4], b, dbase2 ? 2 : 4);
+  }
+  if (shared) {
+    fl.l_type = F_UNLCK;
+    ::fcntl(cb.DbfFile, F_OFD_SETLK, &fl);
+  }
+}
+
+}  // namespace
+
 void OpenDbf(TDbfControlBlock& cb) {
   {
     std::string d, n, e;
@@ -643,25 +775,19 @@ void OpenDbf(TDbfControlBlock& cb) {
     else readDbf3Header(cb);
   }
   if (cb.DbfFile < 0) return;  // refused (reporting was off)
-  if (tableFile.XbAutoFixRecCount && cb.RecLen > 0)
-    cb.RecCount = fileSize > cb.HeaderLen ? static_cast<int32_t>(std::min<int64_t>(
-                                                (fileSize - cb.HeaderLen) / cb.RecLen, std::numeric_limits<int32_t>::max()))
-                                          : 0;
   std::string damage = damageOf(cb, fileSize);
   if (!damage.empty()) {
     abandonOpen(cb);
     XbSetError(210, notDbf(cb.FileName, damage, true, ") [USE/OpenDBF]"));
     return;
   }
-  {
-    // The table holds the whole records that are in the file, as a shared table counts them: a
-    // header that counts more (an append cut short, half a record written) or fewer (an exclusive
-    // run killed before it wrote its header at close) opens with the records that are there. The
-    // file stays as it is; the next write of the header puts the count right.
-    const int64_t whole = fileSize > cb.HeaderLen ? (fileSize - cb.HeaderLen) / cb.RecLen : 0;
-    if (cb.RecCount < 0 || cb.RecCount != whole)
-      cb.RecCount = static_cast<int32_t>(std::min<int64_t>(whole, std::numeric_limits<int32_t>::max()));
-  }
+  // A header that counts more records than the file holds (an append cut short), or fewer (a run
+  // killed before it wrote its count), opens with the records that are there; bytes after the
+  // end-of-file byte are none. Where the open may write, the count goes into the file at once, so
+  // that every other program reads the same records.
+  const int64_t counted = cb.Header[0] == 0x02 ? le16(&cb.Header[1]) : le32(&cb.Header[4]);
+  cb.RecCount = CountRecords(cb, fileSize, counted);
+  if (cb.RecCount != counted) repairCount(cb, counted);
   if (cb.RecCount >= 1) {
     cb.RecNo = 1;
     cb.AtBof = cb.AtEof = false;

@@ -80,6 +80,11 @@ struct TDbfControlBlock {
   bool RecordExposed = false;
   int32_t RecCount = 0;
   int32_t RecNo = 0;                   // 0 empty table, RecCount + 1 past the end
+  // The last count taken from the file of a shared table (RefreshCount): its size and the header's
+  // count then, and the records they made. Another look with both unchanged reads nothing more.
+  int64_t CountedSize = -1;
+  int64_t CountedHeader = -1;
+  int32_t CountedRecords = 0;
   bool AtEof = false;
   bool AtBof = false;
   uint16_t OpenMode = 0;
@@ -131,7 +136,9 @@ struct TDbfControlBlock {
 };
 
 struct TableFile {
-  bool XbAutoFixRecCount = false;  // recount the records from the file size on open
+  // Recount the records from the file on open. The count always follows the file wherever the
+  // header's own count is not confirmed by it (CountRecords), so this asks for nothing more.
+  bool XbAutoFixRecCount = false;
 };
 extern TableFile tableFile;
 void InitTableFile();
@@ -296,6 +303,17 @@ std::string FileNameOnly(const TDbfControlBlock& cb);
 std::string BaseFileName(const std::string& path);
 // Size of the table file, -1 when it cannot be taken.
 int64_t DbfFileSize(const TDbfControlBlock& cb);
+// The record count the header in the file holds now (bytes 4-7, dBase II bytes 1-2), -1 when it
+// cannot be read.
+int64_t StoredRecCount(const TDbfControlBlock& cb);
+// The records of the table when its file is `size` bytes long and its header counts `counted`:
+// the counted records as far as the file holds them whole, then every whole slot after them that
+// begins with a deletion mark (" " or "*"), up to the first that does not. So the header is trusted
+// where its count is followed by the end-of-file byte (or by filler, or by nothing), and the file is
+// counted where records follow that the header does not count yet (a run that died while it
+// appended); a slot that begins with 0x1A, or with anything else that marks no record, never
+// becomes one. Reads the first byte of each slot after the counted records.
+int32_t CountRecords(const TDbfControlBlock& cb, int64_t size, int64_t counted);
 // The stamp of the table's state (header bytes 24..26, reserved; 0 in a short header). A pack
 // gives the table a new one, and an index built for another stamp is never used.
 uint32_t DbfTableStamp(const TDbfControlBlock& cb);

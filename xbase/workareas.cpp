@@ -208,10 +208,17 @@ void RefreshCount() {
   if (!cb || cb->IsVirtual || cb->Exclusive || cb->RecLen == 0) return;
   // Looking at the file again means reading what it holds now.
   DropReadAhead(*cb);
-  int64_t size = DbfFileSize(*cb);
+  const int64_t size = DbfFileSize(*cb);
   if (size < 0) return;
-  int64_t n = size > cb->HeaderLen ? (size - cb->HeaderLen) / cb->RecLen : 0;
-  cb->RecCount = static_cast<int32_t>(std::min<int64_t>(n, std::numeric_limits<int32_t>::max()));
+  // The header's count as others wrote it, checked against the file as at the open.
+  int64_t counted = StoredRecCount(*cb);
+  if (counted < 0) counted = size > cb->HeaderLen ? (size - cb->HeaderLen) / cb->RecLen : 0;
+  if (size != cb->CountedSize || counted != cb->CountedHeader) {
+    cb->CountedRecords = CountRecords(*cb, size, counted);
+    cb->CountedSize = size;
+    cb->CountedHeader = counted;
+  }
+  cb->RecCount = cb->CountedRecords;
 }
 
 void Select(int32_t n) {

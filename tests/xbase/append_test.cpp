@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/xbase/memo_support_test.h"
 
 namespace qorva {
@@ -241,6 +244,32 @@ TEST_F(AppendingFrom, Refusals) {
   AppendFrom(source);  // no field in common: nothing to append
   EXPECT_EQ(engineState.XbErrorCode, 0);
   EXPECT_EQ(RecCount(), 0);
+
+  // A copy whose header lies a little (its length a descriptor short, a field without width) is
+  // refused by its name and the cause: nothing of it is appended, shifted or not.
+  Select(7);
+  Use(CreateTable(dir_ / "copy.dbf", {{"NAME", 'C', 10, 0}, {"QTY", 'N', 8, 2}}), " EXCLUSIVE");
+  const std::string good = FileBytes(source);
+  for (const auto& [what, cause] : std::vector<std::pair<std::string, std::string>>{
+           {"short", "(Headerl\xE4nge 225 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
+           {"width", "(Feld QTY (N) hat die L\xE4nge 0) [USE/OpenDBF]"}}) {
+    std::string bytes = good;
+    if (what == "short") {
+      const int headerLen = (static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8) - 32;
+      bytes[8] = static_cast<char>(headerLen & 0xFF);
+      bytes[9] = static_cast<char>(headerLen >> 8);
+    } else {
+      bytes[64 + 16] = 0;
+    }
+    const std::string damaged = Path(what + ".dbf");
+    test::writeFile(damaged, bytes);
+    AppendFrom(damaged);
+    EXPECT_EQ(engineState.XbErrorCode, 210) << what;
+    EXPECT_EQ(XbTakeErrorContext(), damaged + " ist keine dBASE-Datenbank. " + cause);
+    EXPECT_EQ(RecCount(), 0) << what;
+    EXPECT_EQ(SelectedArea(), 7);
+    EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+  }
 }
 
 }  // namespace

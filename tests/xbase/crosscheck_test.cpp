@@ -3,6 +3,7 @@
 // A missing tool fails the test: tools/setup.sh installs them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <charconv>
 #include <cmath>
@@ -417,6 +418,103 @@ TEST_F(CrossCheck, EngineReadsTablesWrittenByShapelib) {
   CloseArea();
   EXPECT_EQ(EngineCanon(path, true), PythonCanon(path, "cp437"));
   ExpectDumpMatchesEngine(path);
+}
+
+// ---- The record count other programs read ---------------------------------------------------------
+
+// Records as Perl's XBase counts them (the header's count) and as dbfread reads them (up to the
+// end-of-file byte), the deleted ones included.
+std::string PerlCount(const std::string& path) {
+  auto r = test::runCommand("perl -MXBase -e 'my $t = XBase->new(shift) or die XBase->errstr; print $t->last_record + 1' " +
+                            Quote(path));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return r.output;
+}
+std::string DbfreadCount(const std::string& path) {
+  auto r = test::runCommand(std::string(QORVA_PYTHON) +
+                            " -c 'import sys; from dbfread import DBF; t = DBF(sys.argv[1], load=False); "
+                            "print(len(list(t)) + len(list(t.deleted)), end=\"\")' " +
+                            Quote(path));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return r.output;
+}
+
+// Bytes after the end-of-file byte are no records, and records a run that died left without their
+// count are: the engine reads the records that are there, puts the count into the header at the
+// first open that may write, and every program then reads the same records. A read-only open
+// reads them too and leaves the file alone; an unchanged rewrite keeps the count.
+TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
+  const std::vector<xbtest::FieldDef> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
+  auto readOnly = [](const std::string& path) {
+    workAreas.OpenModeOverride = XbModeReadOnlyDenyNone;
+    USE(path);
+    workAreas.OpenModeOverride = 0xFFFF;
+    EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    const int32_t n = RecCount();
+    CloseArea();
+    return n;
+  };
+  auto rewriteFirst = [this](const std::string& path) {
+    Use(path);
+    GO(1);
+    ASSERT_TRUE(RLock());
+    Replace();
+    EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    CloseArea();
+  };
+
+  // Stale bytes after the end byte: the end of a record as long as a record.
+  const std::string stale = CreateTable(dir_ / "stale.dbf", fields);
+  Use(stale);
+  ASSERT_TRUE(ALock());
+  for (int i = 1; i <= 3; ++i) AppendRow({std::string("name") + std::to_string(i), int64_t{i}});
+  CloseArea();
+  test::writeFile(stale, test::readFile(stale) + " Stale Nam    4");
+  const std::string staleBytes = test::readFile(stale);
+  EXPECT_EQ(readOnly(stale), 3);
+  EXPECT_EQ(test::readFile(stale), staleBytes);
+  rewriteFirst(stale);
+  EXPECT_EQ(PerlCount(stale), "3");
+  EXPECT_EQ(DbfreadCount(stale), "3");
+  EXPECT_EQ(test::readFile(stale).substr(4, 4), std::string("\x03\0\0\0", 4));
+
+  // An exclusive run killed after it appended 743 records to 300: no count, no end byte.
+  const std::string killed = CreateTable(dir_ / "killed.dbf", fields);
+  Use(killed, " EXCLUSIVE");
+  for (int i = 1; i <= 300; ++i) AppendRow({std::string("r") + std::to_string(i), int64_t{i}}, i % 50 == 0);
+  CloseArea();
+  const int rc = xbtest::InChild([&killed] {
+    XbStartEngine();
+    XbSetErrorReport(false);
+    USE(killed + " EXCLUSIVE");
+    for (int i = 301; i <= 1043; ++i) AppendRow({std::string("r") + std::to_string(i), int64_t{i}});
+    ::raise(SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(rc, -1);
+  const std::string killedBytes = test::readFile(killed);
+  ASSERT_NE(killedBytes.back(), '\x1A');
+  EXPECT_EQ(PerlCount(killed), "300");
+  EXPECT_EQ(readOnly(killed), 1043);
+  EXPECT_EQ(test::readFile(killed), killedBytes);
+  Use(killed);
+  EXPECT_EQ(RecCount(), 1043);
+  GO(1043);
+  EXPECT_EQ(XbRTrim(GetFieldText(1)), "r1043");
+  CloseArea();
+  EXPECT_EQ(PerlCount(killed), "1043");
+  EXPECT_EQ(DbfreadCount(killed), "1043");
+  // Another program's append now lands after the last record, not on record 301.
+  auto r = test::runCommand("perl -MXBase -e 'my $t = XBase->new(shift) or die; $t->set_record($t->last_record + 1, \"perl\", 7) "
+                            "or die $t->errstr; $t->close' " + Quote(killed));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  Use(killed);
+  EXPECT_EQ(RecCount(), 1044);
+  GO(301);
+  EXPECT_EQ(XbRTrim(GetFieldText(1)), "r301");
+  GO(1044);
+  EXPECT_EQ(XbRTrim(GetFieldText(1)), "perl");
+  CloseArea();
 }
 
 }  // namespace

@@ -238,12 +238,17 @@ TEST_F(Durability, LeftoversOfADeadRunGoAtTheNextOpenAndThoseInUseStay) {
   const std::set<std::string> own = Listing(dir_.path());
   const std::string big(20000, 'x');
   const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const char* f : {"left.$$$", "left.$$B", "XBPleftAb3dEf", ".XBNq1w2e3"}) {
+  for (const char* f : {"XBPleftAb3dEf", ".XBNq1w2e3"}) {
     test::writeFile(dir_ / f, big);
     fs::last_write_time(dir_ / f, anHourAgo);
   }
   // Another program still writes one of its files here (it holds it), one has just made its file
-  // (young, not yet held), and files of other names are not ours.
+  // (young, not yet held), and files of other names are not ours; nor are files that merely have
+  // the names a pack gives its work files, without a journal that says the pack made them.
+  for (const char* f : {"left.$$$", "left.$$B", "left.$PN", "left.$PD", "left.$PM"}) {
+    test::writeFile(dir_ / f, big);
+    fs::last_write_time(dir_ / f, anHourAgo);
+  }
   test::writeFile(dir_ / "XBPleftLiving", big);
   fs::last_write_time(dir_ / "XBPleftLiving", anHourAgo);
   test::writeFile(dir_ / "XBPleftNewOne", big);
@@ -254,7 +259,8 @@ TEST_F(Durability, LeftoversOfADeadRunGoAtTheNextOpenAndThoseInUseStay) {
 
   Use(table);
   std::set<std::string> expected = own;
-  expected.insert({"XBPleftLiving", "XBPleftNewOne", "XBPotherAb3dEf", "left.$$X"});
+  expected.insert({"XBPleftLiving", "XBPleftNewOne", "XBPotherAb3dEf", "left.$$X", "left.$$$", "left.$$B", "left.$PN",
+                   "left.$PD", "left.$PM"});
   EXPECT_EQ(Listing(dir_.path()), expected);
   EXPECT_EQ(xbtest::MemoOf(), "memo");
   CloseArea();
@@ -304,6 +310,40 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   CloseArea();
   EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
   EXPECT_EQ(test::readFile(table), tableBytes);
+}
+
+// A file of the user's that has a name a pack gives its own files is neither emptied nor removed:
+// the pack does not start and says which file is in its way; without it the pack runs.
+TEST_F(Durability, APackNeverTakesAFileThatHasTheNameOfItsWorkFiles) {
+  const std::string table = xbtest::CreateMemoTable(dir_ / "teile.dbf", xbtest::kDbt4);
+  Use(table, " EXCLUSIVE");
+  xbtest::AppendWithMemo("a", "memo a");
+  xbtest::AppendWithMemo("b", "memo b");
+  DeleteRec();
+  CloseArea();
+  const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
+  const std::string tableBytes = test::readFile(table), memoBytes = test::readFile(dbt);
+  for (const char* name : {"teile.$$$", "teile.$$B", "teile.$PN", "teile.$PD", "teile.$PM"}) {
+    SCOPED_TRACE(name);
+    test::writeFile(dir_ / name, "meins");
+    Use(table, " EXCLUSIVE");
+    EXPECT_FALSE(Pack());
+    EXPECT_EQ(engineState.XbErrorCode, 5);
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + table + ": Datei " + Path(name) + " besteht bereits");
+    EXPECT_EQ(RecCount(), 2);
+    CloseArea();
+    EXPECT_EQ(test::readFile(dir_ / name), "meins");
+    EXPECT_EQ(test::readFile(table), tableBytes);
+    EXPECT_EQ(test::readFile(dbt), memoBytes);
+    EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"teile.dbf", "teile.dbt", name}));
+    fs::remove(dir_ / name);
+  }
+  Use(table, " EXCLUSIVE");
+  ASSERT_TRUE(Pack()) << XbErrorMessage();
+  EXPECT_EQ(RecCount(), 1);
+  EXPECT_EQ(xbtest::MemoOf(), "memo a");
+  CloseArea();
+  EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"teile.dbf", "teile.dbt"}));
 }
 
 // ---- A pack killed at every step ------------------------------------------------------------------
@@ -446,9 +486,12 @@ TEST_F(KilledPack, LeavesTheOldOrTheNewTableWithItsMemosAndIndexes) {
     Restore();
     const int rc = PackInChild(k);
     EXPECT_EQ(rc, -1) << "not killed at step " << k;
-    // The next run comes later: the dead run's work files are no longer young.
+    // The next run comes at once: the journal says what the dead pack left, however young. An
+    // index being built when the run died has a unique name of its own and no journal; it goes
+    // once it is old enough that no living run can still be about to take it.
     for (const auto& e : fs::directory_iterator(dir_.path()))
-      fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+      if (e.path().filename().string().rfind(".XBN", 0) == 0)
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     const bool packed = ExpectOneWholeState("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
     EXPECT_EQ(Readers(), readers[packed]) << "killed at step " << k;
   }

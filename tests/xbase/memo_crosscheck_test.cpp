@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "tests/xbase/memo_support_test.h"
 
@@ -187,6 +188,93 @@ TEST_F(MemoCrossCheck, MemosWrittenElsewhereReadTheSameInTheEngine) {
     EXPECT_EQ(PythonDump(table), k.kind.version == 0x8B
                                      ? Expected(samples, DbfreadDbase4View(table, xbtest::MemoPath(table, k.kind)))
                                      : Expected(samples));
+  }
+}
+
+// A Visual FoxPro table keeps its memos in a FoxPro file beside it. Where its memo fields hold the
+// block number as ten digits the engine reads them there; the form Visual FoxPro itself writes, a
+// 4-byte binary number, would read as empty memos: such a table is refused, naming its kind.
+TEST_F(MemoCrossCheck, VisualFoxProTablesReadTheirMemosOrAreRefusedByName) {
+  const std::vector<std::string> memos = {"Feder aus Stahl", "zweite Notiz, \xE4" "ber 64 Bytes lang: " + std::string(40, 'x')};
+  // The memo file: block size 64, the 512-byte header, memos from block 8 on.
+  std::string fpt(512, '\0');
+  auto putBe = [](std::string& s, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s[at + i] = static_cast<char>(v >> (8 * (n - 1 - i)));
+  };
+  putBe(fpt, 6, 64, 2);
+  std::vector<uint32_t> blocks;
+  for (const std::string& m : memos) {
+    blocks.push_back(static_cast<uint32_t>(fpt.size() / 64));
+    std::string block(8, '\0');
+    putBe(block, 0, 1, 4);
+    putBe(block, 4, static_cast<uint32_t>(m.size()), 4);
+    block += m;
+    block.resize((block.size() + 63) / 64 * 64, '\0');
+    fpt += block;
+  }
+  putBe(fpt, 0, static_cast<uint32_t>(fpt.size() / 64), 4);
+  // The table: NAME C 10, NOTE M of the width given, the memo flag, the 263-byte database link.
+  auto table = [&](uint8_t noteWidth) {
+    std::string t(32, '\0');
+    t[0] = 0x30;
+    t[4] = 2;
+    const uint16_t headerLen = 32 + 2 * 32 + 1 + 263, recLen = 1 + 10 + noteWidth;
+    t[8] = static_cast<char>(headerLen & 0xFF), t[9] = static_cast<char>(headerLen >> 8);
+    t[10] = static_cast<char>(recLen);
+    t[28] = 0x02;
+    for (const auto& [name, type, width] : {std::tuple<std::string, char, uint8_t>{"NAME", 'C', 10}, {"NOTE", 'M', noteWidth}}) {
+      std::string d(32, '\0');
+      d.replace(0, name.size(), name);
+      d[11] = type;
+      d[16] = static_cast<char>(width);
+      t += d;
+    }
+    t += '\r' + std::string(263, '\0');
+    for (size_t i = 0; i < memos.size(); ++i) {
+      std::string ref(noteWidth, ' ');
+      if (noteWidth == 4)
+        for (int k = 0; k < 4; ++k) ref[k] = static_cast<char>(blocks[i] >> (8 * k));
+      else
+        ref.replace(noteWidth - 1, 1, std::to_string(blocks[i]));
+      std::string name = "rec" + std::to_string(i + 1);
+      name.resize(10, ' ');
+      t += " " + name + ref;
+    }
+    return t + '\x1A';
+  };
+  std::string expected;
+  for (const std::string& m : memos) expected += "0 " + HexOf(m) + "\n";
+  for (const uint8_t width : {10, 4}) {
+    SCOPED_TRACE(int(width));
+    const std::string path = Path(width == 10 ? "zehn.dbf" : "binaer.dbf");
+    test::writeFile(path, table(width));
+    test::writeFile(XbForceExt(path, "fpt"), fpt);
+    const std::string tableBytes = test::readFile(path);
+    // What the table holds, as dbfread reads it.
+    EXPECT_EQ(PythonDump(path, "cp1252"), expected);
+    USE(path);
+    if (width == 10) {
+      ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+      for (int32_t n = 1; n <= 2; ++n) {
+        GO(n);
+        EXPECT_EQ(MemoOf(), memos[static_cast<size_t>(n - 1)]);
+      }
+      CloseArea();
+    } else {
+      EXPECT_EQ(engineState.XbErrorCode, 1300);
+      EXPECT_EQ(XbTakeErrorContext(), path +
+                                          " ist eine Visual-FoxPro-Tabelle: ihre Memofelder mit bin\xE4rer Blocknummer "
+                                          "werden nicht unterst\xFCtzt [USE/OpenDBF]");
+      EXPECT_EQ(CurrentBlock(), nullptr);
+      // Appending from it adds nothing.
+      Use(CreateMemoTable(dir_ / "ziel.dbf", kFpt), " EXCLUSIVE");
+      AppendFrom(path);
+      EXPECT_EQ(engineState.XbErrorCode, 1300);
+      XbTakeErrorContext();
+      EXPECT_EQ(RecCount(), 0);
+      CloseArea();
+    }
+    EXPECT_EQ(test::readFile(path), tableBytes);
   }
 }
 

@@ -189,6 +189,25 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
        "Fehler beim Lesen von "},
       {"unknown field type", [](std::string& s) { s[32 + 11] = 'I'; }, 211, "Fehler beim Lesen von "},
       {"no fields", [](std::string& s) { s[32] = 0x0D; }, 222, "Fehler beim Lesen von "},
+      // A header that lies a little: records would be read shifted, fields dropped or overlapping.
+      {"header length a descriptor short", [](std::string& s) { put16(s, 8, 97 - 32); }, 210,
+       "(Headerl\xE4nge 65 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
+      {"header length one byte short", [](std::string& s) { put16(s, 8, 96); }, 210,
+       "(Headerl\xE4nge 96 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
+      {"header length half a descriptor long", [](std::string& s) { put16(s, 8, 97 + 16); }, 210,
+       "(Headerl\xE4nge 113 passt nicht zu 2 Feldern) [USE/OpenDBF]"},
+      {"header length one byte long", [](std::string& s) { put16(s, 8, 98); }, 210,
+       "(Headerl\xE4nge 98 passt nicht zu 2 Feldern) [USE/OpenDBF]"},
+      {"second field of width 0", [](std::string& s) { s[64 + 16] = 0; }, 210,
+       "(Feld QTY (N) hat die L\xE4nge 0) [USE/OpenDBF]"},
+      {"first field of width 0, the record length to match", [](std::string& s) { s[32 + 16] = 0, put16(s, 10, 5); },
+       210, "(Feld NAME (C) hat die L\xE4nge 0) [USE/OpenDBF]"},
+      {"date of width 6", [](std::string& s) { s[64 + 11] = 'D', s[64 + 16] = 6, put16(s, 10, 12); }, 210,
+       "(Feld QTY (D) hat die L\xE4nge 6) [USE/OpenDBF]"},
+      {"logical of width 4", [](std::string& s) { s[64 + 11] = 'L'; }, 210, "(Feld QTY (L) hat die L\xE4nge 4)"},
+      {"memo of width 4", [](std::string& s) { s[64 + 11] = 'M'; }, 210, "(Feld QTY (M) hat die L\xE4nge 4)"},
+      {"record length above its fields", [](std::string& s) { put16(s, 10, 11); }, 210,
+       "(Datensatzl\xE4nge ist gr\xF6\xDF" "er als die Summe der Feldl\xE4ngen) [USE/OpenDBF]"},
   };
   for (const auto& c : cases) {
     std::string bytes = good;
@@ -281,6 +300,37 @@ TEST_F(TableFileTest, OtherFormatFamiliesOpen) {
   GetDbfRecord(cb, 1);
   EXPECT_EQ(raw(cb), " xyz");
   CloseDbf(cb);
+}
+
+// Headers as other writers make them: the byte 0x00 after the terminator counted in the header
+// length, and the 263-byte link of a Visual FoxPro table; both open with their records in place.
+TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
+  const std::string plain = makeDbf(0x03, kSimple, {" abcde   1", " fghij   2"});
+  auto widened = [&plain](uint8_t version, const std::string& extra) {
+    std::string s = plain.substr(0, 97) + extra + plain.substr(97);
+    s[0] = static_cast<char>(version);
+    put16(s, 8, static_cast<uint16_t>(97 + extra.size()));
+    return s;
+  };
+  std::string backlink = "..\\db\\lager.dbc";
+  backlink.resize(263, '\0');
+  for (const auto& [what, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"a zero byte after the terminator", widened(0x03, std::string(1, '\0'))},
+           {"Visual FoxPro with its database link", widened(0x30, backlink)},
+           {"Visual FoxPro with an empty link", widened(0x30, std::string(263, '\0'))}}) {
+    TDbfControlBlock cb;
+    ASSERT_EQ(open(cb, write("w.dbf", bytes)), 0) << what << ": " << XbTakeErrorContext();
+    EXPECT_EQ(cb.FieldCount, 2) << what;
+    EXPECT_EQ(cb.RecCount, 2) << what;
+    GetDbfRecord(cb, 2);
+    EXPECT_EQ(raw(cb), " fghij   2") << what;
+    CloseDbf(cb);
+  }
+  // The link of a Visual FoxPro table is no reason to accept a header length that lies elsewhere.
+  std::string lying = widened(0x30, backlink + "x");
+  TDbfControlBlock cb;
+  EXPECT_EQ(open(cb, write("w.dbf", lying)), 210);
+  EXPECT_NE(XbTakeErrorContext().find("passt nicht zu 2 Feldern"), std::string::npos);
 }
 
 TEST_F(TableFileTest, EmptyTable) {
@@ -493,37 +543,58 @@ TEST_F(TableFileTest, DosTextIsConvertedWhereverItStands) {
   }
 }
 
-TEST_F(TableFileTest, AWrongCountOpensWithTheWholeRecords) {
+// The header's count is trusted where the file confirms it (the end-of-file byte, filler or nothing
+// after the counted records); records after them that it does not count yet (a run that died while
+// it appended) are counted, bytes that begin with anything but a deletion mark are never records.
+// An open that may write puts the count it found into the header; a read-only open does not.
+TEST_F(TableFileTest, AWrongCountOpensWithTheRecordsThatAreThere) {
   std::vector<std::string> recs;
-  for (int i = 0; i < 7; ++i) recs.push_back(" rec" + std::to_string(i) + "    " + std::to_string(i));
+  for (int i = 0; i < 7; ++i) recs.push_back(std::string(i == 5 ? "*" : " ") + "rec" + std::to_string(i) + "    " + std::to_string(i));
   const std::string seven = makeDbf(0x03, kSimple, recs);
   struct Case {
     const char* what;
     uint32_t headerCount;
     std::string tail;  // after the seven records
-    bool autoFix;
+    bool autoFix = false;
   } cases[] = {
-      {"ten, end byte and half a record", 10, "\x1A half", false},
-      {"eight, half a record", 8, " rec7", false},
-      {"huge count", 0xFFFFFFF0u, "\x1A", false},
-      {"five: two appended by a run killed before it wrote its header", 5, "\x1A", false},
-      {"none, no end byte", 0, "", false},
+      {"ten, end byte and half a record", 10, "\x1A half"},
+      {"eight, half a record", 8, " rec7"},
+      {"huge count", 0xFFFFFFF0u, "\x1A"},
+      {"five: two appended by a run killed before it wrote its header", 5, "\x1A"},
+      {"none, no end byte", 0, ""},
+      {"seven, stale bytes after the end byte", 7, "\x1A" "Stale Nam"},
+      {"seven, the end byte and filler to a block", 7, "\x1A" + std::string(120, '\x1A')},
+      {"seven, zeros after the records", 7, std::string(40, '\0')},
+      {"four, a killed run's records, then filler", 4, std::string(33, '\0')},
       {"recounted on request", 10, "\x1A half", true},
   };
   for (const Case& c : cases) {
     std::string bytes = seven.substr(0, seven.size() - 1) + c.tail;
     put32(bytes, 4, c.headerCount);
-    std::string path = write("f.dbf", bytes);
+    std::string repaired = bytes;
+    put32(repaired, 4, 7);
     tableFile.XbAutoFixRecCount = c.autoFix;
-    TDbfControlBlock cb;
-    ASSERT_EQ(open(cb, path), 0) << c.what << ": " << XbTakeErrorContext();
-    EXPECT_EQ(cb.RecCount, 7) << c.what;
-    GetDbfRecord(cb, 7);
-    EXPECT_EQ(std::string(cb.RawRecord.begin(), cb.RawRecord.end()), recs[6]) << c.what;
-    CloseDbf(cb);
-    EXPECT_EQ(engineState.XbErrorCode, 0) << c.what;
-    EXPECT_EQ(test::readFile(path), bytes) << c.what;  // nothing written without a change
+    for (const uint16_t mode : {XbModeReadOnlyDenyNone, XbModeReadOnlyDenyAll, XbModeReadWriteDenyAll, XbModeReadWriteDenyNone}) {
+      const bool writes = (mode & 0x0F) == 2;
+      SCOPED_TRACE(std::string(c.what) + (writes ? ", writable" : ", read only") + ((mode & 0xF0) == 0x40 ? ", shared" : ", exclusive"));
+      std::string path = write("f.dbf", bytes);
+      TDbfControlBlock cb;
+      ASSERT_EQ(open(cb, path, mode), 0) << XbTakeErrorContext();
+      EXPECT_EQ(cb.RecCount, 7);
+      GetDbfRecord(cb, 7);
+      EXPECT_EQ(std::string(cb.RawRecord.begin(), cb.RawRecord.end()), recs[6]);
+      GetDbfRecord(cb, 8);
+      EXPECT_EQ(engineState.XbErrorCode, 212);
+      engineState.XbErrorCode = 0;
+      XbTakeErrorContext();
+      // The count is written at the open: other programs read the same records from then on.
+      EXPECT_EQ(test::readFile(path), writes ? repaired : bytes);
+      CloseDbf(cb);
+      EXPECT_EQ(engineState.XbErrorCode, 0);
+      EXPECT_EQ(test::readFile(path), writes ? repaired : bytes);
+    }
   }
+  tableFile.XbAutoFixRecCount = false;
 }
 
 // ---- Binary record ----

@@ -883,8 +883,10 @@ TEST_F(WorkAreasTest, ShortTableOpensWithItsWholeRecords) {
     EXPECT_EQ(error().first, 212);
     CloseArea();
     ASSERT_EQ(engineState.XbErrorCode, 0);
-    // Reading leaves the file as it is.
-    EXPECT_EQ(test::readFile(dir / "short.dbf"), bytes);
+    // The open put the count right; the records and the half one stay as they were.
+    std::string counted = bytes;
+    put32(counted, 4, 4);
+    EXPECT_EQ(test::readFile(dir / "short.dbf"), counted);
 
     // The first write puts it right: the new record takes the place of the half one.
     USE("short" + words);
@@ -902,6 +904,43 @@ TEST_F(WorkAreasTest, ShortTableOpensWithItsWholeRecords) {
     EXPECT_EQ(after.substr(headerLen, 4 * recLen), bytes.substr(headerLen, 4 * recLen));
     EXPECT_EQ(after.substr(headerLen + 4 * recLen, 7), " new   ");
     EXPECT_EQ(after.back(), '\x1A');
+  }
+}
+
+// A dBase II table padded to 2048 bytes after its 9 records: the end byte and the filler after it
+// are no records, the walk ends on record 9, and a rewrite leaves the header's count at 9.
+TEST_F(WorkAreasTest, APaddedTableHasTheRecordsItsHeaderCounts) {
+  std::string s(521, '\0');
+  s[0] = 0x02;
+  put16(s, 1, 9);
+  put16(s, 6, 7);
+  std::memcpy(&s[8], "NAME", 4);
+  s[8 + 11] = 'C';
+  s[8 + 12] = 6;
+  s[8 + 16] = 0x0D;
+  for (int i = 1; i <= 9; ++i) s += " name" + std::to_string(i) + " ";
+  s += '\x1A';
+  s.resize(2048, ' ');
+  test::writeFile(dir / "padded.dbf", s);
+  for (const char* words : {"", " exclusive"}) {
+    SCOPED_TRACE(words);
+    USE(std::string("padded") + words);
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbTakeErrorContext();
+    EXPECT_EQ(RecCount(), 9);
+    int32_t last = 0;
+    for (GoTop(); !dEOF() && last < 20; SKIP(1)) last = RecNo();
+    EXPECT_EQ(last, 9);
+    GoBottom();
+    EXPECT_EQ(XbRTrim(SField(1)), "name9");
+    GO(1);
+    ASSERT_TRUE(RLock());
+    Replace();
+    EXPECT_EQ(engineState.XbErrorCode, 0);
+    CloseArea();
+    const std::string after = test::readFile(dir / "padded.dbf");
+    EXPECT_EQ(after.size(), 2048u);
+    EXPECT_EQ(static_cast<uint8_t>(after[1]), 9);
+    EXPECT_EQ(after.substr(521), s.substr(521));
   }
 }
 
