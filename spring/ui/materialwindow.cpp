@@ -180,9 +180,10 @@ void MaterialWindow::FormShow() {
   widthToleranceLabel->setText(dosToQString("W = " + LengthStr(width_) + " \xF1"));
   const int source = g.MaterialSource >= 0 && g.MaterialSource <= 2 ? g.MaterialSource : 0;
   materialSourceRadioGroup[source]->setChecked(true);
-  FillMaterialList();
+  // A table that could not be opened has been told once; its values are not looked for again.
+  const bool listed = FillMaterialList();
   if (source < 2) {
-    ShowMaterialValues();
+    if (listed) ShowMaterialValues();
   } else {
     ShowTypedMaterial();
   }
@@ -208,14 +209,16 @@ void MaterialWindow::EnableSource(int source) {
   materialTableButton->setEnabled(!typed);
 }
 
-void MaterialWindow::FillMaterialList() {
+bool MaterialWindow::FillMaterialList() {
   const bool all = materialSource() == 1;
   programState.ErrorFlag = false;
+  bool opened = false;
   TableStep([&] {
     if (!OpenMaterialTableIndexed()) {
       ShowErrorBox(kTableError);
       return;
     }
+    opened = true;
     MaterialTable& table = materialTable();
     materialComboBox->clear();
     for (bool more = table.first(); more && !table.eof(); more = table.skip()) {
@@ -236,6 +239,7 @@ void MaterialWindow::FillMaterialList() {
     widest = std::max(widest, list->fontMetrics().horizontalAdvance(materialComboBox->itemText(i)));
   list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width() + 16);
   materialComboBox->setToolTip(materialComboBox->currentText());
+  return opened;
 }
 
 void MaterialWindow::ShowMaterialValues() {
@@ -268,8 +272,7 @@ void MaterialWindow::ShowTypedMaterial() {
 void MaterialWindow::materialSourceRadioGroupClicked(int index) {
   materialSourceRadioGroup[index]->setChecked(true);
   if (index < 2) {
-    FillMaterialList();
-    ShowMaterialValues();
+    if (FillMaterialList()) ShowMaterialValues();
   }
   // "andere": the edits keep what they show, to be changed by the user.
   EnableSource(index);

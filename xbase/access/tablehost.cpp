@@ -45,10 +45,11 @@ class AreaScope {
   bool quiet_;
 };
 
+// The message box says "Fehler : " in its caption; the text is the engine's own.
 void ReportEngineError(uint16_t code) {
-  XbTakeErrorContext();
+  const std::string message = TakeEngineMessage(code);
   engineState.XbErrorCode = 0;
-  ReportError("Fehler : Database #" + IntStr(code));
+  ReportError(message);
   programState.ErrorFlag = true;
 }
 
@@ -602,6 +603,14 @@ void BrowseHost::SetIndexTo(const std::string& indexFile) {
     return;
   }
   indexed_ = true;
+}
+
+std::string TakeEngineMessage(uint16_t code) {
+  const std::string context = XbTakeErrorContext();
+  const std::string message = XbErrorText(code) + (XbAllTrim(context).empty() ? "" : "\r\n" + context);
+  // The engine's texts are Windows text and its names entered them converted from the DOS code
+  // page: the engine's own conversion gives every name back as it was.
+  return XbAnsiToOem(message);
 }
 
 void InitTableHost() {

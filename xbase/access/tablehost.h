@@ -7,7 +7,7 @@
 // which shows this state.
 //
 // Record numbers are physical (1-based) whatever order controls the walk. Engine failures never
-// stop the program here: they are shown as "Fehler : Database #<code>" and set ErrorFlag.
+// stop the program here: the engine's message (TakeEngineMessage) is shown and sets ErrorFlag.
 // May call: the engine (workAreas, recordlocks, tableCommands, ndxEngine, expressionParser, expressionevaluator,
 // engineState, engine) and foundation.
 
@@ -181,5 +181,9 @@ extern TableHost tableHost;
 
 // Closes the table and puts every setting back (start-up and reset for tests); the window stays.
 void InitTableHost();
+
+// The engine's message for error code as the user reads it (DOS text): its error text, a line
+// break and the pending context (taken), which names the file and the cause.
+std::string TakeEngineMessage(uint16_t code);
 
 }  // namespace qorva

@@ -57,16 +57,16 @@ QString Win(const std::string& win) { return QString::fromStdString(WinToUtf8(wi
 // Runs an engine step with immediate reporting off; an error is shown and ends only the step.
 bool QuietStep(const std::function<void()>& step) {
   uint16_t code = 0;
-  std::string context;
+  std::string message;
   const bool ran = XbGuarded([&] {
     XbQuietErrors quiet;
     engineState.XbErrorCode = 0;
     step();
     code = engineState.XbErrorCode;
-    context = XbTakeErrorContext();
+    message = TakeEngineMessage(code);  // takes the context in any case
     engineState.XbErrorCode = 0;
   });
-  if (ran && code != 0) ShowErrorBox(WinToDos(XbErrorText(code) + (context.empty() ? "" : "\r\n" + context)));
+  if (ran && code != 0) ShowErrorBox(message);
   return ran && code == 0;
 }
 
