@@ -446,6 +446,27 @@ TEST_F(TableAccessTest, AppendAddsACopyWithTheValuesSet) {
   EXPECT_TRUE(scriptedPrompter().asked().empty());
 }
 
+// The copy a caller appends has a memo of its own, the same text in its own block.
+TEST_F(TableAccessTest, AnAppendedCopyHasAMemoOfItsOwn) {
+  const fs::path path = dbfDir() / "notes.dbf";
+  writeFile(path, makeDbf(0x83, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, {" Zeta               1"}));
+  std::string memo(512, '\0');
+  memo[0] = 2;  // the next free block
+  memo += std::string("Notiz \x84\x1A", 8) + std::string(504, '\0');
+  writeFile(dbfDir() / "notes.dbt", memo);
+  DbfOpenTable("notes");
+  ASSERT_TRUE(tableHost.Table.Active());
+  DbfGoto(1);
+  EXPECT_TRUE(DbfAppendRec());
+  DbfCloseTable();
+  EXPECT_EQ(Stored(path.string(), 1), " Zeta               1");
+  EXPECT_EQ(Stored(path.string(), 2), " Zeta               2") << "the copy's memo is block 2";
+  const std::string after = readFile(dbfDir() / "notes.dbt");
+  EXPECT_EQ(after.substr(0, 512), memo.substr(0, 512).replace(0, 1, 1, '\3'));
+  EXPECT_EQ(after.substr(1024, 8), std::string("Notiz \x84\x1A", 8));
+  EXPECT_EQ(after.substr(512, 512), memo.substr(512)) << "the original's memo stays";
+}
+
 TEST_F(TableAccessTest, BrowseWithoutAWindowIsACancel) {
   writeTable("mat.dbf");
   DbfOpenTable("mat");

@@ -10,6 +10,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "platform/services.h"
+#include "xbase/datasetcommands.h"
 #include "xbase/workareas.h"
 #include "xbase/recordlocks.h"
 #include "xbase/tablecommands.h"
@@ -493,7 +494,12 @@ bool BrowseHost::AppendRecLocked() {
       engineState.XbErrorCode = 0;
       return false;
     }
-    Contained([] { AppendStored(); });
+    // The copy gets memos of its own: two records never share a memo block.
+    TMemoReferences kept;
+    Contained([&] {
+      if (CopyMemosOfRecord(kept)) AppendStored();
+    });
+    if (engineState.XbErrorCode != 0) RestoreMemoReferences(kept);
     if (engineOk()) added = qorva::RecNo();
     Unlock();
     engineState.XbErrorCode = 0;

@@ -9,7 +9,7 @@
 // Record numbers are physical (1-based) whatever order controls the walk. Engine failures never
 // stop the program here: the engine's message (TakeEngineMessage) is shown and sets ErrorFlag.
 // May call: the engine (workAreas, recordlocks, tableCommands, ndxEngine, expressionParser, expressionevaluator,
-// engineState, engine) and foundation.
+// engineState, engine), datasetcommands (the memo copies of an appended record) and foundation.
 
 #include <cstdint>
 #include <functional>
@@ -107,8 +107,8 @@ class BrowseHost {
   bool Editing() const { return editing_; }
   // Writes a pending edit to the file under a record lock.
   void Post();
-  // Appends the engine's copy of the current record (with the values set so far) under the append
-  // lock; the edited record itself stays as stored. On an empty table the values set so far make the
+  // Appends the engine's copy of the current record (with the values set so far and memos of its
+  // own) under the append lock; the edited record itself stays as stored. On an empty table the values set so far make the
   // first record. False when the lock is refused. The new record becomes current.
   bool AppendRecLocked();
 
