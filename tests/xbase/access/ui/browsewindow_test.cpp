@@ -650,6 +650,46 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
   std::string shipped_;
 };
 
+// The exports propose the folder where the user's files go (the data folder, else the start
+// folder), not the program's folder the shipped table lies in, which nobody may write; a file to
+// be read in is looked for beside the table.
+TEST_F(ShippedTableBrowseTest, ExportsProposeTheUsersFolder) {
+  const fs::path mine = dir_.path() / "Federn Gr\xC3\xB6\xC3\x9F" "e";
+  fs::create_directories(mine);
+  const std::string dataDir = (dir_.path() / "Federn Gr\x94\xE1" "e").string() + "/";  // the program's (DOS) name
+  const struct {
+    const char* what;
+    std::string dataDir;
+    std::string startDir;
+    std::string proposed;  // UTF-8
+  } cases[] = {
+      {"the data folder", dataDir, dir_.path().string(), mine.string()},
+      {"no data folder: the start folder", "", dataDir.substr(0, dataDir.size() - 1), mine.string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    programState.DataDir = c.dataDir;
+    programState.StartDir = c.startDir;
+    scriptedPrompter().clear();
+    EditBrowse([](BrowseWindow* w) {
+      for (int i = 0; i < 3; ++i) scriptedPrompter().push(Cancel{});
+      w->fileExportHtmlTriggered();
+      w->fileSaveAsDelimitedTriggered();
+      w->fileAppendDelimitedTriggered();
+      w->cancelButtonClicked();
+    });
+    std::vector<AskRecord> files;
+    for (const auto& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::SaveFile || a.kind == AskKind::OpenFile) files.push_back(a);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].kind, AskKind::SaveFile);
+    EXPECT_EQ(files[0].preset, c.proposed) << "Export HTML";
+    EXPECT_EQ(files[1].preset, c.proposed) << "Save As Delimited";
+    EXPECT_EQ(files[2].kind, AskKind::OpenFile);
+    EXPECT_EQ(files[2].preset, dir_.path().string() + "/") << "Append Delimited reads beside the table";
+  }
+}
+
 TEST_F(ShippedTableBrowseTest, TheFirstChangeOfAnyKindCopiesTheTableAndGoesOnInTheCopy) {
   const std::string other = (dir_.path() / "andere.dbf").string();
   test::writeFile(other, test::makeDbf(kFields, {" Neu         9.00T"}));
