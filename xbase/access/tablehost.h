@@ -108,8 +108,9 @@ class BrowseHost {
   // Writes a pending edit to the file under a record lock.
   void Post();
   // Appends the engine's copy of the current record (with the values set so far and memos of its
-  // own) under the append lock; the edited record itself stays as stored. On an empty table the values set so far make the
-  // first record. False when the lock is refused. The new record becomes current.
+  // own) under the append lock; the edited record itself stays as stored. On an empty table the
+  // values set so far make the first record. False when the lock is refused. The new record becomes
+  // current.
   bool AppendRecLocked();
 
   // Builds the order of the table by the key (a dBase expression such as NAME, UPPER(NAME) or
