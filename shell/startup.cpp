@@ -136,6 +136,9 @@ std::optional<int> ResultMode(const CommandLine& cmd, Spring& s) {
     ReportError("Datei " + result + " ist die Eingabedatei und wird nicht \x81" "berschrieben !");
     return ExitBadInput;
   }
+  // The spring's material comes from the material table: a table that cannot be read is told as
+  // what it is (the file and why), not as a material missing from it, and nothing is asked for.
+  if (FileCanOpen(ResolveFileCase(input)) && !MaterialCatalog().load()) return ExitBadInput;
   if (!ReadSpringFile(s, input)) return ExitBadInput;
   k.CurrentFileName = base;
   // The result is made in the work folder and put in place only when it is complete.

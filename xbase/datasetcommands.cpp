@@ -7,10 +7,58 @@
 
 namespace qorva {
 
+bool CopyMemosOfRecord(TMemoReferences& kept) {
+  kept.clear();
+  TDbfControlBlock* cb = CurrentBlock();
+  if (!cb || !cb->MemoBlock || !engineState.MemoHooks.CopyMemo) return true;
+  const uint8_t area = workAreas.CurrentArea;
+  try {
+    for (int32_t n = 1; n <= FieldCount(); ++n) {
+      if (FieldType(n) != 'M') continue;
+      const int32_t ref = GetFieldMemo(n);
+      if (ref == 0) continue;
+      kept.emplace_back(n, ref);
+      engineState.XbErrorCode = 0;
+      const int32_t copy = engineState.MemoHooks.CopyMemo(area, ref);
+      if (engineState.XbErrorCode != 0) {
+        RestoreMemoReferences(kept);
+        kept.clear();
+        return false;
+      }
+      SetFieldMemo(n, copy);
+    }
+  } catch (...) {
+    RestoreMemoReferences(kept);
+    throw;
+  }
+  return true;
+}
+
+void RestoreMemoReferences(const TMemoReferences& refs) {
+  const uint16_t code = engineState.XbErrorCode;
+  for (const auto& [n, ref] : refs) SetFieldMemo(n, ref);
+  engineState.XbErrorCode = code;
+}
+
 void TXbCommandDataSet::AppendRec() {
   CheckBrowseMode();
   s_SelectArea("AppendRec");
-  if (!s_AppendWithLock()) return;
+  TMemoReferences kept;
+  if (!CopyMemosOfRecord(kept)) return;
+  bool appended = false;
+  try {
+    appended = s_AppendWithLock();
+  } catch (...) {
+    s_SelectArea("AppendRec");
+    RestoreMemoReferences(kept);
+    throw;
+  }
+  if (!appended) {
+    // Nothing was appended: the record read keeps its own memos (the copies stay unused).
+    s_SelectArea("AppendRec");
+    RestoreMemoReferences(kept);
+    return;
+  }
   s_SetModified();
   ResyncFromEngine();
 }

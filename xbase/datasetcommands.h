@@ -6,14 +6,28 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xbase/areadataset.h"
 
 namespace qorva {
 
+// The memo references of a record buffer: field number and reference, memo fields only.
+using TMemoReferences = std::vector<std::pair<int32_t, int32_t>>;
+
+// Gives each memo of the current area's record buffer a copy of its own at the end of the memo
+// file, for a record about to be appended as a copy of the one read: two records never share a
+// memo block, so a program that rewrites one memo in place leaves the other as it was. Returns the
+// references the buffer held in kept, for RestoreMemoReferences when the record is not appended
+// after all. False when a memo could not be copied (the engine's error); the buffer is as it was.
+bool CopyMemosOfRecord(TMemoReferences& kept);
+// Puts references back into the current area's record buffer; the engine's error code stays.
+void RestoreMemoReferences(const TMemoReferences& refs);
+
 class TXbCommandDataSet : public TXbDataSet {
  public:
-  // Appends the engine's record buffer as a new record.
+  // Appends the engine's record buffer as a new record, with memos of its own (CopyMemosOfRecord).
   void AppendRec();
   // Appends every record of another table; the file must be lockable first, else
   // "Sperren fehlgeschlagen [Insert]" and nothing is appended. The cursor stays on its record.

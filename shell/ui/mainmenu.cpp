@@ -17,6 +17,7 @@
 #include "foundation/programstate.h"
 #include "foundation/ui/qttext.h"
 #include "foundation/ui/reportviewer.h"
+#include "xbase/access/ui/browsewindow.h"
 #include "foundation/desktopsettings.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/familymenutexts.h"
@@ -336,6 +337,15 @@ void ApplyMenuCaptions(MainWindow& form) {
   viewer.Edit = MenuCaptionUtf8(t.MenuTextEdit);
   viewer.SelectAll = MenuCaptionUtf8(t.MenuTextSelectAll);
   viewer.Copy = MenuCaptionUtf8(t.MenuTextCopy);
+  // So do the table browse window's.
+  BrowseMenuCaptions& browse = browseMenuCaptions();
+  browse.File = MenuCaptionUtf8(t.MenuTextFile);
+  browse.Print = MenuCaptionUtf8(t.MenuTextPrint);
+  browse.Exit = MenuCaptionUtf8(t.MenuTextExit);
+  browse.Edit = MenuCaptionUtf8(t.MenuTextEdit);
+  browse.View = MenuCaptionUtf8(t.MenuTextView);
+  browse.Help = MenuCaptionUtf8(t.MenuTextHelp);
+  browse.Database = MenuCaptionUtf8(t.MenuTextDatabase);
 
   UniqueMnemonics(m->mainMenuBar);
 }

@@ -180,8 +180,9 @@ void MaterialWindow::FormShow() {
   widthToleranceLabel->setText(dosToQString("W = " + LengthStr(width_) + " \xF1"));
   const int source = g.MaterialSource >= 0 && g.MaterialSource <= 2 ? g.MaterialSource : 0;
   materialSourceRadioGroup[source]->setChecked(true);
-  FillMaterialList();
-  if (source < 2) {
+  // A table that could not be opened has been told once; its values are not looked for again.
+  const bool listed = FillMaterialList();
+  if (source < 2 && listed) {
     // A spring that keeps the values its file was saved with, where the table holds its material
     // otherwise now, keeps them until the user chooses a row: OK alone changes no value.
     const MaterialRecord own = g.MaterialRec;
@@ -190,7 +191,7 @@ void MaterialWindow::FormShow() {
       g.MaterialRec = own;
       ShowRecordValues();
     }
-  } else {
+  } else if (source == 2) {
     ShowTypedMaterial();
   }
   EnableSource(source);
@@ -215,14 +216,16 @@ void MaterialWindow::EnableSource(int source) {
   materialTableButton->setEnabled(!typed);
 }
 
-void MaterialWindow::FillMaterialList() {
+bool MaterialWindow::FillMaterialList() {
   const bool all = materialSource() == 1;
   programState.ErrorFlag = false;
+  bool opened = false;
   TableStep([&] {
     if (!OpenMaterialTableIndexed()) {
       ShowErrorBox(kTableError);
       return;
     }
+    opened = true;
     MaterialTable& table = materialTable();
     materialComboBox->clear();
     for (bool more = table.first(); more && !table.eof(); more = table.skip()) {
@@ -243,6 +246,7 @@ void MaterialWindow::FillMaterialList() {
     widest = std::max(widest, list->fontMetrics().horizontalAdvance(materialComboBox->itemText(i)));
   list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width() + 16);
   materialComboBox->setToolTip(materialComboBox->currentText());
+  return opened;
 }
 
 void MaterialWindow::ShowMaterialValues() {
@@ -280,8 +284,7 @@ void MaterialWindow::ShowTypedMaterial() {
 void MaterialWindow::materialSourceRadioGroupClicked(int index) {
   materialSourceRadioGroup[index]->setChecked(true);
   if (index < 2) {
-    FillMaterialList();
-    ShowMaterialValues();
+    if (FillMaterialList()) ShowMaterialValues();
   }
   // "andere": the edits keep what they show, to be changed by the user.
   EnableSource(index);

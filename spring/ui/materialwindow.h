@@ -62,7 +62,8 @@ class MaterialWindow : public QDialog {
 
  private:
   int materialSource() const;
-  void FillMaterialList();
+  // False when the table could not be opened (told).
+  bool FillMaterialList();
   void ShowMaterialValues();
   void ShowRecordValues();  // the values of the spring's record at the window's t
   void ShowTypedMaterial();

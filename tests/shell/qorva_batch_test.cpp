@@ -290,6 +290,55 @@ TEST_F(BatchTest, AnUmlautNameInAnUmlautFolderGivesItsResultsUnderTheSameName) {
   EXPECT_TRUE(fs::exists(other / "feder.txt"));
 }
 
+// A material table the engine refuses is told as the engine says it, naming the file and the cause,
+// under one "Fehler : "; the run asks for no material, writes nothing and ends with exit code 1.
+TEST_F(BatchTest, AMaterialTableThatCannotBeReadIsToldAsItIsAndEndsTheRun) {
+  auto u8 = [](std::u8string_view s) { return std::string(s.begin(), s.end()); };
+  // The user's copy of the table, in a folder with an umlaut, stands in for the shipped one.
+  const fs::path data = dir_ / fs::path(u8(u8"Daten Größe"));
+  fs::create_directories(data / "qorva");
+  const fs::path table = data / "qorva" / "yeb9wst.dbf";
+  const std::string named = u8(u8"Daten Größe/qorva/yeb9wst.dbf");
+  const std::string good = readFile(kData / "yeb9wst.dbf");
+  auto with = [&good](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* args;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"missing memo file", with(0, '\x83'), "test.qva /I /NOGUI",
+       {"Fehler Nr. 2 (Datei nicht gefunden)", u8(u8"Memo-Datei [USE("), named}},
+      {"unknown version", with(0, '\x07'), "test.qva /I /NOGUI",
+       {"Fehler Nr. 210 (Keine dBASE-Datei)", named + " ist keine dBASE-Datenbank."}},
+      {"unknown field type", with(32 + 11, 'X'), "test.qva /CAD1:1",
+       {u8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)"), named}},
+      {"damaged header", with(9, '\xFF'), "test.qva /I /NOGUI",
+       {"yeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"}},
+      {"table cut short", good.substr(0, 20), "test.qva /CAD1:1",
+       {named + " ist keine dBASE-Datenbank. (Prolog ist kleiner als 32 Bytes)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(table, c.bytes);
+    const ProgramRun r = run(c.args, "XDG_DATA_HOME='" + data.string() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("Fehler : Fehler Nr. ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("Fehler : ", 1), std::string::npos) << "one message, one prefix: " << r.err;
+    for (const std::string& part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Werkstoff"), std::string::npos) << "no material is missing: " << r.err;
+    EXPECT_EQ(r.err.find("Database #"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "test.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "test.dxf"));
+    EXPECT_EQ(readFile(table), c.bytes) << "the table stays as it is";
+  }
+}
+
 TEST_F(BatchTest, GoodmanAsIgesAndForceTravelAsTxt) {
   const ProgramRun iges = run("test.qva /cad2:4");
   EXPECT_EQ(iges.exitCode, 0) << iges.err;

@@ -375,5 +375,56 @@ TEST_F(FileDatasetTest, AnEmptyWriteStreamOnARecordWithoutMemoLeavesItEmpty) {
   EXPECT_EQ(r->Read(buf, sizeof buf), 0);
 }
 
+// A record appended as a copy of another gets a memo of its own: a program that rewrites the
+// original's memo in place (as dBase does with a memo that still fits its blocks) leaves the copy's
+// as it was. A record without a memo stays without one.
+TEST_F(FileDatasetTest, AnAppendedCopyOfARecordHasAMemoOfItsOwn) {
+  for (const MemoKind* kind : {&kDbt3, &kDbt4, &kFpt}) {
+    SCOPED_TRACE(kind->name);
+    const std::string table = CreateMemoTable(dir_.path() / (std::string("copy") + kind->name + ".dbf"), *kind);
+    Use(table);
+    AppendWithMemo("eins", "Erste Notiz");
+    AppendRow({std::string("zwei"), int64_t{0}});
+    CloseArea();
+    {
+      TXbDbf ds;
+      ds.SetDbfFileName(table);
+      ds.Open();
+      for (int32_t n : {1, 2}) {
+        ds.Go(n);
+        ASSERT_TRUE(ds.ALock());
+        ds.AppendRec();
+        ds.UnLock();
+      }
+      EXPECT_EQ(ds.RecordCount(), 4);
+      ds.Close();
+    }
+    Use(table);
+    GO(1);
+    const int32_t original = GetFieldMemo(2);
+    GO(3);
+    const int32_t copy = GetFieldMemo(2);
+    EXPECT_NE(copy, 0);
+    EXPECT_NE(copy, original) << "the copy shares no memo block";
+    EXPECT_EQ(MemoOf(), "Erste Notiz");
+    GO(4);
+    EXPECT_EQ(GetFieldMemo(2), 0) << "no memo, no copy";
+    CloseArea();
+    // The original's memo rewritten in place, as another program does.
+    std::string memo = FileBytes(MemoPath(table, *kind));
+    const size_t at = memo.find("Erste Notiz", static_cast<size_t>(std::abs(original)) * kind->blockSize);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, static_cast<size_t>(std::abs(copy)) * kind->blockSize) << "the copy lies after the original";
+    memo.replace(at, 11, "ERSTE NOTIZ");
+    test::writeFile(MemoPath(table, *kind), memo);
+    Use(table);
+    GO(1);
+    EXPECT_EQ(MemoOf(), "ERSTE NOTIZ");
+    GO(3);
+    EXPECT_EQ(MemoOf(), "Erste Notiz");
+    CloseArea();
+  }
+}
+
 }  // namespace
 }  // namespace qorva::xbtest

@@ -161,6 +161,60 @@ TEST_F(TableAccessTest, MissingTableOrEarlierErrorOpensNothing) {
   EXPECT_FALSE(tableHost.Table.Active());
 }
 
+// A table the engine refuses is told once with the engine's own message, which names the file and
+// the cause; the box's caption says "Fehler : " and nothing else does. Names with umlauts read as
+// they are called.
+TEST_F(TableAccessTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
+  const fs::path folder = dir_ / test::U8(u8"Tabellen Größe");
+  fs::create_directories(folder);
+  programState.DbfDir = (dir_ / "Tabellen Gr\x94\xE1" "e").string();  // the program's (DOS) name
+  const fs::path file = folder / test::U8(u8"Maße.dbf");
+  const std::string named = test::U8(u8"Tabellen Größe/Maße.dbf");
+  const std::string good = makeDbf(kFields, kRecords);
+  auto with = [&good](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no table at all
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"missing memo file", makeDbf(0x83, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, {" Zeta               1"}),
+       {test::U8(u8"Fehler Nr. 2 (Datei nicht gefunden)\r\nProblem beim Öffnen der Memo-Datei [USE("), named}},
+      {"unknown version", with(0, '\x07'),
+       {"Fehler Nr. 210 (Keine dBASE-Datei)\r\n", named + test::U8(u8" ist keine dBASE-Datenbank.(Versions-Byte ungültig)")}},
+      {"unknown field type", with(32 + 11, 'X'),
+       {test::U8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\n"), named}},
+      {"damaged header: too many fields", with(9, '\xFF'),
+       {test::U8(u8"Maße.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)")}},
+      {"damaged header: no record length", with(10, '\0'),
+       {named + test::U8(u8" ist keine dBASE-Datenbank. (Datensatzlänge ist Null)")}},
+      {"table cut short", good.substr(0, 20),
+       {named + " ist keine dBASE-Datenbank. (Prolog ist kleiner als 32 Bytes)"}},
+      {"table missing", "", {named + " nicht gefunden"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    if (!c.bytes.empty()) writeFile(file, c.bytes);
+    scriptedPrompter().clear();
+    programState.ErrorFlag = false;
+    DbfOpenTable("Ma\xE1" "e");
+    EXPECT_TRUE(programState.ErrorFlag);
+    EXPECT_FALSE(tableHost.Table.Active());
+    const auto& told = scriptedPrompter().asked();
+    ASSERT_EQ(told.size(), 1u) << "told once";
+    EXPECT_EQ(told[0].caption, "Fehler : ");
+    const std::string& text = told[0].text;
+    EXPECT_EQ(text.rfind("Fehler : ", 0), std::string::npos) << "the caption says it: " << text;
+    EXPECT_EQ(text.find("Database #"), std::string::npos) << text;
+    for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << text;
+  }
+}
+
 TEST_F(TableAccessTest, GotoLandsInsideTheTable) {
   writeTable("mat.dbf");
   DbfOpenTable("mat");
@@ -325,7 +379,8 @@ TEST_F(TableAccessTest, ARecordThatCannotBeWrittenAtCloseIsReported) {
   ::close(full);
   DbfCloseTable();
   EXPECT_TRUE(programState.ErrorFlag);
-  EXPECT_EQ(LastShown(), "Fehler : Database #101");
+  EXPECT_EQ(LastShown().rfind("Fehler Nr. 101 (Disketten-/Festplatten-Schreibfehler)\r\n", 0), 0u) << LastShown();
+  EXPECT_NE(LastShown().find("mat.dbf"), std::string::npos) << "the file is named: " << LastShown();
 }
 
 TEST_F(TableAccessTest, AnOrderThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
@@ -348,7 +403,8 @@ TEST_F(TableAccessTest, AnOrderThatCannotBeWrittenIsReportedAndTheProgramGoesOn)
   ::close(full);
   EXPECT_NO_THROW(DbfSkip(1));
   EXPECT_TRUE(programState.ErrorFlag);
-  EXPECT_EQ(LastShown().rfind("Fehler : Database #", 0), 0u) << LastShown();
+  EXPECT_EQ(LastShown().rfind("Fehler Nr. ", 0), 0u) << LastShown();
+  EXPECT_NE(LastShown().find("\r\n"), std::string::npos) << "with the engine's context: " << LastShown();
   EXPECT_NO_THROW(DbfCloseTable());
   EXPECT_FALSE(tableHost.Table.Active());
 }
@@ -388,6 +444,27 @@ TEST_F(TableAccessTest, AppendAddsACopyWithTheValuesSet) {
   ::close(fd);
   EXPECT_EQ(DbfRecCount(), 5);
   EXPECT_TRUE(scriptedPrompter().asked().empty());
+}
+
+// The copy a caller appends has a memo of its own, the same text in its own block.
+TEST_F(TableAccessTest, AnAppendedCopyHasAMemoOfItsOwn) {
+  const fs::path path = dbfDir() / "notes.dbf";
+  writeFile(path, makeDbf(0x83, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, {" Zeta               1"}));
+  std::string memo(512, '\0');
+  memo[0] = 2;  // the next free block
+  memo += std::string("Notiz \x84\x1A", 8) + std::string(504, '\0');
+  writeFile(dbfDir() / "notes.dbt", memo);
+  DbfOpenTable("notes");
+  ASSERT_TRUE(tableHost.Table.Active());
+  DbfGoto(1);
+  EXPECT_TRUE(DbfAppendRec());
+  DbfCloseTable();
+  EXPECT_EQ(Stored(path.string(), 1), " Zeta               1");
+  EXPECT_EQ(Stored(path.string(), 2), " Zeta               2") << "the copy's memo is block 2";
+  const std::string after = readFile(dbfDir() / "notes.dbt");
+  EXPECT_EQ(after.substr(0, 512), memo.substr(0, 512).replace(0, 1, 1, '\3'));
+  EXPECT_EQ(after.substr(1024, 8), std::string("Notiz \x84\x1A", 8));
+  EXPECT_EQ(after.substr(512, 512), memo.substr(512)) << "the original's memo stays";
 }
 
 TEST_F(TableAccessTest, BrowseWithoutAWindowIsACancel) {

@@ -41,11 +41,14 @@ template <class F>
 auto Guarded(F&& command) -> decltype(command()) {
   try {
     return command();
-  } catch (EXbaseError&) {
+  } catch (EXbaseError& e) {
     const uint16_t code = engineState.XbErrorCode != 0 ? engineState.XbErrorCode : 254;
+    // The raised message is the engine's text with its context; without one the pending context tells.
+    const std::string raised = e.what();
+    const std::string message = raised.empty() ? TakeEngineMessage(code) : XbAnsiToOem(raised);
     XbTakeErrorContext();
     engineState.XbErrorCode = 0;
-    ReportError("Fehler : Database #" + IntStr(code));
+    ReportError(message);
     programState.ErrorFlag = true;
     if constexpr (!std::is_void_v<decltype(command())>) return {};
   }

@@ -10,6 +10,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "platform/services.h"
+#include "xbase/datasetcommands.h"
 #include "xbase/workareas.h"
 #include "xbase/recordlocks.h"
 #include "xbase/tablecommands.h"
@@ -45,10 +46,11 @@ class AreaScope {
   bool quiet_;
 };
 
+// The message box says "Fehler : " in its caption; the text is the engine's own.
 void ReportEngineError(uint16_t code) {
-  XbTakeErrorContext();
+  const std::string message = TakeEngineMessage(code);
   engineState.XbErrorCode = 0;
-  ReportError("Fehler : Database #" + IntStr(code));
+  ReportError(message);
   programState.ErrorFlag = true;
 }
 
@@ -492,7 +494,12 @@ bool BrowseHost::AppendRecLocked() {
       engineState.XbErrorCode = 0;
       return false;
     }
-    Contained([] { AppendStored(); });
+    // The copy gets memos of its own: two records never share a memo block.
+    TMemoReferences kept;
+    Contained([&] {
+      if (CopyMemosOfRecord(kept)) AppendStored();
+    });
+    if (engineState.XbErrorCode != 0) RestoreMemoReferences(kept);
     if (engineOk()) added = qorva::RecNo();
     Unlock();
     engineState.XbErrorCode = 0;
@@ -602,6 +609,14 @@ void BrowseHost::SetIndexTo(const std::string& indexFile) {
     return;
   }
   indexed_ = true;
+}
+
+std::string TakeEngineMessage(uint16_t code) {
+  const std::string context = XbTakeErrorContext();
+  const std::string message = XbErrorText(code) + (XbAllTrim(context).empty() ? "" : "\r\n" + context);
+  // The engine's texts are Windows text and its names entered them converted from the DOS code
+  // page: the engine's own conversion gives every name back as it was.
+  return XbAnsiToOem(message);
 }
 
 void InitTableHost() {

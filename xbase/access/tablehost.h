@@ -7,9 +7,9 @@
 // which shows this state.
 //
 // Record numbers are physical (1-based) whatever order controls the walk. Engine failures never
-// stop the program here: they are shown as "Fehler : Database #<code>" and set ErrorFlag.
+// stop the program here: the engine's message (TakeEngineMessage) is shown and sets ErrorFlag.
 // May call: the engine (workAreas, recordlocks, tableCommands, ndxEngine, expressionParser, expressionevaluator,
-// engineState, engine) and foundation.
+// engineState, engine), datasetcommands (the memo copies of an appended record) and foundation.
 
 #include <cstdint>
 #include <functional>
@@ -107,9 +107,10 @@ class BrowseHost {
   bool Editing() const { return editing_; }
   // Writes a pending edit to the file under a record lock.
   void Post();
-  // Appends the engine's copy of the current record (with the values set so far) under the append
-  // lock; the edited record itself stays as stored. On an empty table the values set so far make the
-  // first record. False when the lock is refused. The new record becomes current.
+  // Appends the engine's copy of the current record (with the values set so far and memos of its
+  // own) under the append lock; the edited record itself stays as stored. On an empty table the
+  // values set so far make the first record. False when the lock is refused. The new record becomes
+  // current.
   bool AppendRecLocked();
 
   // Builds the order of the table by the key (a dBase expression such as NAME, UPPER(NAME) or
@@ -181,5 +182,9 @@ extern TableHost tableHost;
 
 // Closes the table and puts every setting back (start-up and reset for tests); the window stays.
 void InitTableHost();
+
+// The engine's message for error code as the user reads it (DOS text): its error text, a line
+// break and the pending context (taken), which names the file and the cause.
+std::string TakeEngineMessage(uint16_t code);
 
 }  // namespace qorva

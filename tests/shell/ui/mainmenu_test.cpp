@@ -22,6 +22,11 @@
 #include "foundation/desktopsettings.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/familymenutexts.h"
+#include "shell/menutexts.h"
+#include "tests/support/testsupport.h"
+#include "tests/xbase/dbfimage_test.h"
+#include "xbase/access/tablehost.h"
+#include "xbase/access/ui/browsewindow.h"
 
 namespace qorva {
 namespace {
@@ -355,6 +360,60 @@ TEST_F(MainMenu, TheTextViewerSpeaksTheMenuLanguage) {
       EXPECT_EQ(viewer.fileMenu->title().toStdString(), "&File");
     }
   }
+}
+
+// The table browse window's menus speak the main menu's language as it is when the window is
+// shown, its Print item with the main menu's "...".
+TEST_F(MainMenu, TheBrowseWindowSpeaksTheMenuLanguage) {
+  test::ScratchDir dir;
+  const std::string table = (dir.path() / "t.dbf").string();
+  test::writeFile(table, test::makeDbf({{"NAME", 'C', 10, 0}}, {" Zeta      "}));
+  tableHost.Table.OpenFile(table);
+  ASSERT_TRUE(tableHost.Table.Active());
+  auto shown = [](BrowseWindow& w) {
+    return std::vector<QString>{w.fileMenu->title(),       w.filePrintAction->text(),    w.fileExitAction->text(),
+                                w.editMenu->title(),       w.viewMenu->title(),          w.helpMenu->title(),
+                                w.helpDatabaseAction->text(), w.helpFileNameAction->text()};
+  };
+  auto texts = [](std::initializer_list<const char*> utf8) {
+    std::vector<QString> v;
+    for (const char* t : utf8) v.push_back(QString::fromUtf8(t));
+    return v;
+  };
+  auto current = [] {
+    const MenuTexts& t = menuTexts;
+    std::vector<QString> v;
+    for (const MenuCaption* c : {&t.MenuTextFile, &t.MenuTextPrint, &t.MenuTextExit, &t.MenuTextEdit, &t.MenuTextView,
+                                 &t.MenuTextHelp, &t.MenuTextDatabase, &t.MenuTextFile})
+      v.push_back(QString::fromStdString(MenuCaptionUtf8(*c)));
+    return v;
+  };
+  const std::vector<QString> english =
+      texts({"&File", "&Print...", "E&xit", "&Edit", "&View", "&Help", "&Database", "&File"});
+  const std::vector<QString> german =
+      texts({"&Datei", "&Drucken...", "&Beenden", "&Bearbeiten", "&Ansicht", "&Hilfe", "Datenban&k", "&Datei"});
+  {
+    BrowseWindow w(form.get());
+    EXPECT_EQ(shown(w), german) << "the start's language";
+    SetLanguage(*form, LangEnglish);
+    ASSERT_TRUE(w.Prepare("", 0));
+    EXPECT_EQ(shown(w), english) << "a window made before the change speaks the new language once shown";
+  }
+  tableHost.Table.Resume();
+  for (int32_t lang : {LangEnglish, LangFrench, LangKorean, LangGerman}) {
+    SetLanguage(*form, lang);
+    BrowseWindow w(form.get());
+    EXPECT_EQ(shown(w), current()) << lang;
+    EXPECT_FALSE(w.fileMenu->title().contains(QChar(0xFFFD))) << lang;
+    if (lang == LangGerman) {
+      EXPECT_EQ(shown(w), german);
+    } else if (lang == LangEnglish) {
+      EXPECT_EQ(shown(w), english);
+    } else if (lang == LangFrench) {
+      EXPECT_EQ(w.fileMenu->title(), QString::fromUtf8("&Fichier"));
+    }
+  }
+  InitTableHost();
 }
 
 // Qt's own buttons and dialogs speak the menu's language, not the desktop's; where Qt has no texts

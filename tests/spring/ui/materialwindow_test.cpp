@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <filesystem>
 #include <functional>
 
 #include "foundation/errorlist.h"
@@ -22,6 +23,7 @@ namespace {
 
 using test::RoundSteel;
 using test::Row;
+namespace fs = std::filesystem;
 
 class MaterialWindowTest : public test::SpringTest {
  protected:
@@ -287,6 +289,64 @@ TEST_F(MaterialWindowTest, AStandardToleranceFillsAndLocksTheFields) {
   EXPECT_FALSE(w.thicknessToleranceEdit->text().isEmpty());
   w.okButtonClicked();
   EXPECT_EQ(spring.family.ToleranceStandard, 1);
+}
+
+// A material table the engine refuses is told with the engine's message, naming the file and the
+// cause, once each time the window looks for the table (followed by the window's own note), never as
+// a bare number.
+TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
+  test::ScratchDir dir;
+  const fs::path folder = dir.path() / test::U8(u8"Tabellen Größe");
+  fs::create_directories(folder);
+  installMaterialTable(nullptr);  // the program's own dBase table
+  programState.DbfDir = (dir.path() / "Tabellen Gr\x94\xE1" "e").string();  // the program's (DOS) name
+  programState.TempDir = dir.path().string();
+  const fs::path table = folder / "yeb9wst.dbf";
+  const std::string named = test::U8(u8"Tabellen Größe/yeb9wst.dbf");
+  const std::string good = test::readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf");
+  auto with = [&good](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no table
+    std::string says;
+  };
+  const Case cases[] = {
+      {"missing memo file", with(0, '\x83'), test::U8(u8"Fehler Nr. 2 (Datei nicht gefunden)\r\nProblem beim Öffnen der Memo-Datei")},
+      {"unknown version", with(0, '\x07'), named + test::U8(u8" ist keine dBASE-Datenbank.(Versions-Byte ungültig)")},
+      {"unknown field type", with(32 + 11, 'X'), test::U8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\nFehler beim Lesen von ")},
+      {"damaged header", with(9, '\xFF'), "yeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"},
+      {"table missing", "", named + " nicht gefunden"},
+  };
+  // Each way the window looks for the table: shown, the source switched, the table browsed.
+  const std::vector<std::pair<const char*, std::function<void(MaterialWindow&)>>> looks{
+      {"shown", [](MaterialWindow& w) { w.FormShow(); }},
+      {"all materials", [](MaterialWindow& w) { w.materialSourceRadioGroupClicked(1); }},
+      {"the table", [](MaterialWindow& w) { w.materialTableButtonClicked(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(table);
+    if (!c.bytes.empty()) test::writeFile(table, c.bytes);
+    MaterialWindow w(spring, 0.2L, 10);
+    for (const auto& [how, look] : looks) {
+      SCOPED_TRACE(how);
+      test::scriptedPrompter().clear();
+      look(w);
+      std::vector<std::string> told;
+      for (const auto& a : test::scriptedPrompter().asked()) told.push_back(a.caption + a.text);
+      ASSERT_EQ(told.size(), 2u) << "the refusal once, then the window's note";
+      EXPECT_EQ(told[0].rfind("Fehler : ", 0), 0u) << told[0];
+      EXPECT_EQ(told[0].find("Fehler : ", 1), std::string::npos) << "one prefix: " << told[0];
+      EXPECT_EQ(told[0].find("Database #"), std::string::npos) << told[0];
+      EXPECT_NE(told[0].find(c.says), std::string::npos) << told[0];
+      EXPECT_EQ(told[1], "Fehler : yeb9wst.dbf error");
+    }
+    w.cancelButtonClicked();
+  }
 }
 
 }  // namespace

@@ -57,16 +57,16 @@ QString Win(const std::string& win) { return QString::fromStdString(WinToUtf8(wi
 // Runs an engine step with immediate reporting off; an error is shown and ends only the step.
 bool QuietStep(const std::function<void()>& step) {
   uint16_t code = 0;
-  std::string context;
+  std::string message;
   const bool ran = XbGuarded([&] {
     XbQuietErrors quiet;
     engineState.XbErrorCode = 0;
     step();
     code = engineState.XbErrorCode;
-    context = XbTakeErrorContext();
+    message = TakeEngineMessage(code);  // takes the context in any case
     engineState.XbErrorCode = 0;
   });
-  if (ran && code != 0) ShowErrorBox(WinToDos(XbErrorText(code) + (context.empty() ? "" : "\r\n" + context)));
+  if (ran && code != 0) ShowErrorBox(message);
   return ran && code == 0;
 }
 
@@ -82,6 +82,11 @@ bool MayWrite(const std::string& file) {
 }
 
 }  // namespace
+
+BrowseMenuCaptions& browseMenuCaptions() {
+  static BrowseMenuCaptions captions;
+  return captions;
+}
 
 std::string& BrowseSearchTerm() {
   static std::string term;
@@ -162,7 +167,7 @@ void BrowseWindow::buildMenu() {
     field->setObjectName(name);
     connect(field, &QAction::triggered, this, [act = std::move(act)] { XbGuarded(act); });
   };
-  fileMenu = mainMenuBar->addMenu("&Datei");
+  fileMenu = mainMenuBar->addMenu("");
   fileMenu->setObjectName("fileMenu");
   item(fileMenu, fileExportHtmlAction, "fileExportHtmlAction", "Export HTML", [this] { fileExportHtmlTriggered(); });
   item(fileMenu, fileSaveAsDelimitedAction, "fileSaveAsDelimitedAction", "Save As Delimited",
@@ -172,38 +177,53 @@ void BrowseWindow::buildMenu() {
   item(fileMenu, fileAppendDelimitedAction, "fileAppendDelimitedAction", "Append Delimited",
        [this] { fileAppendDelimitedTriggered(); });
   fileAppendSeparator = fileMenu->addSeparator();
-  item(fileMenu, filePrintAction, "filePrintAction", "&Drucken", [this] { filePrintTriggered(); });
+  item(fileMenu, filePrintAction, "filePrintAction", "", [this] { filePrintTriggered(); });
   fileMenu->addSeparator();
-  item(fileMenu, fileExitAction, "fileExitAction", "&Beenden", [this] { okButtonClicked(); });
+  item(fileMenu, fileExitAction, "fileExitAction", "", [this] { okButtonClicked(); });
 
-  editMenu = mainMenuBar->addMenu("&Bearbeiten");
+  editMenu = mainMenuBar->addMenu("");
   editMenu->setObjectName("editMenu");
   item(editMenu, editAppendRecordAction, "editAppendRecordAction", "Append", [this] { editAppendRecordTriggered(); });
   item(editMenu, editPackAction, "editPackAction", "Pack", [this] { editPackTriggered(); });
   editPackAction->setToolTip(dosToQString("Markierte Datens\x84tze l\x94schen"));
 
-  QMenu* view = mainMenuBar->addMenu("&Ansicht");
-  item(view, viewSearchAction, "viewSearchAction", "&Suchen", [this] { searchButtonClicked(); });
-  item(view, viewSearchNextAction, "viewSearchNextAction", "&Weitersuchen", [this] { searchNextButtonClicked(); });
+  viewMenu = mainMenuBar->addMenu("");
+  viewMenu->setObjectName("viewMenu");
+  item(viewMenu, viewSearchAction, "viewSearchAction", "&Suchen", [this] { searchButtonClicked(); });
+  item(viewMenu, viewSearchNextAction, "viewSearchNextAction", "&Weitersuchen", [this] { searchNextButtonClicked(); });
 
-  QMenu* help = mainMenuBar->addMenu("&Hilfe");
-  item(help, helpTableAction, "helpTableAction", "", [] {
+  helpMenu = mainMenuBar->addMenu("");
+  helpMenu->setObjectName("helpMenu");
+  item(helpMenu, helpTableAction, "helpTableAction", "", [] {
     ShowHelpText(0, "", 1);
     programState.ErrorFlag = false;
   });
-  item(help, helpDatabaseAction, "helpDatabaseAction", "&Datenbank", [] {
+  item(helpMenu, helpDatabaseAction, "helpDatabaseAction", "", [] {
     ShowHelpText(kDatabaseTopic, "", 1);
     programState.ErrorFlag = false;
   });
-  item(help, helpPictureAction, "helpPictureAction", "Hilfe&bild", [this] {
+  item(helpMenu, helpPictureAction, "helpPictureAction", "Hilfe&bild", [this] {
     ShowHelpText(0, "", 2);
     programState.ErrorFlag = false;
     raise();
     activateWindow();
   });
-  item(help, helpFileNameAction, "helpFileNameAction", "&Datei", [this] {
+  item(helpMenu, helpFileNameAction, "helpFileNameAction", "", [this] {
     prompter().message("", fileNameLabel->text().toStdString());
   });
+  applyMenuCaptions();
+}
+
+void BrowseWindow::applyMenuCaptions() {
+  const BrowseMenuCaptions& c = browseMenuCaptions();
+  fileMenu->setTitle(QString::fromStdString(c.File));
+  filePrintAction->setText(QString::fromStdString(c.Print));
+  fileExitAction->setText(QString::fromStdString(c.Exit));
+  editMenu->setTitle(QString::fromStdString(c.Edit));
+  viewMenu->setTitle(QString::fromStdString(c.View));
+  helpMenu->setTitle(QString::fromStdString(c.Help));
+  helpDatabaseAction->setText(QString::fromStdString(c.Database));
+  helpFileNameAction->setText(QString::fromStdString(c.File));
 }
 
 bool BrowseWindow::Prepare(const std::string& option, uint16_t mode) {
@@ -212,6 +232,8 @@ bool BrowseWindow::Prepare(const std::string& option, uint16_t mode) {
     ShowErrorBox("Keine Tabelle ge\x94" "ffnet");
     return false;
   }
+  // The menus speak the language the main menu speaks now.
+  applyMenuCaptions();
   editMode_ = mode != 1 && mode != 4 && mode != 5;
   pickAndClose_ = option == "CLOSE";
   // A pick-and-close browse starts in the column chosen at the last OK.
@@ -477,7 +499,11 @@ bool BrowseWindow::askFile(bool save, const std::string& title, const std::strin
                     std::string& file) {
   FileDialogRequest r;
   r.title = title;
-  r.startDir = SysName(FileDir(xbdbf.DbfFileName()));
+  // What is written goes where the user's files go (the data folder, else the start folder), never
+  // beside the table: the program's own tables lie in a folder nobody may write. What is read may
+  // lie beside the table.
+  const std::string& userDir = programState.DataDir.empty() ? programState.StartDir : programState.DataDir;
+  r.startDir = SysName(save ? RemoveTrailingSlash(userDir) : FileDir(xbdbf.DbfFileName()));
   r.fileName = SysName(preset);
   r.filter = SysName(filter);
   const auto answer = save ? prompter().saveFile(r) : prompter().openFile(r);

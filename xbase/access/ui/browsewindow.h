@@ -30,6 +30,20 @@ class DataGrid;
 class DataGridModel;
 class DataNavigator;
 
+// The captions of the window's menus that the main menu shares, in the main menu's language: the
+// shell sets them whenever it puts captions on the main menu, and each window takes them when it
+// is shown. UTF-8, as shown (the Chinese and Korean menus have no DOS form).
+struct BrowseMenuCaptions {
+  std::string File = "&Datei";
+  std::string Print = "&Drucken...";
+  std::string Exit = "&Beenden";
+  std::string Edit = "&Bearbeiten";
+  std::string View = "&Ansicht";
+  std::string Help = "&Hilfe";
+  std::string Database = "Datenban&k";
+};
+BrowseMenuCaptions& browseMenuCaptions();
+
 class BrowseWindow : public QDialog {
  public:
   explicit BrowseWindow(QWidget* parent = nullptr);
@@ -74,6 +88,8 @@ class BrowseWindow : public QDialog {
   QMenuBar* mainMenuBar = nullptr;
   QMenu* fileMenu = nullptr;
   QMenu* editMenu = nullptr;
+  QMenu* viewMenu = nullptr;
+  QMenu* helpMenu = nullptr;
   QAction* fileExportHtmlAction = nullptr;
   QAction* fileSaveAsDelimitedAction = nullptr;
   QAction* fileAppendTableAction = nullptr;
@@ -101,6 +117,8 @@ class BrowseWindow : public QDialog {
 
  private:
   void buildMenu();
+  // The shared captions in the menu language in use (browseMenuCaptions).
+  void applyMenuCaptions();
   // The caption of the edit mode and the file named under Help, for the table file shown.
   void showFileName(const std::string& file);
   // Before the first change of a table shown for reading that the access layer lets change in a

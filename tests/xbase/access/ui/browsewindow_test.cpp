@@ -394,6 +394,43 @@ TEST_F(BrowseWindowTest, EditsDeletesPacksAndAppendsReachTheTable) {
   EXPECT_EQ(host().RecordCount(), 3) << "the layer reads the changed table";
 }
 
+// Edit > Append copies a record with its memo into a block of its own; other dBase readers find
+// the same text in both records.
+TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
+  const fs::path table = dir_.path() / "notizen.dbf";
+  test::writeFile(table, test::makeDbf(0x83, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}},
+                                       {" Feder              1", " Band                "}));
+  std::string memo(512, '\0');
+  memo[0] = 2;
+  memo += std::string("Erste Notiz \x84\x94\x81\x1A", 16) + std::string(496, '\0');
+  test::writeFile(dir_.path() / "notizen.dbt", memo);
+  host().OpenFile(table.string());
+  ASSERT_TRUE(host().Active());
+  Browse("", 0, [](BrowseWindow* w) {
+    Row(w, 0);
+    w->editAppendRecordTriggered();
+    EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 3);
+    w->okButton->click();
+  });
+  host().CloseFile();
+  const std::string bytes = readFile(table.string());
+  const size_t header = 32 + 2 * 32 + 1;
+  EXPECT_EQ(bytes.substr(header + 2 * 21, 21), " Feder              2") << "the copy's memo is a block of its own";
+  EXPECT_EQ(bytes.substr(header, 21), " Feder              1");
+  // Python's dbfread and Perl's XBase read the copy's memo as the original's.
+  const auto py = test::runCommand(std::string(QORVA_PYTHON) +
+                                   " -c \"import sys; from dbfread import DBF\n"
+                                   "for r in DBF(sys.argv[1], encoding='cp437'): print(r['NAME'], r['NOTE'])\" '" +
+                                   table.string() + "'");
+  ASSERT_EQ(py.exitCode, 0) << py.output;
+  EXPECT_EQ(py.output, "Feder Erste Notiz \xC3\xA4\xC3\xB6\xC3\xBC\nBand None\nFeder Erste Notiz \xC3\xA4\xC3\xB6\xC3\xBC\n");
+  const auto pl = test::runCommand("perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; "
+                                   "for (0 .. $t->last_record) { my @r = $t->get_record($_, \"NOTE\"); print \"$r[1]|\" }' '" +
+                                   table.string() + "'");
+  ASSERT_EQ(pl.exitCode, 0) << pl.output;
+  EXPECT_EQ(pl.output, "Erste Notiz \x84\x94\x81||Erste Notiz \x84\x94\x81|");
+}
+
 TEST_F(BrowseWindowTest, APackWithAWarningAsksItWithNoPresetAndReportsNoIndexError) {
   host().SetPackWarning("Pack entfernt Werkstoffe \x81" "brigens. Trotzdem packen ?");
   Browse("", 0, [](BrowseWindow* w) {
@@ -612,6 +649,46 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
   std::string copy_;
   std::string shipped_;
 };
+
+// The exports propose the folder where the user's files go (the data folder, else the start
+// folder), not the program's folder the shipped table lies in, which nobody may write; a file to
+// be read in is looked for beside the table.
+TEST_F(ShippedTableBrowseTest, ExportsProposeTheUsersFolder) {
+  const fs::path mine = dir_.path() / "Federn Gr\xC3\xB6\xC3\x9F" "e";
+  fs::create_directories(mine);
+  const std::string dataDir = (dir_.path() / "Federn Gr\x94\xE1" "e").string() + "/";  // the program's (DOS) name
+  const struct {
+    const char* what;
+    std::string dataDir;
+    std::string startDir;
+    std::string proposed;  // UTF-8
+  } cases[] = {
+      {"the data folder", dataDir, dir_.path().string(), mine.string()},
+      {"no data folder: the start folder", "", dataDir.substr(0, dataDir.size() - 1), mine.string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    programState.DataDir = c.dataDir;
+    programState.StartDir = c.startDir;
+    scriptedPrompter().clear();
+    EditBrowse([](BrowseWindow* w) {
+      for (int i = 0; i < 3; ++i) scriptedPrompter().push(Cancel{});
+      w->fileExportHtmlTriggered();
+      w->fileSaveAsDelimitedTriggered();
+      w->fileAppendDelimitedTriggered();
+      w->cancelButtonClicked();
+    });
+    std::vector<AskRecord> files;
+    for (const auto& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::SaveFile || a.kind == AskKind::OpenFile) files.push_back(a);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].kind, AskKind::SaveFile);
+    EXPECT_EQ(files[0].preset, c.proposed) << "Export HTML";
+    EXPECT_EQ(files[1].preset, c.proposed) << "Save As Delimited";
+    EXPECT_EQ(files[2].kind, AskKind::OpenFile);
+    EXPECT_EQ(files[2].preset, dir_.path().string() + "/") << "Append Delimited reads beside the table";
+  }
+}
 
 TEST_F(ShippedTableBrowseTest, TheFirstChangeOfAnyKindCopiesTheTableAndGoesOnInTheCopy) {
   const std::string other = (dir_.path() / "andere.dbf").string();
