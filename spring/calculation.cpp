@@ -60,7 +60,6 @@ bool DimensionOk(const char* name, long double v) {
   return true;
 }
 
-
 // ---- Decisions on the figures of the spring file ----
 // The spring data file keeps every real to a fixed number of decimals. The calculation takes its
 // decisions (which force law, which message) on the figures the file keeps, and figures equal to
