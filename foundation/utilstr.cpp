@@ -187,11 +187,7 @@ std::string FixedText(long double x, int32_t precision, int32_t decDigits, char 
 
 std::string RealStrFixMark(int32_t intDigits, int32_t decDigits, long double x, char mark) {
   if (std::fabs(x) < 1e-8L) x = 0.0L;
-  // In 64 bits: SigDigits comes from the configuration file and may hold any 32-bit value.
-  if (programState.SigDigits != 3)
-    decDigits = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t{decDigits} + int64_t{programState.SigDigits} - 3, 0, 10));
-  if (decDigits < 0) decDigits = 0;
+  decDigits = ShiftedDecimals(decDigits);
   const int32_t precision = std::clamp(intDigits + decDigits, 2, 18);
   std::string text = FixedText(x, precision, decDigits, mark);
   const int32_t width = decDigits == 0 ? intDigits : intDigits + decDigits + 1;
@@ -215,6 +211,14 @@ std::string RealStrDecMark(int32_t dec, long double x, char mark) {
 }
 
 }  // namespace
+
+int32_t ShiftedDecimals(int32_t decDigits) {
+  // In 64 bits: SigDigits comes from the configuration file and may hold any 32-bit value.
+  if (programState.SigDigits != 3)
+    decDigits = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{decDigits} + int64_t{programState.SigDigits} - 3, 0, 10));
+  return decDigits < 0 ? 0 : decDigits;
+}
 
 // ---- Integer texts ----
 

@@ -45,6 +45,9 @@ std::string_view ScientificText17(long double x, char (&buf)[64]);
 
 // Integer and decimal digit counts for showing x with n significant digits.
 void SigDigitCounts(int32_t& intDigits, int32_t& decDigits, int32_t n, long double x);
+// decDigits shifted by SigDigits - 3 (within 0 to 10 when SigDigits is not 3): the decimals the
+// fixed-notation texts below write.
+int32_t ShiftedDecimals(int32_t decDigits);
 // Fixed notation with decDigits decimals (shifted by SigDigits - 3), right-aligned by leading blanks
 // to intDigits + decDigits + 1 characters (intDigits when decDigits is 0); never cut.
 std::string RealStrFix(int32_t intDigits, int32_t decDigits, long double x);

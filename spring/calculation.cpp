@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
@@ -11,6 +12,7 @@
 #include "foundation/utilstr.h"
 #include "spring/productdata.h"
 #include "spring/spring.h"
+#include "spring/springdatafile.h"
 #include "spring/materialrecord.h"
 #include "spring/familydata.h"
 
@@ -25,6 +27,11 @@ constexpr long double kMinDimension = 0.001L;
 // table cell.
 constexpr long double kMaxDimension = 10000;
 constexpr int kPreDesignPasses = 5;
+// The pre-design's search for the thickness whose outer-diameter law gives the wanted force: at most
+// this many widenings of its interval by a quarter, then this many halvings, which narrow any
+// interval to the last bit of a long double.
+constexpr int kThicknessWidenings = 40;
+constexpr int kThicknessHalvings = 80;
 
 void Fatal(const std::string& text) {
   AddErrorMsg("Fatal  : " + text);
@@ -51,6 +58,46 @@ bool DimensionOk(const char* name, long double v) {
     return false;
   }
   return true;
+}
+
+// ---- Decisions on the figures of the spring file ----
+// The spring data file keeps every real to a fixed number of decimals. The calculation takes its
+// decisions (which force law, which message) on the figures the file keeps, and figures equal to
+// those decimals are equal: the spring read back from its file decides as the spring in memory did,
+// and a binary rounding never decides (n - 10 = 3.5e-18 from De 40.306, Di 35.906, t 0.2; t 0.1
+// against a DMIN of 0.1 held as a double).
+
+long double Filed(long double x) { return FiledReal(x); }
+
+long double TurnsOf(long double de, long double di, long double t) { return ((de - di) / 2) / t - 1; }
+
+// The turns of the coil as the file's figures of De, Di and t give them.
+long double FiledTurns(long double de, long double di, long double t) {
+  return Filed(TurnsOf(Filed(de), Filed(di), Filed(t)));
+}
+
+// More than ten turns take the outer-diameter law; exactly ten still take the law of Dn.
+bool ManyTurns(long double de, long double di, long double t) { return FiledTurns(de, di, t) > 10; }
+
+long double SpringForce(long double e, long double b, long double t, long double de, long double dn,
+                        bool manyTurns) {
+  return manyTurns ? e * b * t * t * t / (6.5L * de) * (2 / dn - 1 / de) : e * b * t * t * t / (6.5L * dn * dn);
+}
+
+// Sigma zul at thickness t as the material-values step gives it; a material typed in keeps its own.
+long double PermissibleStressAt(const FamilyData& g, long double t) {
+  if (g.MaterialSource == 2 || t == g.BandThickness) return g.PermissibleStress;
+  return RmOfThickness(g.MaterialRec, t) * g.MaterialRec.SigmaFactor;
+}
+
+// Sigma2 = E t / Dn above sigma zul, on the file's figures of t and Dn (and sigma zul at that t).
+// The two are equal within the stress that one unit of the file's last decimal of t makes at Dn:
+// the pre-design with the stress ratio 1 puts sigma2 on sigma zul, and the file's figures of t and
+// Dn move it by less than that.
+bool StressAbovePermissible(const FamilyData& g, long double e, long double t, long double dn) {
+  const long double tFiled = Filed(t);
+  const long double dnFiled = Filed(dn);
+  return e * tFiled / dnFiled - PermissibleStressAt(g, tFiled) > e * FiledRealUnit() / dnFiled;
 }
 
 }  // namespace
@@ -92,20 +139,20 @@ void CalcSpring(Spring& s) {
   long double dn = q.BendingDiameter;
   // The coil's bending diameter lies between drum and outer diameter; another one is replaced by
   // the mean diameter, and the message list says so (the figures then differ from E t / Dn).
-  const bool dnReplaced = !(dn >= di && dn <= de);
+  const bool dnReplaced = !std::isfinite(dn) || Filed(dn) < Filed(di) || Filed(dn) > Filed(de);
   if (dnReplaced) dn = dm;
   if (!(dn > 0)) {
     Fatal("Dn = 0 !");
     return;
   }
-  const long double n = ((de - di) / 2) / t - 1;
+  const long double n = TurnsOf(de, di, t);
+  const long double nFiled = FiledTurns(de, di, t);
   // Less than one layer of strip beyond the first: no turns, negative length and mass.
-  if (!(n > 0)) {
+  if (!(nFiled > 0)) {
     Fatal("n <= 0 !");
     return;
   }
-  const long double force = n > 10 ? e * b * t * t * t / (6.5L * de) * (2 / dn - 1 / de)
-                                   : e * b * t * t * t / (6.5L * dn * dn);
+  const long double force = SpringForce(e, b, t, de, dn, nFiled > 10);
   const long double sigmaZul = g.PermissibleStress;
   const long double forceN = sigmaZul * sigmaZul * b * t / (6.5L * e);
   const long double sigma2 = e * t / dn;
@@ -140,106 +187,199 @@ void CalcSpring(Spring& s) {
   EvaluateFatigue(g, t, 0, sigma2);
 
   const MaterialRecord& r = g.MaterialRec;
-  if (sigma2 > sigmaZul) AddErrorMsg("Fehler : sig.2 > sig.zul !");
-  if (t < r.DMIN) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
-  if (t > r.DMAX && r.DMAX > 0) AddErrorMsg("Warnung: t > DMAX (" + LengthStr(r.DMAX) + ")");
-  if (t > b) AddErrorMsg("Warnung: t > b !");
-  if (n < 2) AddErrorMsg("Fehler : n < 2 !");
-  if (travel < 0) AddErrorMsg("Fehler : s < 0 !");
+  const long double tFiled = Filed(t);
+  if (StressAbovePermissible(g, e, t, dn)) AddErrorMsg("Fehler : sig.2 > sig.zul !");
+  if (tFiled < Filed(r.DMIN)) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
+  if (r.DMAX > 0 && tFiled > Filed(r.DMAX)) AddErrorMsg("Warnung: t > DMAX (" + LengthStr(r.DMAX) + ")");
+  if (tFiled > Filed(b)) AddErrorMsg("Warnung: t > b !");
+  if (nFiled < 2) AddErrorMsg("Fehler : n < 2 !");
+  if (Filed(travel) < 0) AddErrorMsg("Fehler : s < 0 !");
   if (dnReplaced) AddErrorMsg("Warnung: Dn nicht in Di..De: Dn = Dm");
 }
 
-bool PreDesign(Spring& spring) {
+PreDesignWish PreDesignWishOf(const Spring& s) {
+  const ProductData& q = s.product;
+  return PreDesignWish{q.Force2, q.Travel2, q.WidthThicknessRatio, q.StressRatio};
+}
+
+namespace {
+
+// Why a step of the pre-design cannot go on.
+enum class Halt { None, NoModulus, NoModulusAtTemperature, NoPermissibleStress, Overflow, NoBendingDiameter,
+                  NoMeanDiameter, NoOuterDiameter };
+
+// The pre-design's working stress at thickness t: the material values at t into g (sigma zul
+// follows the thickness), E(T) and sigma2 = sigma zul / the wished stress ratio.
+Halt StressAt(FamilyData& g, long double t, long double stressRatio, long double& e, long double& sigma2) {
+  g.BandThickness = t;
+  MaterialValuesAtT(g);
+  if (g.EModulus == 0) return Halt::NoModulus;
+  e = EModulusAtTemp(g.MaterialText, g.EModulus, g.OperatingTemperature);
+  if (!(e > 0) || !std::isfinite(e)) return Halt::NoModulusAtTemperature;
+  g.OperatingEModulus = e;
+  if (!(g.PermissibleStress > 0) || !std::isfinite(g.PermissibleStress)) return Halt::NoPermissibleStress;
+  sigma2 = g.PermissibleStress / stressRatio;
+  return Halt::None;
+}
+
+// The coil the pre-design winds of a strip of thickness t at the working stress sigma2.
+struct Coil {
+  long double t = 0, e = 0, sigma2 = 0, b = 0, dn = 0, dm = 0, n = 0, de = 0;
+};
+
+// b from b/t; Dn = Di = t E / sigma2, so that the strip bends to sigma2; De in five passes, so that
+// the strip length L = pi n Dm gives the travel s = L - 5 Di.
+Halt CoilOf(long double t, long double e, long double sigma2, const PreDesignWish& w, Coil& c) {
+  c = Coil{t, e, sigma2, t * w.WidthThicknessRatio, t * e / sigma2, 0, 0, 0};
+  if (!(c.dn > 0) || !std::isfinite(c.dn) || !std::isfinite(c.b)) return Halt::NoBendingDiameter;
+  const long double di = c.dn;
+  c.dm = di;
+  c.de = di;
+  for (int pass = 1; pass <= kPreDesignPasses; ++pass) {
+    c.n = (5 * di + w.Travel) / (kPi * c.dm);
+    c.de = 2 * t * (c.n + 1) + di;
+    c.dm = (c.de + di) / 2;
+    if (!std::isfinite(c.n) || !std::isfinite(c.de)) return Halt::Overflow;
+    if (!(c.dm > 0)) return Halt::NoMeanDiameter;
+  }
+  // A travel far below zero winds no coil.
+  if (!(c.de > 0)) return Halt::NoOuterDiameter;
+  return Halt::None;
+}
+
+// The coil whose force by the outer-diameter law is the wished one. That force grows with t
+// (t^2 sigma2^2, while Di / De comes closer to 1): the thickness is found in an interval from that of
+// the coil sized with the law of Dn, whose outer-diameter force falls short, to one that gives
+// enough, halved a fixed number of times; the coil that gives at least the force is kept. False
+// when no thickness within the widenings gives it.
+bool OuterLawCoil(FamilyData& g, const PreDesignWish& w, const Coil& start, Coil& out) {
+  auto forceAt = [&g, &w](long double t, Coil& c, long double& force) {
+    long double e = 0;
+    long double sigma2 = 0;
+    if (StressAt(g, t, w.StressRatio, e, sigma2) != Halt::None) return false;
+    if (CoilOf(t, e, sigma2, w, c) != Halt::None) return false;
+    force = SpringForce(e, c.b, c.t, c.de, c.dn, true);
+    return std::isfinite(force);
+  };
+  Coil c;
+  long double force = 0;
+  long double lo = start.t;
+  if (!forceAt(lo, c, force) || !(force < w.Force)) return false;
+  // The law of Dn gives more than the outer-diameter law by 1 / (2x - x^2), x = Di / De.
+  const long double x = start.dn / start.de;
+  long double hi = lo / std::sqrt(x * (2 - x));
+  bool enough = false;
+  for (int i = 0; i <= kThicknessWidenings && !enough; ++i) {
+    if (!forceAt(hi, out, force)) return false;
+    enough = force >= w.Force;
+    if (!enough) {
+      lo = hi;
+      hi *= 1.25L;
+    }
+  }
+  if (!enough) return false;
+  for (int i = 0; i < kThicknessHalvings; ++i) {
+    const long double mid = lo + (hi - lo) / 2;
+    if (!(mid > lo && mid < hi)) break;
+    if (!forceAt(mid, c, force)) return false;
+    if (force < w.Force) {
+      lo = mid;
+    } else {
+      hi = mid;
+      out = c;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PreDesign(Spring& spring, const PreDesignWish& w) {
   FamilyData& g = spring.family;
   ProductData& q = spring.product;
-  const long double f = q.Force2;
-  const long double s = q.Travel2;
-  const long double ratio = q.WidthThicknessRatio;
-  const long double stressRatio = q.StressRatio;
-
-  if (std::isnan(f) || (std::isinf(f) && f > 0)) {
-    Fatal("F invalid !");
-    return false;
-  }
-  if (!(f > 0)) {
-    Fatal("F = 0 !");
-    return false;
-  }
-  if (!std::isfinite(s)) {
-    Fatal("s invalid !");
-    return false;
-  }
-  if (!(ratio > 0) || !std::isfinite(ratio)) {
-    Fatal("b/t <= 0 !");
-    return false;
-  }
-  if (!(stressRatio > 0) || !std::isfinite(stressRatio)) {
-    Fatal("Sigmaz/Sigma2 <= 0 !");
-    return false;
-  }
-
-  // The passes work on the spring data itself (the material values follow BandThickness); a fatal
-  // stop puts the spring back as it was, so the user's dimensions are never lost.
+  // The passes work on the spring data itself (the material values follow BandThickness). A refusal
+  // puts the spring back as it was, wish and dimensions alike, and lists what the spring's own
+  // calculation says followed by the refusal; a refusal before this one is not the spring's and goes.
   const FamilyData savedFamily = g;
   const ProductData savedProduct = q;
-  auto stop = [&](const std::string& text) {
+  auto refuse = [&](const std::vector<std::string>& why) {
     g = savedFamily;
     q = savedProduct;
-    Fatal(text);
+    Spring own;
+    own.family = g;
+    own.product = q;
+    CalcSpring(own);
+    for (const std::string& m : why) AddErrorMsg(m);
+    programState.FatalError = true;
     return false;
   };
+  auto stop = [&](const std::string& text) { return refuse({"Fatal  : " + text}); };
+  auto halt = [&](Halt h) {
+    switch (h) {
+      case Halt::NoModulus: return stop("E = 0 !");
+      case Halt::NoModulusAtTemperature: return stop("E(T) <= 0 !");
+      case Halt::NoPermissibleStress: return stop("sig.zul <= 0 !");
+      case Halt::Overflow: return stop("overflow !");
+      case Halt::NoBendingDiameter: return stop("Dn = 0 !");
+      case Halt::NoMeanDiameter: return stop("Dm <= 0 !");
+      case Halt::NoOuterDiameter: return stop("De <= 0 !");
+      case Halt::None: break;
+    }
+    return true;
+  };
+
+  if (std::isnan(w.Force) || (std::isinf(w.Force) && w.Force > 0)) return stop("F invalid !");
+  if (!(w.Force > 0)) return stop("F = 0 !");
+  if (!std::isfinite(w.Travel)) return stop("s invalid !");
+  if (!(w.WidthThicknessRatio > 0) || !std::isfinite(w.WidthThicknessRatio)) return stop("b/t <= 0 !");
+  if (!(w.StressRatio > 0) || !std::isfinite(w.StressRatio)) return stop("Sigmaz/Sigma2 <= 0 !");
 
   long double t = 0.01L;
   long double e = 0;
   long double sigma2 = 0;
   for (int pass = 1; pass <= kPreDesignPasses; ++pass) {
-    g.BandThickness = t;
-    MaterialValuesAtT(g);
-    if (g.EModulus == 0) return stop("E = 0 !");
-    e = EModulusAtTemp(g.MaterialText, g.EModulus, g.OperatingTemperature);
-    if (!(e > 0) || !std::isfinite(e)) return stop("E(T) <= 0 !");
-    g.OperatingEModulus = e;
-    if (!(g.PermissibleStress > 0) || !std::isfinite(g.PermissibleStress)) return stop("sig.zul <= 0 !");
-    sigma2 = g.PermissibleStress / stressRatio;
-    // From F = (b/t) t^2 sigma2^2 / (6.5 E) with sigma2 = E t / Dn at Dn = Di.
-    t = std::sqrt(6.5L * f * e / ratio) / sigma2;
-    if (!(t > 0) || !std::isfinite(t)) return stop("overflow !");
+    if (Halt h = StressAt(g, t, w.StressRatio, e, sigma2); h != Halt::None) return halt(h);
+    // From F = (b/t) t^2 sigma2^2 / (6.5 E): the law of Dn, with sigma2 = E t / Dn and Dn = Di.
+    t = std::sqrt(6.5L * w.Force * e / w.WidthThicknessRatio) / sigma2;
+    if (!(t > 0) || !std::isfinite(t)) return halt(Halt::Overflow);
+  }
+  Coil coil;
+  if (Halt h = CoilOf(t, e, sigma2, w, coil); h != Halt::None) return halt(h);
+  // A coil of more than ten turns is calculated with the outer-diameter law, which gives less force
+  // on the same strip (by 2x - x^2, x = Di / De): its strip is sized with that law. Where that coil
+  // ends with ten turns or fewer, no coil of the wished ratios gives the force (one of more turns
+  // gives less, one of fewer more): the coil sized with the law of Dn stays, and the list says what
+  // it gives.
+  if (ManyTurns(coil.de, coil.dn, coil.t)) {
+    Coil outer;
+    if (OuterLawCoil(g, w, coil, outer) && ManyTurns(outer.de, outer.dn, outer.t)) coil = outer;
   }
 
-  const long double b = t * ratio;
-  const long double dn = t * e / sigma2;
-  if (!(dn > 0) || !std::isfinite(dn) || !std::isfinite(b)) return stop("Dn = 0 !");
-  const long double di = dn;
-  long double dm = di;
-  long double n = 0;
-  long double de = di;
-  for (int pass = 1; pass <= kPreDesignPasses; ++pass) {
-    // Strip length L = pi n Dm must give the travel s = L - 5 Di.
-    n = (5 * di + s) / (kPi * dm);
-    de = 2 * t * (n + 1) + di;
-    dm = (de + di) / 2;
-    if (!std::isfinite(n) || !std::isfinite(de)) return stop("overflow !");
-    if (!(dm > 0)) return stop("Dm <= 0 !");
-  }
-  // A travel far below zero winds no coil.
-  if (!(de > 0)) return stop("De <= 0 !");
-
-  g.BandThickness = t;
-  g.BandWidth = b;
-  g.Stress2 = sigma2;
-  q.BendingDiameter = dn;
-  q.InnerDiameter = di;
-  q.MeanDiameter = dm;
-  q.TurnCount = n;
-  q.OuterDiameter = de;
+  g.BandThickness = coil.t;
+  g.BandWidth = coil.b;
+  g.Stress2 = coil.sigma2;
+  g.OperatingEModulus = coil.e;
+  q.BendingDiameter = coil.dn;
+  q.InnerDiameter = coil.dn;
+  q.MeanDiameter = coil.dm;
+  q.TurnCount = coil.n;
+  q.OuterDiameter = coil.de;
+  q.Force2 = w.Force;
+  q.Travel2 = w.Travel;
+  q.WidthThicknessRatio = w.WidthThicknessRatio;
+  q.StressRatio = w.StressRatio;
   CalcSpring(spring);
-  // A pre-designed spring that the calculation rejects is not kept either.
+  // A designed spring that the calculation rejects is not kept either: its messages are the refusal.
   if (programState.FatalError) {
-    g = savedFamily;
-    q = savedProduct;
-    return false;
+    std::vector<std::string> why;
+    for (uint16_t i = 1; i <= errorList.ErrorCount; ++i) why.push_back(errorList.ErrorMsgs[i]);
+    return refuse(why);
   }
+  if (!(std::fabs(q.Force2 - w.Force) <= FiledRealUnit()))
+    AddErrorMsg("Warnung: F2 nicht erreicht (F = " + ForceStr(q.Force2) + " " + ForceUnit() + ")");
   return true;
 }
+
+bool PreDesign(Spring& s) { return PreDesign(s, PreDesignWishOf(s)); }
 
 }  // namespace qorva

@@ -25,6 +25,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/machinefacts.h"
 #include "foundation/utilfile.h"
+#include "foundation/utilmath.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
 #include "platform/codepage.h"
@@ -80,12 +81,15 @@ std::string MapText(const std::string& s, const std::string& brk, char bar) {
   return out;
 }
 
+// The decimals of a real line, before the significant-digits setting shifts them.
+constexpr int32_t RealLineDecimals = 7;
+
 // A value that is no number ("nan", "inf") could not be read back; it is stored as 0.
 // Whole values below 1 (0, -2, ...) are written short; every other value with 7 decimals.
 std::string RealLine(long double x) {
   if (!std::isfinite(x)) x = 0;
   if (x < 1 && std::fabs(x - std::nearbyint(x)) < 1e-10L) return RealStr3Dot(x);
-  return RealStrDecDot(7, x);
+  return RealStrDecDot(RealLineDecimals, x);
 }
 std::string FiniteStr3(long double x) { return RealStr3Dot(std::isfinite(x) ? x : 0); }
 // Fields each followed by "|".
@@ -301,6 +305,14 @@ void WriteMaterialBlock(TextFile& f, const Spring& s) {
 }
 
 }  // namespace
+
+long double FiledReal(long double x) {
+  if (!std::isfinite(x)) return x;
+  long double back = 0;
+  return TryStrToReal(RealLine(x), back) ? back : x;
+}
+
+long double FiledRealUnit() { return 1 / PowerInt(ShiftedDecimals(RealLineDecimals), 10.0L); }
 
 bool WriteSpring(TextFile& f, const Spring& s) {
   // The output-file header with the spring's title lines; a line break in one would shift every line

@@ -218,7 +218,7 @@ InputSteps DefaultInputSteps(Spring& spring, QWidget* owner) {
   s.drawingText = [&spring] { return EditDrawingText(spring); };
   s.selectMaterial = [&spring] { SelectMaterial(spring.family, 1); };
   s.application = [&spring, owner] { ShowApplicationForm(spring, owner); };
-  s.preDesign = [&spring, owner] { ShowPreDesignForm(spring, owner); };
+  s.preDesign = [&spring, owner] { return ShowPreDesignForm(spring, owner); };
   s.dimensions = [&spring, owner] { ShowDimensionsForm(spring, owner); };
   return s;
 }
@@ -260,12 +260,13 @@ Outcome InputSequence(Spring& s, const InputSteps& steps) {
   if (StepCancelled(s)) return Outcome::Done;
   const uint16_t choice = AskPreDesignOrRecalculation();
   if (StepCancelled(s)) return Outcome::Done;
-  if (choice == 1) steps.preDesign();
+  Outcome designed = Outcome::Cancelled;
+  if (choice == 1) designed = steps.preDesign();
   else steps.dimensions();
   if (StepCancelled(s)) return Outcome::Done;
-  // A pre-design that stopped fatally left the spring as it was and its refusal in the list;
-  // calculating the old spring again would clear the refusal and show nothing.
-  if (!(choice == 1 && programState.FatalError)) CalcSpring(s);
+  // The pre-design calculated the spring it designed, or left the spring as it was with its refusal
+  // in the list: calculating again would drop what it said.
+  if (designed == Outcome::Cancelled) CalcSpring(s);
   programState.InputModified = true;
   ShowCalcMessages();
   return Outcome::Done;

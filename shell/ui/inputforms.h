@@ -125,7 +125,7 @@ struct InputSteps {
   std::function<Outcome()> drawingText;  // EditDrawingText
   std::function<void()> selectMaterial;  // SelectMaterial(1)
   std::function<void()> application;     // ApplicationForm
-  std::function<void()> preDesign;       // PredesignForm
+  std::function<Outcome()> preDesign;    // PredesignForm: how it left the spring (ShowPreDesignForm)
   std::function<void()> dimensions;      // DimensionsForm
 };
 InputSteps DefaultInputSteps(Spring& s, QWidget* owner);
@@ -134,8 +134,9 @@ InputSteps DefaultInputSteps(Spring& s, QWidget* owner);
 // recalculation, that form, then the calculation and its messages. A cancelled first step ends it
 // with ErrorFlag set and nothing calculated: Cancelled. A later cancelled step clears ErrorFlag,
 // calculates the spring as it stands and ends: Done, as the full path is. Only the full path marks
-// the input as changed. A pre-design that stops fatally is not calculated over: its refusal stays in
-// the message list. The window's version shows the forms over the window, on its spring.
+// the input as changed. A spring that the pre-design form designed or refused is not calculated
+// over: what the pre-design said (a force it could not reach, its refusal) stays in the message
+// list. The window's version shows the forms over the window, on its spring.
 Outcome InputSequence(MainWindow& form);
 Outcome InputSequence(Spring& s, const InputSteps& steps);
 

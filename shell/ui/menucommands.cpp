@@ -133,8 +133,9 @@ void editApplicationTriggered(MainWindow& form) {
 namespace {
 
 // Recalculation and pre-design: a material first while none is chosen, then the form; the spring
-// is calculated and drawn whether the form was confirmed or cancelled. A pre-design that stopped
-// fatally keeps its messages: calculating the old spring again would clear them and show nothing.
+// is calculated and drawn whether the form was confirmed or cancelled. A pre-design that ran in the
+// form has calculated the spring it designed, or left the spring as it was with its refusal in the
+// list: calculating again would drop what it said (a force it could not reach, the refusal).
 void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*), bool preDesign) {
   auto& k = programState;
   k.ErrorFlag = false;
@@ -146,7 +147,7 @@ void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*),
   // Cancel and Esc leave ErrorFlag set; the close box does not, and what Calc read is marked already.
   const bool cancelled = k.ErrorFlag;
   if (shown == Outcome::Done) k.InputModified = true;
-  if (!(preDesign && k.FatalError)) CalcSpring(form.spring());
+  if (!(preDesign && shown != Outcome::Cancelled)) CalcSpring(form.spring());
   UpdateAfterInput(form);
   // The demonstration asks about a cancelled form before its next step.
   if (cancelled) k.ErrorFlag = true;

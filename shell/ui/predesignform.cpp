@@ -115,10 +115,20 @@ void PredesignForm::unitSystemButtonClicked() {
   FillUnitFields();
 }
 
+PreDesignWish PredesignForm::Wish() const {
+  return PreDesignWish{force_.Value(), travel_.Value(), widthRatio_.Value(), stressRatio_.Value()};
+}
+
+void PredesignForm::Design() {
+  // The wish goes into the spring only with the spring designed from it: a refused one leaves the
+  // spring as it was, the force and travel the file would save included.
+  designed_ = PreDesign(spring_, Wish()) ? Outcome::Done : Outcome::Failed;
+  if (designed_ == Outcome::Done) programState.InputModified = true;
+}
+
 void PredesignForm::okButtonClicked() {
   programState.ErrorFlag = false;
-  ReadFields();
-  PreDesign(spring_);
+  Design();
   done(QDialog::Accepted);
 }
 
@@ -126,14 +136,18 @@ void PredesignForm::calculateButtonClicked() {
   // The fields hold what the user wants (force, travel, ratios): they stay as typed, so that OK
   // designs from them again and not from the results of this design (a travel of 500 that the
   // whole-millimetre strip length makes 499.9).
-  Calculate(spring_, [this] { ReadFields(); }, [this] { PreDesign(spring_); });
+  programState.ErrorFlag = false;
+  Design();
+  RedrawCurrentView(spring_);
+  BringToFront();
   programState.ErrorFlag = false;
 }
 
 Outcome ShowPreDesignForm(Spring& s, QWidget* owner) {
   programState.ErrorFlag = false;
   PredesignForm form(s, owner);
-  return form.exec() == QDialog::Accepted ? Outcome::Done : Outcome::Cancelled;
+  form.exec();
+  return form.designed();
 }
 
 }  // namespace qorva

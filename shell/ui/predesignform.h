@@ -3,6 +3,7 @@
 // and the stress ratio, from which the pre-design derives the strip and the coil.
 
 #include "shell/ui/inputforms.h"
+#include "spring/calculation.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,9 @@ class PredesignForm : public InputForm {
   void unitSystemButtonClicked();
   void okButtonClicked();
   void calculateButtonClicked();
+  // How the spring stands after the form: Done as its last pre-design designed it, Failed as it was
+  // before that pre-design refused, Cancelled when no pre-design ran.
+  Outcome designed() const { return designed_; }
 
   QLabel* forceLabel = nullptr;
   QLineEdit* forceEdit = nullptr;
@@ -51,14 +55,21 @@ class PredesignForm : public InputForm {
   // The fields into the spring; true when a value changed.
   bool ReadFields();
   void FillUnitFields();
+  // The wish the fields hold.
+  PreDesignWish Wish() const;
+  // The pre-design of the spring from the fields (OK and Calc).
+  void Design();
 
   Spring& spring_;
   NumberField force_, travel_, widthRatio_, stressRatio_;
+  Outcome designed_ = Outcome::Cancelled;
 };
 
-// Shows the pre-design form of s modally over owner, ErrorFlag cleared first. OK runs the
-// pre-design. Afterwards ErrorFlag tells whether Cancel or Esc ended it. Done after OK, Cancelled
-// otherwise (also the close box).
+// Shows the pre-design form of s modally over owner, ErrorFlag cleared first. OK and Calc run the
+// pre-design. Afterwards ErrorFlag tells whether Cancel or Esc ended it, and the result how the
+// spring stands: Done as the form's last pre-design designed and calculated it (that is, after OK,
+// or after Calc whatever ended the form), Failed as it was before the last pre-design refused
+// (its refusal in the message list), Cancelled when no pre-design ran.
 Outcome ShowPreDesignForm(Spring& s, QWidget* owner);
 
 }  // namespace qorva

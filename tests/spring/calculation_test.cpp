@@ -10,6 +10,7 @@
 
 #include "foundation/errorlist.h"
 #include "spring/spring.h"
+#include "spring/springdatafile.h"
 #include "tests/spring/springfixture.h"
 
 namespace qorva::test {
@@ -295,6 +296,47 @@ TEST_F(CalcSpringTest, LimitsThemselvesPass) {
   }
 }
 
+// Equality passes also where the binary figures of decimal dimensions miss it by a last bit: the
+// calculation decides on the dimensions as the spring file keeps them.
+TEST_F(CalcSpringTest, LimitsMetByDecimalDimensionsPass) {
+  struct Case {
+    const char* name;
+    long double b, t, de, di;
+    const char* dmin;
+    const char* dmax;
+    bool manyTurns;
+    std::vector<std::string> msgs;
+  } cases[] = {
+      // n - 10 = 3.5e-18 in binary
+      {"ten turns: De 40.306, Di 35.906, t 0.2", 40, 0.2L, 40.306L, 35.906L, "0.1", "2", false, {}},
+      {"eleven turns", 40, 0.2L, 40.706L, 35.906L, "0.1", "2", true, {}},
+      // n - 2 = -6.9e-18 in binary
+      {"two turns: De 80.7, Di 80.1, t 0.1", 50, 0.1L, 80.7L, 80.1L, "0.1", "2", false, {}},
+      // DMIN and DMAX are doubles in the material record, t a long double
+      {"t 0.1 on DMIN 0.1", 50, 0.1L, 85, 80, "0.1", "2", true, {}},
+      {"t 0.2 on DMIN 0.2", 50, 0.2L, 85, 80, "0.2", "2", true, {}},
+      {"t 0.3 on DMAX 0.3", 50, 0.3L, 85, 80, "0.1", "0.3", false, {}},
+      {"t 0.09 below DMIN 0.1", 50, 0.09L, 85, 80, "0.1", "2", true, {"Warnung: t < DMIN (0.1)"}},
+      {"t 0.31 above DMAX 0.3", 50, 0.31L, 85, 80, "0.1", "0.3", false, {"Warnung: t > DMAX (0.3)"}},
+      {"n just below 2", 50, 0.1L, 80.6999L, 80.1L, "0.1", "2", false, {"Fehler : n < 2 !"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseMaterial(RoundSteel().set(22, c.dmin).set(23, c.dmax));
+    spring.family.BandWidth = c.b;
+    spring.family.BandThickness = c.t;
+    spring.product.OuterDiameter = c.de;
+    spring.product.InnerDiameter = c.di;
+    spring.product.BendingDiameter = c.di;
+    CalcSpring(spring);
+    EXPECT_EQ(Messages(), c.msgs);
+    const long double e = 200000, b = c.b, t = c.t, de = c.de, dn = c.di;
+    const long double force = c.manyTurns ? e * b * t * t * t / (6.5L * de) * (2 / dn - 1 / de)
+                                          : e * b * t * t * t / (6.5L * dn * dn);
+    EXPECT_NEAR(D(spring.product.Force2 / force), 1, 1e-15);
+  }
+}
+
 TEST_F(CalcSpringTest, DmaxWarningInTheCurrentUnits) {
   UseMaterial(RoundSteel().set(23, "0.254"));
   desktopSettings.UnitSystem = 1;  // inch
@@ -457,40 +499,61 @@ TEST_F(PreDesignTest, FivePassesExactly) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Fehler : sig.2 > sig.zul !"});
 }
 
-TEST_F(PreDesignTest, ZeroForceAddsOnlyItsMessage) {
-  AddErrorMsg("Warnung: vorher");
-  spring.product.Force2 = 0;
+// A refused pre-design leaves the spring as it was, wish and dimensions alike, and calculates
+// nothing; the list shows the spring's own messages and the refusal, never a refusal before it.
+TEST_F(PreDesignTest, ARefusalListsTheSpringsOwnMessagesAndItself) {
+  UseMaterial(RoundSteel().set(7, "1000"));  // sigma zul 700 below sigma2 1250: the spring's own error
+  CalcSpring(spring);
+  const std::vector<std::string> own = {"Fehler : sig.2 > sig.zul !"};
+  ASSERT_EQ(Messages(), own);
   spring.product.TurnCount = 7;
-  EXPECT_FALSE(PreDesign(spring));
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Warnung: vorher", "Fatal  : F = 0 !"}));
+  const Spring before = spring;
+
+  PreDesignWish wish = PreDesignWishOf(spring);
+  wish.Force = 0;  // "abc" typed
+  EXPECT_FALSE(PreDesign(spring, wish));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{own[0], "Fatal  : F = 0 !"}));
   EXPECT_TRUE(programState.FatalError);
+  EXPECT_EQ(spring.product.Force2, before.product.Force2) << "the file would save the force of the spring";
   EXPECT_EQ(spring.product.TurnCount, 7) << "no calculation follows";
+
+  wish.Force = 15;
+  wish.WidthThicknessRatio = 0;
+  EXPECT_FALSE(PreDesign(spring, wish));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{own[0], "Fatal  : b/t <= 0 !"}));
+  EXPECT_EQ(spring.product.Force2, before.product.Force2);
+  EXPECT_EQ(spring.product.WidthThicknessRatio, before.product.WidthThicknessRatio);
+  EXPECT_EQ(spring.family.BandThickness, before.family.BandThickness);
 }
 
 TEST_F(PreDesignTest, FatalStopsLeaveTheSpringAsItWas) {
   struct Case {
     const char* name;
-    std::function<void()> setup;
-    const char* msg;
+    std::function<void(PreDesignWish&)> setup;
+    std::vector<std::string> msgs;  // the spring's own, then the refusal
   } cases[] = {
-      {"F negative", [this] { spring.product.Force2 = -30; }, "Fatal  : F = 0 !"},
-      {"F no number", [this] { spring.product.Force2 = kNaN; }, "Fatal  : F invalid !"},
-      {"s no number", [this] { spring.product.Travel2 = kNaN; }, "Fatal  : s invalid !"},
-      {"b/t 0", [this] { spring.product.WidthThicknessRatio = 0; }, "Fatal  : b/t <= 0 !"},
-      {"b/t negative", [this] { spring.product.WidthThicknessRatio = -100; }, "Fatal  : b/t <= 0 !"},
-      {"stress ratio 0", [this] { spring.product.StressRatio = 0; }, "Fatal  : Sigmaz/Sigma2 <= 0 !"},
-      {"stress ratio negative", [this] { spring.product.StressRatio = -1; }, "Fatal  : Sigmaz/Sigma2 <= 0 !"},
-      {"E 0", [this] { spring.family.MaterialRec.EModInt = 0; }, "Fatal  : E = 0 !"},
-      {"E(T) 0", [this] { spring.family.MaterialText.clear(); spring.family.OperatingTemperature = 3620; },
-       "Fatal  : E(T) <= 0 !"},
-      {"sigma zul 0", [this] { spring.family.MaterialRec.Rm0 = 0; }, "Fatal  : sig.zul <= 0 !"},
-      {"travel far below zero", [this] { spring.product.Travel2 = -1e6L; }, "Fatal  : Dm <= 0 !"},
+      {"F negative", [](PreDesignWish& w) { w.Force = -30; }, {"Fatal  : F = 0 !"}},
+      {"F no number", [](PreDesignWish& w) { w.Force = kNaN; }, {"Fatal  : F invalid !"}},
+      {"s no number", [](PreDesignWish& w) { w.Travel = kNaN; }, {"Fatal  : s invalid !"}},
+      {"b/t 0", [](PreDesignWish& w) { w.WidthThicknessRatio = 0; }, {"Fatal  : b/t <= 0 !"}},
+      {"b/t negative", [](PreDesignWish& w) { w.WidthThicknessRatio = -100; }, {"Fatal  : b/t <= 0 !"}},
+      {"stress ratio 0", [](PreDesignWish& w) { w.StressRatio = 0; }, {"Fatal  : Sigmaz/Sigma2 <= 0 !"}},
+      {"stress ratio negative", [](PreDesignWish& w) { w.StressRatio = -1; }, {"Fatal  : Sigmaz/Sigma2 <= 0 !"}},
+      // The spring's own calculation stops at the same cause.
+      {"E 0", [this](PreDesignWish&) { spring.family.MaterialRec.EModInt = 0; }, {"Fatal  : E = 0 !"}},
+      {"E(T) 0", [this](PreDesignWish&) { spring.family.MaterialText.clear(); spring.family.OperatingTemperature = 3620; },
+       {"Fatal  : E(T) <= 0 !"}},
+      {"sigma zul 0", [this](PreDesignWish&) { spring.family.MaterialRec.Rm0 = 0; },
+       {"Fehler : sig.2 > sig.zul !", "Fatal  : sig.zul <= 0 !"}},
+      {"travel far below zero", [](PreDesignWish& w) { w.Travel = -1e6L; }, {"Fatal  : Dm <= 0 !"}},
       // n about -86 in the last pass: Dm 25.8 but De -12.1.
-      {"travel below zero", [this] { spring.product.Travel2 = -8500; }, "Fatal  : De <= 0 !"},
-      // The pre-designed spring is too thin for the calculation: t = sqrt(1.3) / 1400 = 0.00081.
-      {"thinner than the calculation takes", [this] { spring.product.Force2 = 0.0001L; }, "Fatal  : t = 0 !"},
-      {"overflow in the passes", [this] { spring.product.Force2 = 1e4930L; }, "Fatal  : overflow !"},
-      {"a spring too large for the calculation", [this] { spring.product.Force2 = 1e4900L; }, "Fatal  : De > 10 m !"},
+      {"travel below zero", [](PreDesignWish& w) { w.Travel = -8500; }, {"Fatal  : De <= 0 !"}},
+      // The pre-designed spring is too thin for the calculation: t = sqrt(1.3) / 1400 = 0.00081, and
+      // without travel the coil has less than ten turns.
+      {"thinner than the calculation takes", [](PreDesignWish& w) { w.Force = 0.0001L; w.Travel = 0; },
+       {"Fatal  : t = 0 !"}},
+      {"overflow in the passes", [](PreDesignWish& w) { w.Force = 1e4930L; }, {"Fatal  : overflow !"}},
+      {"a spring too large for the calculation", [](PreDesignWish& w) { w.Force = 1e4900L; }, {"Fatal  : De > 10 m !"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,12 +562,13 @@ TEST_F(PreDesignTest, FatalStopsLeaveTheSpringAsItWas) {
     spring.product.WidthThicknessRatio = 100;
     CalcSpring(spring);
     ASSERT_FALSE(programState.FatalError);
-    c.setup();
+    PreDesignWish wish{30, 600, 100, 1};
+    c.setup(wish);
     const ProductData product = spring.product;
     const long double t = spring.family.BandThickness, b = spring.family.BandWidth, rm = spring.family.TensileStrength;
-    EXPECT_FALSE(PreDesign(spring));
+    EXPECT_FALSE(PreDesign(spring, wish));
     EXPECT_TRUE(programState.FatalError);
-    EXPECT_EQ(Messages(), std::vector<std::string>{c.msg});
+    EXPECT_EQ(Messages(), c.msgs);
     EXPECT_EQ(spring.family.BandThickness, t);
     EXPECT_EQ(spring.family.BandWidth, b);
     EXPECT_EQ(spring.family.TensileStrength, rm);
@@ -512,6 +576,38 @@ TEST_F(PreDesignTest, FatalStopsLeaveTheSpringAsItWas) {
     EXPECT_EQ(spring.product.OuterDiameter, product.OuterDiameter);
     EXPECT_EQ(spring.product.BendingDiameter, product.BendingDiameter);
     EXPECT_EQ(spring.product.TurnCount, product.TurnCount);
+    EXPECT_EQ(spring.product.Force2, product.Force2);
+    EXPECT_EQ(spring.product.Travel2, product.Travel2);
+    EXPECT_EQ(spring.product.WidthThicknessRatio, product.WidthThicknessRatio);
+    EXPECT_EQ(spring.product.StressRatio, product.StressRatio);
+  }
+}
+
+// More than ten turns: the strip is sized with the outer-diameter law that the calculation then
+// takes, at the wished stress, and the spring gives the wished force.
+TEST_F(PreDesignTest, ManyTurnsAreSizedWithTheOuterDiameterLaw) {
+  UseMaterial(RoundSteel().set(22, "0"));
+  struct Case {
+    long double force, travel, ratio, stressRatio;
+  } cases[] = {{0.5L, 3000, 100, 1}, {3, 3000, 50, 1.25L}, {30, 20000, 100, 1.05L}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << D(c.force) << " N over " << D(c.travel) << " mm");
+    ASSERT_TRUE(PreDesign(spring, PreDesignWish{c.force, c.travel, c.ratio, c.stressRatio}));
+    const FamilyData& g = spring.family;
+    const ProductData& q = spring.product;
+    ASSERT_GT(q.TurnCount, 10);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    // The stress and the ratios are the wished ones, Dn = Di.
+    const long double sigma2 = 1400 / c.stressRatio;
+    EXPECT_NEAR(D(g.Stress2 / sigma2), 1, 1e-15);
+    EXPECT_NEAR(D(q.WidthThicknessRatio / c.ratio), 1, 1e-15);
+    EXPECT_EQ(q.InnerDiameter, q.BendingDiameter);
+    EXPECT_EQ(q.StressRatio, c.stressRatio);
+    // The law of Dn would size a thinner strip, which gives too little force with this many turns.
+    EXPECT_GT(g.BandThickness, std::sqrt(6.5L * c.force * 200000 / c.ratio) / sigma2);
+    const long double b = g.BandWidth, t = g.BandThickness, de = q.OuterDiameter, dn = q.BendingDiameter;
+    EXPECT_NEAR(D(200000 * b * t * t * t / (6.5L * de) * (2 / dn - 1 / de) / c.force), 1, 1e-14);
+    EXPECT_NEAR(D(q.Force2 / c.force), 1, 1e-14);
   }
 }
 
@@ -546,6 +642,151 @@ TEST_F(CalcSpringTest, EveryShippedMaterialCalculates) {
       EXPECT_GT(spring.family.PermissibleStress, 0);
     }
   }
+}
+
+// Springs on the shipped material table, saved to their spring file and read back.
+class ShippedSpringTest : public SpringTest {
+ protected:
+  void SetUp() override {
+    SpringTest::SetUp();
+    installMaterialTable(nullptr);
+    programState.DbfDir = std::string(QORVA_SOURCE_DIR) + "/data";
+  }
+  // s written to its file and read back into a new spring, which takes its material from the table
+  // and is calculated.
+  Spring Reopened(const Spring& s) {
+    const std::string path = (dir_ / "feder.qva").string();
+    std::filesystem::remove(path);
+    EXPECT_TRUE(WriteSpringFile(s, path));
+    Spring back = NewSpring();
+    EXPECT_TRUE(ReadSpringFile(back, path));
+    return back;
+  }
+  Spring Designed(uint16_t material, long double theta, const PreDesignWish& wish) {
+    Spring s = NewSpring();
+    EXPECT_TRUE(LoadMaterialByNumber(s.family, material));
+    s.family.OperatingTemperature = theta;
+    EXPECT_TRUE(PreDesign(s, wish));
+    return s;
+  }
+  // How far the file's figures of b, t and Dn (= Di, up to De) can move the force, relative: F goes
+  // with b t^3 and with 1 / Dn^2, or with 1 / De and (2 / Dn - 1 / De).
+  static long double FiledForceTolerance(const Spring& s) {
+    const long double h = FiledRealUnit() / 2;
+    return h * (1 / s.family.BandWidth + 3 / s.family.BandThickness + 4 / s.product.BendingDiameter);
+  }
+  ScratchDir dir_;
+};
+
+// The springs the pre-design and the calculation fell short on: the outer-diameter law took up to
+// 16 % of the force, and a coil of ten turns took that law by a last binary bit.
+TEST_F(ShippedSpringTest, TheWishedForceAndTheLawOfTenTurns) {
+  struct Case {
+    uint16_t material;
+    long double theta;
+    PreDesignWish wish;
+  } cases[] = {{12, 300, {0.5L, 3000, 50, 1.25L}}, {12, 80, {1, 2000, 30, 1}}};
+  // The file keeps 7 decimals, 5 or 10 with the significant-digits setting at 1 or 9.
+  for (int32_t digits : {3, 1, 9})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << D(c.wish.Force) << " N over " << D(c.wish.Travel) << " mm, digits " << digits);
+    programState.SigDigits = digits;
+    const Spring designed = Designed(c.material, c.theta, c.wish);
+    EXPECT_GT(designed.product.TurnCount, 10);
+    EXPECT_NEAR(D(designed.product.Force2 / c.wish.Force), 1, 1e-14);
+    // The shipped materials have no Goodman values, and the spring is loaded dynamically.
+    const std::vector<std::string> own = {"Warnung: kein Goodman-Diagramm"};
+    EXPECT_EQ(Messages(), own);
+    const Spring back = Reopened(designed);
+    EXPECT_NEAR(D(back.product.Force2 / c.wish.Force), 1, D(FiledForceTolerance(back)));
+    EXPECT_EQ(Messages(), own);
+  }
+  programState.SigDigits = 3;
+
+  // b 40, t 0.2, De 40.306, Di = Dn 35.906: n - 10 = 3.5e-18 in binary, ten turns in the file.
+  spring = NewSpring();
+  ASSERT_TRUE(LoadMaterialByNumber(spring.family, 2));
+  spring.family.OperatingTemperature = -40;
+  spring.family.BandWidth = 40;
+  spring.family.BandThickness = 0.2L;
+  spring.product.OuterDiameter = 40.306L;
+  spring.product.InnerDiameter = 35.906L;
+  spring.product.BendingDiameter = 35.906L;
+  for (const Spring& s : {spring, Reopened(spring)}) {
+    Spring calculated = s;
+    CalcSpring(calculated);
+    const long double e = calculated.family.OperatingEModulus;
+    EXPECT_NEAR(D(calculated.product.TurnCount), 10, 1e-15);
+    EXPECT_NEAR(D(calculated.product.Force2), D(e * 40 * 0.008L / (6.5L * 35.906L * 35.906L)), 1e-12);
+    EXPECT_NEAR(D(calculated.product.Force2), 7.997, 0.0005);
+  }
+}
+
+// Pre-designs across materials (flat and falling tensile strength, steel and bronze), forces,
+// travels, ratios and temperatures, each saved to its file and read back: the spring read back
+// gives the wished force within what the file's figures of its dimensions carry and decides as the
+// spring in memory did; where no spring of the wished ratios gives the force, the pre-design names
+// the force its spring gives.
+TEST_F(ShippedSpringTest, PreDesignedSpringsGiveTheirForceFromTheirFile) {
+  struct Case {
+    uint16_t material;
+    long double theta;
+    PreDesignWish wish;
+    bool reaches;
+  };
+  std::vector<Case> cases;
+  const long double temperatures[] = {-40, 20, 80, 300};
+  size_t next = 0;
+  for (uint16_t material : {1, 7, 9, 12})
+    for (long double force : {0.5L, 3.0L, 30.0L})
+      for (long double travel : {300.0L, 1000.0L, 3000.0L})
+        for (long double ratio : {30.0L, 100.0L})
+          for (long double stressRatio : {1.0L, 1.25L})
+            cases.push_back({material, temperatures[next++ % 4], {force, travel, ratio, stressRatio}, true});
+  // The two of the issue, and wishes whose coil of the law of Dn has just over ten turns, where a
+  // coil sized with the outer-diameter law has ten or fewer: no coil of these ratios gives the force.
+  cases.push_back({12, 300, {0.5L, 3000, 50, 1.25L}, true});
+  cases.push_back({12, 80, {1, 2000, 30, 1}, true});
+  cases.push_back({12, 20, {3, 2000, 30, 1.25L}, false});
+  cases.push_back({12, 20, {10, 2000, 100, 1.25L}, false});
+  cases.push_back({1, 80, {3, 1000, 100, 1.05L}, false});
+  cases.push_back({7, 300, {30, 3000, 30, 1}, false});
+  cases.push_back({17, 80, {0.5L, 1000, 50, 1.05L}, false});
+
+  int reached = 0;
+  int named = 0;
+  long double lowest = 2, highest = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "material " << c.material << ", " << D(c.wish.Force) << " N over "
+                                    << D(c.wish.Travel) << " mm, b/t " << D(c.wish.WidthThicknessRatio) << ", "
+                                    << D(c.wish.StressRatio) << ", " << D(c.theta) << " degrees");
+    const Spring designed = Designed(c.material, c.theta, c.wish);
+    std::vector<std::string> messages = Messages();
+    const std::string notReached = "Warnung: F2 nicht erreicht (F = " + ForceStr(designed.product.Force2) + " N)";
+    const auto warning = std::find(messages.begin(), messages.end(), notReached);
+    EXPECT_EQ(warning != messages.end(), !c.reaches) << "the list names the force only where it is not reached";
+    if (warning != messages.end()) messages.erase(warning);
+
+    const Spring back = Reopened(designed);
+    EXPECT_EQ(Messages(), messages) << "the spring read back decides as the spring designed";
+    const long double ratio = back.product.Force2 / c.wish.Force;
+    lowest = std::min(lowest, ratio);
+    highest = std::max(highest, ratio);
+    if (c.reaches) {
+      EXPECT_NEAR(D(ratio), 1, D(FiledForceTolerance(back)));
+      ++reached;
+    } else {
+      EXPECT_LT(ratio, 1);
+      EXPECT_GT(ratio, 0.95);
+      EXPECT_NEAR(D(back.product.Force2 / designed.product.Force2), 1, D(FiledForceTolerance(back)));
+      ++named;
+    }
+  }
+  RecordProperty("cases", static_cast<int>(cases.size()));
+  RecordProperty("reached", reached);
+  RecordProperty("named", named);
+  RecordProperty("lowest", std::to_string(static_cast<double>(lowest)));
+  RecordProperty("highest", std::to_string(static_cast<double>(highest)));
 }
 
 }  // namespace

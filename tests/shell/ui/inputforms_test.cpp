@@ -399,6 +399,50 @@ TEST_F(InputFormsTest, PreDesignKeepsTheTypedTravelThroughCalcAndOk) {
   EXPECT_EQ(open_.product.OuterDiameter, outer) << "OK designs from the typed 500 again";
 }
 
+// Calc with a wish the pre-design refuses leaves the spring as it was (the force the file would
+// save included) and marks nothing as changed; the form tells how it left the spring.
+TEST_F(InputFormsTest, PreDesignRefusedByCalcLeavesTheSpringAsItWas) {
+  const ProductData before = spring_.product;
+  const long double thickness = spring_.family.BandThickness;
+  struct Step {
+    const char* force;
+    const char* ratio;
+    Outcome designed;
+    bool modified;  // the input as changed, by this pre-design or one before
+  };
+  const std::vector<Step> steps = {
+      {"abc", "100", Outcome::Failed, false}, {"40", "80", Outcome::Done, true}, {"40", "0", Outcome::Failed, true}};
+  Outcome shown = Outcome::Cancelled;
+  test::OnNextModalOf<PredesignForm>([&](PredesignForm* p) {
+    EXPECT_EQ(p->designed(), Outcome::Cancelled);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.force + std::string(", b/t ") + step.ratio);
+      const Spring was = spring_;
+      Type(p->forceEdit, step.force);
+      Type(p->widthThicknessRatioEdit, step.ratio);
+      QTest::mouseClick(p->calculateButton, Qt::LeftButton);
+      EXPECT_EQ(p->designed(), step.designed);
+      EXPECT_FALSE(programState.ErrorFlag);
+      EXPECT_EQ(programState.FatalError, step.designed == Outcome::Failed);
+      if (step.designed == Outcome::Failed) {
+        EXPECT_EQ(spring_.product.Force2, was.product.Force2);
+        EXPECT_EQ(spring_.product.WidthThicknessRatio, was.product.WidthThicknessRatio);
+        EXPECT_EQ(spring_.family.BandThickness, was.family.BandThickness);
+        EXPECT_EQ(spring_.product.OuterDiameter, was.product.OuterDiameter);
+      } else {
+        EXPECT_NEAR(static_cast<double>(spring_.product.Force2), 40, 1e-9);
+      }
+      EXPECT_EQ(programState.InputModified, step.modified);
+    }
+    p->reject();  // the close box
+  });
+  shown = ShowPreDesignForm(spring_, nullptr);
+  EXPECT_EQ(shown, Outcome::Failed) << "the spring stands as before the last, refused pre-design";
+  EXPECT_TRUE(programState.InputModified) << "the pre-design of 40 N changed it";
+  EXPECT_NE(spring_.family.BandThickness, thickness);
+  EXPECT_NE(spring_.product.WidthThicknessRatio, before.WidthThicknessRatio);
+}
+
 TEST_F(InputFormsTest, DrawingTextsStopAtTheirLimits) {
   test::OnNextModalOf<DrawingTextsForm>([](DrawingTextsForm* f) {
     Type(f->drawingNameEdit, QString(80, 'N'));

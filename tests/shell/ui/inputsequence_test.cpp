@@ -49,7 +49,12 @@ class InputSequenceTest : public test::SpringTest {
       run();
       return cancelAt == "text" ? Outcome::Cancelled : Outcome::Done;
     };
-    return InputSteps{text, step("material"), step("application"), step("pre"), step("geo")};
+    // The scripted pre-design designs nothing: the sequence calculates the spring.
+    auto pre = [run = step("pre")] {
+      run();
+      return Outcome::Cancelled;
+    };
+    return InputSteps{text, step("material"), step("application"), pre, step("geo")};
   }
 
   bool Calculated() const { return open_.product.StripLength > 0; }
@@ -149,7 +154,10 @@ TEST_F(InputSequenceTest, TheChoiceHasItsOwnHelpTopic) {
   uint16_t topicAtChoice = 0;
   InputSteps steps = Scripted("");
   steps.selectMaterial = [] { SetPromptHelp(9590); };
-  steps.preDesign = [&topicAtChoice] { topicAtChoice = messageBox.HelpTopic; };
+  steps.preDesign = [&topicAtChoice] {
+    topicAtChoice = messageBox.HelpTopic;
+    return Outcome::Cancelled;
+  };
   test::scriptedPrompter().push(0);
   InputSequence(open_, steps);
   EXPECT_EQ(topicAtChoice, 9000);

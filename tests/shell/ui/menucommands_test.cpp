@@ -25,6 +25,7 @@
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
 #include "graphics/graphicsdraw.h"
 #include "graphics/graphicsstate.h"
@@ -41,6 +42,7 @@
 #include "shell/ui/inputforms.h"
 #include "shell/ui/applicationform.h"
 #include "shell/menutexts.h"
+#include "spring/calculation.h"
 #include "spring/materialtable.h"
 #include "spring/spring.h"
 #include "tests/support/testsupport.h"
@@ -123,6 +125,11 @@ class MenuCommandsTest : public ::testing::Test {
 
   // The spring of the window under test.
   Spring& spring() { return form_->spring(); }
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> v;
+    for (uint16_t i = 1; i <= errorList.ErrorCount; ++i) v.push_back(errorList.ErrorMsgs[i]);
+    return v;
+  }
 
   test::ScratchDir scratch_;
   Services previous_;
@@ -433,6 +440,93 @@ TEST_F(MenuCommandsTest, AFatalStopStaysVisible) {
     Item("viewQuick1Action")->trigger();
     EXPECT_TRUE(ScreenShows(c.message));
   }
+}
+
+// Edit > Pre-Dimensioning refused: the spring keeps its wish and its dimensions, so that Save
+// writes what it held, and the list holds the spring's own messages and this refusal, not the
+// refusal before.
+TEST_F(MenuCommandsTest, ARefusedPreDesignLeavesTheSpringAsItWas) {
+  int messageLists = 0;
+  services().ShowCalcMessages = [&] { ++messageLists; };
+  CalcSpring(spring());
+  const std::vector<std::string> own = Messages();
+  ASSERT_TRUE(SaveSpringFile(spring(), (scratch_ / "vorher.qva").string()));
+  const std::string before = test::readFile(scratch_ / "vorher.qva");
+  programState.InputModified = false;
+  auto preDesign = [this](const char* force, const char* ratio) {
+    test::OnNextModalOf<PredesignForm>([=](PredesignForm* p) {
+      Type(p->forceEdit, force);
+      Type(p->widthThicknessRatioEdit, ratio);
+      QTest::mouseClick(p->okButton, Qt::LeftButton);
+    });
+    Item("editPreDesignAction")->trigger();
+  };
+  struct Case {
+    const char* force;
+    const char* ratio;
+    const char* refusal;
+  } cases[] = {{"abc", "100", "Fatal  : F = 0 !"}, {"15", "0", "Fatal  : b/t <= 0 !"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    preDesign(c.force, c.ratio);
+    std::vector<std::string> expected = own;
+    expected.push_back(c.refusal);
+    EXPECT_EQ(Messages(), expected);
+    EXPECT_TRUE(programState.FatalError);
+    EXPECT_EQ(messageLists, 1) << "the refusal is shown";
+    messageLists = 0;
+    EXPECT_FALSE(programState.InputModified) << "nothing of the spring changed";
+    ASSERT_TRUE(SaveSpringFile(spring(), (scratch_ / "nachher.qva").string()));
+    EXPECT_EQ(test::readFile(scratch_ / "nachher.qva"), before);
+    fs::remove(scratch_ / "nachher.qva");
+  }
+}
+
+// A pre-design whose ratios give no spring of the wished force (the coil of the law of Dn has just
+// over ten turns, the one of the outer-diameter law ten or fewer) names the force of its spring:
+// Edit > Pre-Dimensioning and File > New keep that message and do not calculate over it.
+TEST_F(MenuCommandsTest, AForceThePreDesignCannotReachIsNamed) {
+  std::vector<std::vector<std::string>> listed;
+  services().ShowCalcMessages = [&] { listed.push_back(Messages()); };
+  auto wish = [](PredesignForm* p) {
+    Type(p->forceEdit, "3");
+    Type(p->travelEdit, "2000");
+    Type(p->widthThicknessRatioEdit, "30");
+    Type(p->stressRatioEdit, "1.25");
+  };
+  auto named = [this] {
+    const std::string text = "Warnung: F2 nicht erreicht (F = " + ForceStr(spring().product.Force2) + " N)";
+    const std::vector<std::string> m = Messages();
+    return spring().product.Force2 < 3 && std::find(m.begin(), m.end(), text) != m.end();
+  };
+  ASSERT_EQ(spring().family.MaterialNumber, 12);
+  test::OnNextModalOf<PredesignForm>([&](PredesignForm* p) {
+    wish(p);
+    QTest::mouseClick(p->okButton, Qt::LeftButton);
+  });
+  Item("editPreDesignAction")->trigger();
+  EXPECT_TRUE(named()) << "OK";
+
+  // Calc, then the close box.
+  ASSERT_TRUE(ReadDefaultSpring(spring()));
+  test::OnNextModalOf<PredesignForm>([&](PredesignForm* p) {
+    wish(p);
+    QTest::mouseClick(p->calculateButton, Qt::LeftButton);
+    p->reject();
+  });
+  Item("editPreDesignAction")->trigger();
+  EXPECT_TRUE(named()) << "Calc";
+
+  ASSERT_TRUE(ReadDefaultSpring(spring()));
+  FileNew(0, [](DrawingTextsForm*) {}, [&](QDialog* d) {
+    auto* p = dynamic_cast<PredesignForm*>(d);
+    ASSERT_NE(p, nullptr);
+    wish(p);
+    QTest::mouseClick(p->okButton, Qt::LeftButton);
+  });
+  EXPECT_TRUE(named()) << "File > New";
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0], Messages()) << "the list at the end of File > New";
 }
 
 // File > New to its end, the message list closed with Esc: the new spring is drawn.
