@@ -119,4 +119,44 @@ bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp) {
   return true;
 }
 
+namespace {
+
+void AppendEscaped(std::string& out, uint32_t value) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[(value >> 4) & 15];
+  out += kHex[value & 15];
+}
+
+bool IsC0OrDel(uint32_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text, TextCode code) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const auto b = static_cast<uint8_t>(text[pos]);
+    if (code != TextCode::Utf8 || b < 0x80) {
+      const bool control = IsC0OrDel(b) || (code == TextCode::Windows && b >= 0x80 && Cp1252ToUnicode(b) == 0);
+      if (control)
+        AppendEscaped(out, b);
+      else
+        out += static_cast<char>(b);
+      ++pos;
+      continue;
+    }
+    const size_t from = pos;
+    char32_t cp = 0;
+    if (!NextUtf8(text, pos, cp)) {
+      AppendEscaped(out, b);  // pos moved on by this one byte
+    } else if (cp < 0xA0) {
+      AppendEscaped(out, cp);  // a C1 control
+    } else {
+      out.append(text, from, pos - from);
+    }
+  }
+  return out;
+}
+
 }  // namespace qorva

@@ -32,4 +32,17 @@ void AppendUtf8(std::string& out, char32_t u);
 // U+10FFFF.
 bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp);
 
+// ---- Text of a file quoted in a message ----
+
+// How the bytes of a text are shown: DOS (437) and Windows (1252) text have the C0 controls and
+// DEL; Windows text shows its five unassigned bytes as the C1 controls of the same value; UTF-8
+// text has the C1 controls U+0080..U+009F.
+enum class TextCode { Dos, Windows, Utf8 };
+
+// text with every control character written out as "\x1B" (two hex digits, the code point), and
+// in UTF-8 text every byte that starts no valid sequence as "\xFF": what a file holds can then not
+// move the cursor of a terminal, retitle or clear it, or start a message line of its own. Every
+// other byte stays as it is (a backslash too), so a text without controls is shown unchanged.
+std::string EscapeControls(std::string_view text, TextCode code = TextCode::Dos);
+
 }  // namespace qorva
