@@ -708,7 +708,7 @@ namespace {
 constexpr unsigned char kDosCubed = 252;
 
 // The DOS byte of a code point in the program's reading of the code page, or -1.
-int UnicodeToDosChar(char32_t u) {
+int DosByteOf(char32_t u) {
   if (u == U'\u00B3') return kDosCubed;
   if (u == Cp437ToUnicode(kDosCubed)) return -1;
   return UnicodeToCp437(u);
@@ -786,7 +786,7 @@ const CodePageTables& Tables() {
         t.winToDos[byte] = byte;
         continue;
       }
-      const int d = UnicodeToDosChar(WinCharToUnicode(byte));
+      const int d = DosByteOf(WinCharToUnicode(byte));
       t.winToDos[byte] = d >= 128 ? static_cast<unsigned char>(d) : WinBestFit(byte);
     }
     return t;
@@ -797,6 +797,13 @@ const CodePageTables& Tables() {
 }  // namespace
 
 char32_t DosCharToUnicode(unsigned char c) { return c == kDosCubed ? U'\u00B3' : Cp437ToUnicode(c); }
+
+bool UnicodeToDosChar(char32_t u, unsigned char& c) {
+  const int d = DosByteOf(u);
+  if (d < 0) return false;
+  c = static_cast<unsigned char>(d);
+  return true;
+}
 
 // The five bytes code page 1252 leaves undefined stand for the C1 controls of the same value.
 char32_t WinCharToUnicode(unsigned char c) {

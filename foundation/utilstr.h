@@ -164,6 +164,9 @@ std::string ConvertCadText(const std::string& s);
 
 // Unicode code points of the two code pages (DOS byte 252 is the superscript three here).
 char32_t DosCharToUnicode(unsigned char c);
+// The DOS byte of a code point, the inverse of DosCharToUnicode, or false when the code page has
+// none (the superscript n of byte 252 has none: that byte is the superscript three).
+bool UnicodeToDosChar(char32_t u, unsigned char& c);
 char32_t WinCharToUnicode(unsigned char c);
 // The Windows byte of a code point, or false when the code page has none.
 bool UnicodeToWinChar(char32_t u, unsigned char& c);
