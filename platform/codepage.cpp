@@ -42,7 +42,45 @@ int IndexOf(const std::array<char16_t, N>& table, char32_t u) {
   return -1;
 }
 
+struct Pairing {
+  std::array<uint8_t, 256> to1252{};
+  std::array<uint8_t, 256> to437{};
+};
+
+const Pairing& Pairs() {
+  static const Pairing pairing = [] {
+    Pairing p;
+    std::array<bool, 256> used1252{}, paired437{};
+    for (int b = 0; b < 0x80; ++b) {
+      p.to1252[b] = static_cast<uint8_t>(b);
+      used1252[b] = paired437[b] = true;
+    }
+    // The same character on both sides first, then the rest in order.
+    for (int b = 0x80; b < 0x100; ++b) {
+      const int w = UnicodeToCp1252(Cp437ToUnicode(static_cast<uint8_t>(b)));
+      if (w >= 0x80 && !used1252[w]) {
+        p.to1252[b] = static_cast<uint8_t>(w);
+        used1252[w] = paired437[b] = true;
+      }
+    }
+    int w = 0x80;
+    for (int b = 0x80; b < 0x100; ++b) {
+      if (paired437[b]) continue;
+      while (used1252[w]) ++w;
+      p.to1252[b] = static_cast<uint8_t>(w);
+      used1252[w] = true;
+    }
+    for (int b = 0; b < 0x100; ++b) p.to437[p.to1252[b]] = static_cast<uint8_t>(b);
+    return p;
+  }();
+  return pairing;
+}
+
 }  // namespace
+
+uint8_t PairedCp1252Byte(uint8_t cp437Byte) { return Pairs().to1252[cp437Byte]; }
+
+uint8_t PairedCp437Byte(uint8_t cp1252Byte) { return Pairs().to437[cp1252Byte]; }
 
 char32_t Cp437ToUnicode(uint8_t b) { return b < 0x80 ? b : kCp437High[b - 0x80u]; }
 

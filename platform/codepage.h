@@ -22,6 +22,13 @@ char32_t Cp1252ToUnicode(uint8_t b);
 int UnicodeToCp437(char32_t u);
 int UnicodeToCp1252(char32_t u);
 
+// The one-to-one pairing of the 256 bytes of the two code pages in which the table engine holds
+// the text of a DOS table (so that reading and writing a record never changes a byte): a byte pairs
+// with the byte of the same character where the other code page has it, and the bytes left over
+// pair up in the order of their values. Bytes below 0x80 pair with themselves.
+uint8_t PairedCp1252Byte(uint8_t cp437Byte);
+uint8_t PairedCp437Byte(uint8_t cp1252Byte);
+
 // Appends the UTF-8 form of u (one to four bytes); u is a code point up to U+10FFFF.
 void AppendUtf8(std::string& out, char32_t u);
 
