@@ -405,7 +405,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
     if (!r.empty()) {
       const auto res = std::from_chars(r.data(), r.data() + r.size(), n);
       if (res.ec != std::errc() || n == 0 || n > kMaxRows) {
-        error = path + ": damaged row number " + r;
+        error = path + ": damaged row number " + EscapeControls(r, TextCode::Utf8);
         return false;
       }
       rowNo = n - 1;
@@ -429,7 +429,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
       size_t col = nextCol, rowOfCell = rowNo;
       const std::string ref = Attribute(cellTag, "r");
       if (!ref.empty() && (!CellPlace(ref, col, rowOfCell) || rowOfCell != rowNo)) {
-        error = path + ": damaged cell reference " + ref;
+        error = path + ": damaged cell reference " + EscapeControls(ref, TextCode::Utf8);
         return false;
       }
       nextCol = col + 1;
@@ -447,7 +447,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
           size_t index = 0;
           const auto res = std::from_chars(text.data(), text.data() + text.size(), index);
           if (res.ec != std::errc() || index >= stringCount) {
-            error = path + ": damaged shared string " + text;
+            error = path + ": damaged shared string " + EscapeControls(text, TextCode::Utf8);
             return false;
           }
           if (strings[index].size() > limits.maxText - textBytes) {
