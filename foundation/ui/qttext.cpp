@@ -120,11 +120,12 @@ template <class Edit>
 void GuardTextEdit(Edit* edit) {
   edit->setProperty(kHeldText, edit->toPlainText());
   QObject::connect(edit, &Edit::textChanged, edit, [edit] {
-    if (edit->property("qorvaRestoring").toBool()) return;
+    // A viewer (a report, a list) takes no edits: its text is not looked through.
+    if (edit->isReadOnly() || edit->property("qorvaRestoring").toBool()) return;
     const QString now = edit->toPlainText();
     const QString held = edit->property(kHeldText).toString();
     char32_t which = 0;
-    if (edit->isReadOnly() || !BringsIn(held, now, which)) {
+    if (!BringsIn(held, now, which)) {
       edit->setProperty(kHeldText, now);
       return;
     }
