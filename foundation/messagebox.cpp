@@ -10,6 +10,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/windowtext.h"
 #include "foundation/desktopsettings.h"
+#include "platform/codepage.h"
 #include "platform/prompts.h"
 #include "platform/sysname.h"
 #include "platform/services.h"
@@ -85,7 +86,7 @@ bool UserLogin() {
   const std::string base = RemoveTrailingSlash(desktopSettings.DefaultDataDir);
   std::filesystem::current_path(SysPath(base.empty() ? std::string(".") : base), ec);
   const bool inDefault = !ec;
-  if (!inDefault) ReportError("Invalid Directory " + desktopSettings.DefaultDataDir);
+  if (!inDefault) ReportError("Invalid Directory " + EscapeControls(desktopSettings.DefaultDataDir));  // the configuration's
 
   // A folder found only beside wherever the program happens to stand is no folder of the default one.
   if (inDefault && PlainFolderName(answer) && std::filesystem::is_directory(SysPath(answer), ec)) {

@@ -14,6 +14,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "foundation/desktopsettings.h"
+#include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/services.h"
 #include "platform/sysname.h"
@@ -110,7 +111,7 @@ class TextProgramDevice : public WorkFileDevice {
     } else if (!ProgramMayRunOn(desktopSettings.TextProgram, outwin)) {
       return;
     } else if (!StartProgramOnDocument(desktopSettings.TextProgram, outwin)) {
-      ReportError(desktopSettings.TextProgram + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)));
+      ReportError(EscapeControls(desktopSettings.TextProgram) + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)));
     }
   }
 };
@@ -207,7 +208,7 @@ class HtmlDevice : public ReportDevice {
     if (!ProgramMayRunOn(desktopSettings.HtmlBrowser, out)) return;
     WaitCursor();
     if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, out))
-      ReportError(desktopSettings.HtmlBrowser + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)));
+      ReportError(EscapeControls(desktopSettings.HtmlBrowser) + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)));
   }
   ReportLayout layout() const override { return ReportLayout::Html; }
 };

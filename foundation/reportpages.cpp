@@ -9,6 +9,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/yesnoprompt.h"
+#include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/services.h"
 
@@ -128,9 +129,10 @@ bool ProgramMayRun(const std::string& commandLine, const std::string& runLine) {
   auto& w = desktopSettings;
   const std::string line = TrimStr(commandLine);
   if (!w.ForeignPrograms.contains(line) || w.ApprovedPrograms.contains(line)) return true;
+  // The line is the configuration file's text: its control bytes are shown written out.
   if (!AskYesNoCancel("Die Konfigurationsdatei im Startordner (" + TrimAndAddSlash(w.ConfigDir) +
                       programState.ProgStem + ".cfg) startet dieses Programm:\n\n" +
-                      (runLine.empty() ? line : runLine) + "\n\nProgramm ausf\x81hren ?")) {
+                      EscapeControls(runLine.empty() ? line : runLine) + "\n\nProgramm ausf\x81hren ?")) {
     programState.ErrorFlag = true;
     return false;
   }

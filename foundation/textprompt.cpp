@@ -16,13 +16,29 @@
 namespace qorva {
 
 void AskText(const std::string& prompt, int32_t maxLength, std::string& text) {
-  const std::optional<std::string> typed = prompter().text(DosToUtf8(prompt), maxLength, DosToUtf8(text));
-  if (!typed) {
-    programState.ErrorFlag = true;
-    return;
+  const std::string shownPrompt = DosToUtf8(prompt);
+  const std::string shownText = DosToUtf8(text);
+  std::string preset = shownText;
+  for (;;) {
+    const std::optional<std::string> typed = prompter().text(shownPrompt, maxLength, preset);
+    if (!typed) {
+      programState.ErrorFlag = true;
+      return;
+    }
+    if (programState.ErrorFlag) return;
+    // The preset taken as shown keeps its bytes, also where the display spells them out.
+    if (*typed == shownText) return;
+    std::string dos;
+    char32_t refused = 0;
+    if (DosFromUtf8(*typed, dos, refused)) {
+      text = std::move(dos);
+      return;
+    }
+    // A character the program cannot keep: nothing is taken, and the text is offered again.
+    prompter().beep();
+    ShowErrorBox(UnstorableTextMessage(dos, refused));
+    preset = *typed;
   }
-  if (programState.ErrorFlag) return;
-  text = Utf8ToDos(*typed);
 }
 
 namespace {

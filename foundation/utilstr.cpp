@@ -712,7 +712,7 @@ namespace {
 constexpr unsigned char kDosCubed = 252;
 
 // The DOS byte of a code point in the program's reading of the code page, or -1.
-int UnicodeToDosChar(char32_t u) {
+int DosByteOf(char32_t u) {
   if (u == U'\u00B3') return kDosCubed;
   if (u == Cp437ToUnicode(kDosCubed)) return -1;
   return UnicodeToCp437(u);
@@ -742,40 +742,6 @@ struct CodePageTables {
   std::array<unsigned char, 256> winToDos{};
 };
 
-// Windows letters and signs that the DOS code page lacks, spelled with the nearest DOS character.
-unsigned char WinBestFit(unsigned char w) {
-  switch (w) {
-    case 0x82: case 0xB8: return ',';
-    case 0x84: case 0x93: case 0x94: case 0xA8: return '"';
-    case 0x85: return '.';
-    case 0x88: return '^';
-    case 0x8A: return 'S';
-    case 0x8B: return '<';
-    case 0x8E: return 'Z';
-    case 0x91: case 0x92: case 0xB4: return '\'';
-    case 0x96: case 0x97: case 0xAD: case 0xAF: return '-';
-    case 0x98: return '~';
-    case 0x9A: return 's';
-    case 0x9B: return '>';
-    case 0x9E: return 'z';
-    case 0x9F: case 0xDD: return 'Y';
-    case 0xA6: return '|';
-    case 0xB9: return '1';
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: return 'A';
-    case 0xC8: case 0xCA: case 0xCB: return 'E';
-    case 0xCC: case 0xCD: case 0xCE: case 0xCF: return 'I';
-    case 0xD0: return 'D';
-    case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD8: return 'O';
-    case 0xD7: return 'x';
-    case 0xD9: case 0xDA: case 0xDB: return 'U';
-    case 0xE3: return 'a';
-    case 0xF0: return 'd';
-    case 0xF5: case 0xF8: return 'o';
-    case 0xFD: return 'y';
-    default: return '?';
-  }
-}
-
 const CodePageTables& Tables() {
   static const CodePageTables tables = [] {
     CodePageTables t;
@@ -790,8 +756,10 @@ const CodePageTables& Tables() {
         t.winToDos[byte] = byte;
         continue;
       }
-      const int d = UnicodeToDosChar(WinCharToUnicode(byte));
-      t.winToDos[byte] = d >= 128 ? static_cast<unsigned char>(d) : WinBestFit(byte);
+      // A Windows byte whose character the DOS code page lacks is read as the table engine holds a
+      // DOS table's text, so that what a table gives the program is the table's own DOS byte.
+      const int d = DosByteOf(WinCharToUnicode(byte));
+      t.winToDos[byte] = d >= 128 ? static_cast<unsigned char>(d) : PairedCp437Byte(byte);
     }
     return t;
   }();
@@ -801,6 +769,13 @@ const CodePageTables& Tables() {
 }  // namespace
 
 char32_t DosCharToUnicode(unsigned char c) { return c == kDosCubed ? U'\u00B3' : Cp437ToUnicode(c); }
+
+bool UnicodeToDosChar(char32_t u, unsigned char& c) {
+  const int d = DosByteOf(u);
+  if (d < 0) return false;
+  c = static_cast<unsigned char>(d);
+  return true;
+}
 
 // The five bytes code page 1252 leaves undefined stand for the C1 controls of the same value.
 char32_t WinCharToUnicode(unsigned char c) {
@@ -911,6 +886,12 @@ std::string DosToWinStr(const std::string& s) {
 std::string DosToWin(const std::string& s) { return DosToWinStr(s); }
 
 std::string WinToDos(const std::string& s) { return AnsiToOemStr(s); }
+
+std::string DosToTableText(const std::string& s) {
+  std::string r = s;
+  for (char& c : r) c = static_cast<char>(PairedCp1252Byte(static_cast<uint8_t>(c)));
+  return r;
+}
 
 std::string ConvertCadText(const std::string& s) {
   switch (desktopSettings.CadTextMode) {

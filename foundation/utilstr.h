@@ -151,8 +151,14 @@ std::string CopyChars(const std::string& s);
 std::string DosToWin(const std::string& s);
 std::string DosToWinStr(const std::string& s);
 void DosToWinStr(const std::string& s, std::string& result);
-// Windows code page text back to the DOS code page.
+// Windows code page text back to the DOS code page: each character the DOS code page has as its
+// byte (the superscript three as 252), every other byte as the table engine pairs it with a DOS byte,
+// so that the text of a DOS table comes back as the bytes the table holds.
 std::string WinToDos(const std::string& s);
+// A DOS text as the Windows text in which the table engine holds a DOS table's text (the engine's
+// pairing of the two code pages), for a text to be stored in a table: WinToDos reads it back as it
+// was, but for byte 213, which comes back as 252 (the Windows superscript three).
+std::string DosToTableText(const std::string& s);
 // Byte for byte conversions (length kept): DOS -> Windows and Windows -> DOS.
 std::string OemToAnsiStr(const std::string& s);
 std::string AnsiToOemStr(const std::string& s);
@@ -167,6 +173,9 @@ std::string ConvertCadText(const std::string& s);
 
 // Unicode code points of the two code pages (DOS byte 252 is the superscript three here).
 char32_t DosCharToUnicode(unsigned char c);
+// The DOS byte of a code point, the inverse of DosCharToUnicode, or false when the code page has
+// none (the superscript n of byte 252 has none: that byte is the superscript three).
+bool UnicodeToDosChar(char32_t u, unsigned char& c);
 char32_t WinCharToUnicode(unsigned char c);
 // The Windows byte of a code point, or false when the code page has none.
 bool UnicodeToWinChar(char32_t u, unsigned char& c);

@@ -1,5 +1,6 @@
 #include "foundation/windowtext.h"
 
+#include "foundation/desktopsettings.h"
 #include "foundation/utilstr.h"
 #include "platform/codepage.h"
 
@@ -44,8 +45,43 @@ std::string Utf8ToWin(const std::string& utf8) {
   return out;
 }
 
-std::string DosToUtf8(const std::string& dos) { return WinToUtf8(DosToWin(dos)); }
+std::string DosToUtf8(const std::string& dos) {
+  if (desktopSettings.PlainAscii == 1) return WinToUtf8(DosToWin(dos));
+  std::string out;
+  out.reserve(dos.size() + dos.size() / 2);
+  for (char c : dos) AppendUtf8(out, DosCharToUnicode(static_cast<unsigned char>(c)));
+  return out;
+}
 
-std::string Utf8ToDos(const std::string& utf8) { return WinToDos(Utf8ToWin(utf8)); }
+bool DosFromUtf8(std::string_view utf8, std::string& dos, char32_t& refused) {
+  dos.clear();
+  dos.reserve(utf8.size());
+  bool whole = true;
+  for (size_t p = 0; p < utf8.size();) {
+    char32_t u = 0;
+    unsigned char d = 0;
+    if (!NextUtf8(utf8, p, u)) u = U'\uFFFD';
+    if (UnicodeToDosChar(u, d)) {
+      dos += static_cast<char>(d);
+      continue;
+    }
+    if (whole) refused = u;
+    whole = false;
+    dos += '?';
+  }
+  return whole;
+}
+
+std::string Utf8ToDos(const std::string& utf8) {
+  std::string dos;
+  char32_t refused = 0;
+  DosFromUtf8(utf8, dos, refused);
+  return dos;
+}
+
+std::string UnstorableTextMessage(const std::string& dos, char32_t refused) {
+  return "Ung\x81ltige Eingabe \"" + EscapeControls(dos) + "\" ! Der Text enth\x84lt Zeichen, die das Programm nicht verwenden kann: " +
+         CodePointName(refused) + ".";
+}
 
 }  // namespace qorva

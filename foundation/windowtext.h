@@ -1,9 +1,12 @@
 #pragma once
-// windowtext: the texts of the program at the window boundary. Windows code page 1252 bytes <-> UTF-8,
-// and DOS (437) texts <-> UTF-8 through the program's own DosToWin/WinToDos, so what a window shows
-// is exactly what a Windows-code-page file or printer gets. Any length; no Qt here.
+// windowtext: the texts of the program at the window boundary. DOS (437) texts <-> UTF-8 directly,
+// character by character, so that every byte of the code page is shown as its character and comes
+// back as the same byte; with the plain-ASCII setting the display spells special characters out as
+// DosToWin does. Windows code page 1252 bytes <-> UTF-8 for the texts that are Windows text (the
+// engine's messages, the menu captions). Any length; no Qt here.
 
 #include <string>
+#include <string_view>
 
 namespace qorva {
 
@@ -13,9 +16,17 @@ std::string WinToUtf8(const std::string& win);
 // character without a Windows byte and every invalid UTF-8 byte becomes "?".
 std::string Utf8ToWin(const std::string& utf8);
 
-// A DOS text for display as UTF-8: WinToUtf8(DosToWin(dos)); follows the plain-ASCII setting.
+// A DOS text for display as UTF-8: each byte its character of code page 437 (byte 252 the
+// superscript three); with PlainAscii = 1 WinToUtf8(DosToWin(dos)).
 std::string DosToUtf8(const std::string& dos);
-// Typed UTF-8 text back to the DOS code page: WinToDos(Utf8ToWin(utf8)).
+// Typed UTF-8 text as a DOS text, the inverse of DosToUtf8. False when the text holds a character
+// the code page cannot hold: refused is the first such character (U+FFFD for bytes that are no
+// UTF-8), and dos has "?" in place of each; nothing is put in the character's place silently.
+bool DosFromUtf8(std::string_view utf8, std::string& dos, char32_t& refused);
+// DosFromUtf8 for texts that are shown, not kept (a name for a message): "?" for what is refused.
 std::string Utf8ToDos(const std::string& utf8);
+// The answer to a typed text that holds a character the program cannot keep, naming it:
+// "Ungültige Eingabe "<dos>" ! Der Text enthält Zeichen, die das Programm nicht verwenden kann: U+20AC."
+std::string UnstorableTextMessage(const std::string& dos, char32_t refused);
 
 }  // namespace qorva

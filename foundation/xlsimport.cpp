@@ -28,6 +28,9 @@ std::string Damaged(const std::string& path, const std::string& what) {
   return "Arbeitsmappe " + path + " besch\x84" "digt: " + what;
 }
 
+// A part's name as the workbook's own index gives it: quoted with its control bytes written out.
+std::string PartText(const std::string& name) { return "Teil " + EscapeControls(name, TextCode::Utf8); }
+
 struct ZipCloser {
   void operator()(void* z) const { unzClose(z); }
 };
@@ -37,21 +40,21 @@ using Zip = std::unique_ptr<void, ZipCloser>;
 // names the workbook path and the part.
 bool ReadPart(unzFile zip, const std::string& path, const std::string& name, std::string& out, std::string& error) {
   if (unzLocateFile(zip, name.c_str(), 2) != UNZ_OK) {
-    error = Damaged(path, "Teil " + name + " fehlt");
+    error = Damaged(path, PartText(name) + " fehlt");
     return false;
   }
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-    error = Damaged(path, "Teil " + name + " nicht lesbar");
+    error = Damaged(path, PartText(name) + " nicht lesbar");
     return false;
   }
   if (info.uncompressed_size > kMaxPart) {
-    error = "Arbeitsmappe " + path + ": Teil " + name + " zu gro\xE1 (mehr als " + IntStr(static_cast<int64_t>(kMaxPart >> 20)) +
+    error = "Arbeitsmappe " + path + ": " + PartText(name) + " zu gro\xE1 (mehr als " + IntStr(static_cast<int64_t>(kMaxPart >> 20)) +
             " MB)";
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    error = Damaged(path, "Teil " + name + " nicht lesbar");
+    error = Damaged(path, PartText(name) + " nicht lesbar");
     return false;
   }
   out.assign(static_cast<size_t>(info.uncompressed_size), '\0');
@@ -64,7 +67,7 @@ bool ReadPart(unzFile zip, const std::string& path, const std::string& name, std
   const bool whole = n >= 0 && got == out.size() && unzReadCurrentFile(zip, spare, 1) == 0;
   const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
   if (!whole || !crcOk) {
-    error = Damaged(path, "Teil " + name + " nicht lesbar");
+    error = Damaged(path, PartText(name) + " nicht lesbar");
     return false;
   }
   return true;
@@ -383,7 +386,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
   out.name = entries[index].name;
   std::string sheet, shared, e;
   if (entries[index].outside) {
-    error = Damaged(path, "Teil " + entries[index].part + " liegt au\xE1" "erhalb der Arbeitsmappe");
+    error = Damaged(path, PartText(entries[index].part) + " liegt au\xE1" "erhalb der Arbeitsmappe");
     return false;
   }
   if (!ReadPart(zip.get(), path, entries[index].part, sheet, error)) return false;
@@ -442,7 +445,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
     if (!r.empty()) {
       const auto res = std::from_chars(r.data(), r.data() + r.size(), n);
       if (res.ec != std::errc() || n == 0 || n > kMaxRows) {
-        error = Damaged(path, "ung\x81ltige Zeilennummer " + r);
+        error = Damaged(path, "ung\x81ltige Zeilennummer " + EscapeControls(r, TextCode::Utf8));
         return false;
       }
       rowNo = n - 1;
@@ -466,7 +469,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
       size_t col = nextCol, rowOfCell = rowNo;
       const std::string ref = Attribute(cellTag, "r");
       if (!ref.empty() && (!CellPlace(ref, col, rowOfCell) || rowOfCell != rowNo)) {
-        error = Damaged(path, "ung\x81ltiger Zellbezug " + ref);
+        error = Damaged(path, "ung\x81ltiger Zellbezug " + EscapeControls(ref, TextCode::Utf8));
         return false;
       }
       nextCol = col + 1;
@@ -484,7 +487,7 @@ bool ReadXlsxSheet(const std::string& path, size_t index, XlsxSheet& out, std::s
           size_t index = 0;
           const auto res = std::from_chars(text.data(), text.data() + text.size(), index);
           if (res.ec != std::errc() || index >= stringCount) {
-            error = Damaged(path, "ung\x81ltiger Verweis auf Text Nr. " + text);
+            error = Damaged(path, "ung\x81ltiger Verweis auf Text Nr. " + EscapeControls(text, TextCode::Utf8));
             return false;
           }
           if (strings[index].size() > limits.maxText - textBytes) {

@@ -28,6 +28,7 @@
 #include "graphics/cadkernel.h"
 #include "graphics/cadkernelshared.h"
 #include "graphics/graphicsdraw.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 
 namespace qorva {
@@ -88,7 +89,7 @@ class PairReader {
     int32_t c = 0;
     const char* end = trimmed.data() + trimmed.size();
     const auto [p, ec] = std::from_chars(trimmed.data(), end, c);
-    if (ec != std::errc() || p != end) return Damaged("Falsches numerisches Format: \"" + trimmed + "\"");
+    if (ec != std::errc() || p != end) return Damaged("Falsches numerisches Format: \"" + EscapeControls(trimmed) + "\"");
     code = c;
     value.clear();
     if (!f_.Eof() && !f_.ReadLn(value)) return Damaged("Lesefehler");
@@ -278,7 +279,7 @@ void ReadEntities(PairReader& rd, long double angle) {
       colour = saved;
       CadSetColor(colour);
     } else {
-      AddErrorMsg("Fehler : DXF: " + type);
+      AddErrorMsg("Fehler : DXF: " + EscapeControls(type));  // the block file's text
       return;
     }
     if (rd.bad || !more || programState.ErrorFlag || cadrun.Broken) return;

@@ -42,7 +42,45 @@ int IndexOf(const std::array<char16_t, N>& table, char32_t u) {
   return -1;
 }
 
+struct Pairing {
+  std::array<uint8_t, 256> to1252{};
+  std::array<uint8_t, 256> to437{};
+};
+
+const Pairing& Pairs() {
+  static const Pairing pairing = [] {
+    Pairing p;
+    std::array<bool, 256> used1252{}, paired437{};
+    for (int b = 0; b < 0x80; ++b) {
+      p.to1252[b] = static_cast<uint8_t>(b);
+      used1252[b] = paired437[b] = true;
+    }
+    // The same character on both sides first, then the rest in order.
+    for (int b = 0x80; b < 0x100; ++b) {
+      const int w = UnicodeToCp1252(Cp437ToUnicode(static_cast<uint8_t>(b)));
+      if (w >= 0x80 && !used1252[w]) {
+        p.to1252[b] = static_cast<uint8_t>(w);
+        used1252[w] = paired437[b] = true;
+      }
+    }
+    int w = 0x80;
+    for (int b = 0x80; b < 0x100; ++b) {
+      if (paired437[b]) continue;
+      while (used1252[w]) ++w;
+      p.to1252[b] = static_cast<uint8_t>(w);
+      used1252[w] = true;
+    }
+    for (int b = 0; b < 0x100; ++b) p.to437[p.to1252[b]] = static_cast<uint8_t>(b);
+    return p;
+  }();
+  return pairing;
+}
+
 }  // namespace
+
+uint8_t PairedCp1252Byte(uint8_t cp437Byte) { return Pairs().to1252[cp437Byte]; }
+
+uint8_t PairedCp437Byte(uint8_t cp1252Byte) { return Pairs().to437[cp1252Byte]; }
 
 char32_t Cp437ToUnicode(uint8_t b) { return b < 0x80 ? b : kCp437High[b - 0x80u]; }
 
@@ -117,6 +155,46 @@ bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp) {
   }
   pos += len;
   return true;
+}
+
+namespace {
+
+void AppendEscaped(std::string& out, uint32_t value) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[(value >> 4) & 15];
+  out += kHex[value & 15];
+}
+
+bool IsC0OrDel(uint32_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text, TextCode code) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const auto b = static_cast<uint8_t>(text[pos]);
+    if (code != TextCode::Utf8 || b < 0x80) {
+      const bool control = IsC0OrDel(b) || (code == TextCode::Windows && b >= 0x80 && Cp1252ToUnicode(b) == 0);
+      if (control)
+        AppendEscaped(out, b);
+      else
+        out += static_cast<char>(b);
+      ++pos;
+      continue;
+    }
+    const size_t from = pos;
+    char32_t cp = 0;
+    if (!NextUtf8(text, pos, cp)) {
+      AppendEscaped(out, b);  // pos moved on by this one byte
+    } else if (cp < 0xA0) {
+      AppendEscaped(out, cp);  // a C1 control
+    } else {
+      out.append(text, from, pos - from);
+    }
+  }
+  return out;
 }
 
 }  // namespace qorva

@@ -22,6 +22,13 @@ char32_t Cp1252ToUnicode(uint8_t b);
 int UnicodeToCp437(char32_t u);
 int UnicodeToCp1252(char32_t u);
 
+// The one-to-one pairing of the 256 bytes of the two code pages in which the table engine holds
+// the text of a DOS table (so that reading and writing a record never changes a byte): a byte pairs
+// with the byte of the same character where the other code page has it, and the bytes left over
+// pair up in the order of their values. Bytes below 0x80 pair with themselves.
+uint8_t PairedCp1252Byte(uint8_t cp437Byte);
+uint8_t PairedCp437Byte(uint8_t cp1252Byte);
+
 // Appends the UTF-8 form of u (one to four bytes); u is a code point up to U+10FFFF.
 void AppendUtf8(std::string& out, char32_t u);
 
@@ -31,5 +38,18 @@ void AppendUtf8(std::string& out, char32_t u);
 // that is no continuation, an overlong form, a surrogate (U+D800..U+DFFF) or a value beyond
 // U+10FFFF.
 bool NextUtf8(std::string_view s, size_t& pos, char32_t& cp);
+
+// ---- Text of a file quoted in a message ----
+
+// How the bytes of a text are shown: DOS (437) and Windows (1252) text have the C0 controls and
+// DEL; Windows text shows its five unassigned bytes as the C1 controls of the same value; UTF-8
+// text has the C1 controls U+0080..U+009F.
+enum class TextCode { Dos, Windows, Utf8 };
+
+// text with every control character written out as "\x1B" (two hex digits, the code point), and
+// in UTF-8 text every byte that starts no valid sequence as "\xFF": what a file holds can then not
+// move the cursor of a terminal, retitle or clear it, or start a message line of its own. Every
+// other byte stays as it is (a backslash too), so a text without controls is shown unchanged.
+std::string EscapeControls(std::string_view text, TextCode code = TextCode::Dos);
 
 }  // namespace qorva

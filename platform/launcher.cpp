@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 
 extern char** environ;
@@ -218,15 +219,17 @@ std::string PackageOfProgram(const std::string& program) {
   return "";
 }
 
+// The program's name is often a file's text (a configuration, a spring's document link): its
+// control bytes are shown written out.
 std::string MissingProgramHint(const std::string& program) {
   if (launcher().programExists(program)) return "";
   const std::string package = PackageOfProgram(program);
   if (!package.empty()) return " (" + program + " fehlt: bitte das Paket " + package + " installieren)";
-  return " (" + program + " nicht gefunden: bitte das Programm installieren oder seinen Pfad angeben)";
+  return " (" + EscapeControls(program) + " nicht gefunden: bitte das Programm installieren oder seinen Pfad angeben)";
 }
 
 std::string CannotStartText(const std::string& program) {
-  return "Programm kann nicht gestartet werden: " + program + MissingProgramHint(program);
+  return "Programm kann nicht gestartet werden: " + EscapeControls(program) + MissingProgramHint(program);
 }
 
 std::unique_ptr<Launcher> installLauncher(std::unique_ptr<Launcher> l) {

@@ -6,6 +6,7 @@
 #include "foundation/yesnoprompt.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
+#include "platform/codepage.h"
 #include "spring/materialrecord.h"
 #include "spring/productdata.h"
 #include "spring/springdatafile.h"
@@ -94,7 +95,7 @@ bool DemoNextStep(int32_t& n) {
   ++n;
   DemoMessagetype step;
   ReadDemoText(static_cast<uint16_t>(n), step.flag1, step.flag2, step.text);
-  ShowDosMessage(step.text);
+  ShowDosMessage(EscapeControls(step.text));  // the demonstration file's text
   return !AskEndDemo();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
+#include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/services.h"
 
@@ -51,7 +52,7 @@ bool ExecDocumentProgram(const std::string& program, const std::string& file) {
   // for the document stands in for it.
   if (!document.empty() && !launcher().programExists(start)) {
     if (launcher().openDocument(document)) return true;
-    ShowErrorBox("Datei " + document + " kann nicht ge\x94" "ffnet werden: " + CannotStartText(DesktopOpener));
+    ShowErrorBox("Datei " + EscapeControls(document) + " kann nicht ge\x94" "ffnet werden: " + CannotStartText(DesktopOpener));
     return false;
   }
   if (!document.empty()) args.push_back(document);
@@ -69,11 +70,11 @@ bool ExecDocumentFile(const std::string& file) {
     return false;
   }
   if (!FileCanOpen(name)) {
-    ShowErrorBox("Datei nicht gefunden: " + name);
+    ShowErrorBox("Datei nicht gefunden: " + EscapeControls(name));
     return false;
   }
   if (!launcher().openDocument(name)) {
-    ShowErrorBox("Datei kann nicht ge\x94" "ffnet werden: " + name + MissingProgramHint(DesktopOpener));
+    ShowErrorBox("Datei kann nicht ge\x94" "ffnet werden: " + EscapeControls(name) + MissingProgramHint(DesktopOpener));
     return false;
   }
   return true;

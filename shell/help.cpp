@@ -5,6 +5,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
+#include "platform/codepage.h"
 #include "shell/helppictures.h"
 #include "shell/hpglinterpreter.h"
 #include "shell/helptopic.h"
@@ -96,7 +97,8 @@ void ShowHelpBox(const HelpTopicText& t, uint16_t mode) {
     std::string text;
     for (size_t i = 1; i <= 5; ++i) text += t.lines[i] + " ";
     if (text.size() > kMaxBoxText) text.resize(kMaxBoxText);
-    ShowMessageCaption("HILFETEXT Nr." + IntStr(t.topic), text);
+    // The help file's text, its control bytes written out.
+    ShowMessageCaption("HILFETEXT Nr." + IntStr(t.topic), EscapeControls(text));
   }
   if (mode == 0 || mode == 2) {
     ClearHelpPictureArea();
@@ -116,9 +118,9 @@ void ReadHelpText(uint16_t topic, std::string& text) {
   } else if (t.blockEnded) {
     std::string s;
     for (size_t i = 1; i <= 4; ++i) s += t.lines[i] + " ";
-    text = DosToUtf8(s + t.lines[5] + " (" + IntStr(t.topic) + ")");
+    text = DosToUtf8(EscapeControls(s + t.lines[5]) + " (" + IntStr(t.topic) + ")");
   } else {
-    text = DosToUtf8(t.lines[1] + " " + t.lines[2] + " " + t.lines[3] + " " + t.lines[4] + " " + t.lines[5]);
+    text = DosToUtf8(EscapeControls(t.lines[1] + " " + t.lines[2] + " " + t.lines[3] + " " + t.lines[4] + " " + t.lines[5]));
   }
   programState.ErrorFlag = false;
 }

@@ -13,6 +13,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/planegeometry.h"
 #include "graphics/graphicsdraw.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 #include "shell/hpglstate.h"
 
@@ -380,7 +381,7 @@ void NotReadable(const std::string& fileName) {
   std::string shown;
   for (char c : fileName)
     if (c != ' ') shown += c;
-  GraphMessage(shown + " nicht gefunden !");
+  GraphMessage(EscapeControls(shown) + " nicht gefunden !");  // a picture's name may come from a file
   programState.ErrorFlag = true;
 }
 

@@ -238,7 +238,7 @@ bool CellLine(const std::string& text, XlsxKind kind, std::string& line, std::st
     auto r3 = r2.ptr < e && *r2.ptr == '-' ? std::from_chars(r2.ptr + 1, e, d) : r2;
     if (r1.ec != std::errc() || r2.ptr == r1.ptr || r3.ptr == r2.ptr || r3.ptr != e || y > 9999 || m < 1 || m > 12 ||
         d < 1 || d > 31) {
-      why = "Datum " + text + " nicht lesbar";
+      why = "Datum " + EscapeControls(Utf8ToDos(text)) + " nicht lesbar";
       return false;
     }
     line = DateText(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d));
@@ -268,7 +268,8 @@ bool CellLine(const std::string& text, XlsxKind kind, std::string& line, std::st
 }
 
 std::string CellPlaceText(const std::string& xlsxPath, const std::string& sheet, size_t row) {
-  return "Arbeitsmappe " + TrimStr(xlsxPath) + ", Blatt \"" + Utf8ToDos(sheet) + "\", Zelle A" + IntStr(static_cast<int64_t>(row)) + ": ";
+  return "Arbeitsmappe " + TrimStr(xlsxPath) + ", Blatt \"" + EscapeControls(Utf8ToDos(sheet)) + "\", Zelle A" +
+         IntStr(static_cast<int64_t>(row)) + ": ";
 }
 
 }  // namespace
@@ -291,7 +292,7 @@ bool ReadSpringLinesFromXlsx(const std::string& xlsxPath, std::vector<std::strin
     std::string e;
     if (!ReadXlsxSheet(xlsxPath, i, sheet, e, limits)) {
       if (sheet.overText)
-        e = "Arbeitsmappe " + TrimStr(xlsxPath) + ", Blatt \"" + Utf8ToDos(sheet.name) +
+        e = "Arbeitsmappe " + TrimStr(xlsxPath) + ", Blatt \"" + EscapeControls(Utf8ToDos(sheet.name)) +
             "\": mehr Text, als eine Federdatei fassen kann (" + IntStr(static_cast<int64_t>(kMaxSpringFileBytes >> 20)) +
             " MB) - nicht eingelesen !";
       if (firstError.empty()) firstError = e;

@@ -8,6 +8,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 #include "foundation/datafolder.h"
 #include "spring/calculation.h"
@@ -169,7 +170,7 @@ RecentOpen OpenRecentFileCore(Spring& s, int32_t n) {
   const std::string path = desktopSettings.RecentFiles[static_cast<size_t>(n)];
   if (!FileCanOpen(path)) {
     RemoveRecentFile(n);
-    ShowInfoBox("File " + path + " not found !");
+    ShowInfoBox("File " + EscapeControls(path) + " not found !");  // the session file's name
     return RecentOpen::Missing;
   }
   const std::string oldName = k.CurrentFileName;

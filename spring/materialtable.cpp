@@ -14,6 +14,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
+#include "platform/codepage.h"
 #include "platform/prompts.h"
 #include "platform/services.h"
 #include "platform/sysname.h"
@@ -307,12 +308,16 @@ std::string PromptTitle(const std::string& title1, const std::string& title2) {
   return DosToUtf8(prompt + t2);
 }
 
+// A text field as the prompter shows it: the table's DOS text as it is, its control bytes written
+// out (the list goes to the error stream in a run without a window).
+std::string ShownField(MaterialTable& table, int n) { return DosToUtf8(EscapeControls(WinToDos(TrimStr(table.fieldStr(n))))); }
+
 bool ShowInPrompter(MaterialTable& table, const std::string& title1, const std::string& title2) {
   const uint32_t start = table.recNo();
   std::vector<std::string> lines;
   for (uint32_t n = 1; n <= table.recordCount(); ++n) {
     if (!table.gotoRecord(n)) break;
-    lines.push_back(BlankPad(n, 5) + (table.deleted() ? " * " : "   ") + WinToUtf8(TrimStr(table.fieldStr(1))));
+    lines.push_back(BlankPad(n, 5) + (table.deleted() ? " * " : "   ") + ShownField(table, 1));
   }
   if (start >= 1) table.gotoRecord(start);
   prompter().textScreen(PromptTitle(title1, title2), lines);
@@ -332,7 +337,7 @@ bool MaterialTable::browse(uint16_t mode, const std::string& title1, const std::
     if (table.deleted()) continue;
     if (table.recNo() == start) preselect = static_cast<int>(recs.size());
     recs.push_back(table.recNo());
-    entries.push_back(WinToUtf8(TrimStr(table.fieldStr(1))));
+    entries.push_back(ShownField(table, 1));
   }
   if (start >= 1) table.gotoRecord(start);
   if (entries.empty()) return false;

@@ -463,9 +463,11 @@ class LineReader {
   const std::string& what() const { return what_; }
   bool atEnd() const { return pos_ >= data_.size() || data_[pos_] == kEofMark; }
 
+  // what quotes the file's text: its control bytes are written out, so that the message shows
+  // them and a terminal never gets them raw.
   bool fail(const std::string& what) {
     if (ok()) {
-      what_ = what;
+      what_ = EscapeControls(what);
       faultLine_ = line_;
     }
     return false;
@@ -993,7 +995,7 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   if (found == MaterialFind::Missing) {
     const std::string stored = read.spring.material.empty()
                                    ? "Werkstoff Nr. " + IntStr(read.spring.family.MaterialNumber)
-                                   : "Werkstoff " + DesignationText(read.spring.material) + " (Nr. " +
+                                   : "Werkstoff " + EscapeControls(DesignationText(read.spring.material)) + " (Nr. " +
                                          IntStr(read.spring.family.MaterialNumber) + ")";
     const std::string missing = stored + " der Datei " + NameForMessage(name) + " nicht in der Werkstofftabelle";
     // The user may choose the material the spring is to have; nothing else is ever taken silently.

@@ -295,33 +295,16 @@ uint32_t XbPeekULong(const void* p) {
 
 namespace {
 
+// The engine holds a DOS table's text in the Windows code page by the one-to-one pairing of the
+// two code pages, so that a read-modify-write never changes a byte.
 struct CodePageTables {
   uint8_t oemToAnsi[256];
   uint8_t ansiToOem[256];
   CodePageTables() {
-    bool usedAnsi[256] = {};
-    bool mappedOem[256] = {};
-    for (int b = 0; b < 128; ++b) {
-      oemToAnsi[b] = static_cast<uint8_t>(b);
-      usedAnsi[b] = mappedOem[b] = true;
+    for (int b = 0; b < 256; ++b) {
+      oemToAnsi[b] = PairedCp1252Byte(static_cast<uint8_t>(b));
+      ansiToOem[b] = PairedCp437Byte(static_cast<uint8_t>(b));
     }
-    // Same character on both sides first, then the rest paired in order, so that the mapping is
-    // one-to-one and a read-modify-write never changes a byte.
-    for (int b = 128; b < 256; ++b) {
-      const int a = UnicodeToCp1252(Cp437ToUnicode(static_cast<uint8_t>(b)));
-      if (a >= 128 && !usedAnsi[a]) {
-        oemToAnsi[b] = static_cast<uint8_t>(a);
-        usedAnsi[a] = mappedOem[b] = true;
-      }
-    }
-    int a = 128;
-    for (int b = 128; b < 256; ++b) {
-      if (mappedOem[b]) continue;
-      while (usedAnsi[a]) ++a;
-      oemToAnsi[b] = static_cast<uint8_t>(a);
-      usedAnsi[a] = true;
-    }
-    for (int b = 0; b < 256; ++b) ansiToOem[oemToAnsi[b]] = static_cast<uint8_t>(b);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/codepage.h"
 #include "xbase/workareas.h"
 #include "xbase/enginestate.h"
 #include "xbase/expressionevaluator.h"
@@ -360,7 +361,8 @@ class Compiler {
   [[noreturn]] void syntaxError() { throw CompileError{"Syntax error"}; }
   [[noreturn]] void typeError(bool function, const std::string& name) {
     const char* prefix = function ? "PARSER:Unvereinbare Typen in Funktion " : "PARSER:Unvereinbare Typen in Ausdruck ";
-    throw CompileError{prefix + ("\"" + name + "\"")};
+    // The name may come from an index file's expression: its control bytes are shown written out.
+    throw CompileError{prefix + ("\"" + EscapeControls(name, TextCode::Windows) + "\"")};
   }
   void expect(int32_t tok) {
     if (tok_ != tok) syntaxError();

@@ -19,6 +19,7 @@
 #include "xbase/expressionparser.h"
 #include "xbase/indexsemaphore.h"
 #include "xbase/packrecovery.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
 
 namespace qorva {
@@ -1740,7 +1741,7 @@ void SoftSyncIndex() {
         const bool ok = b->Header.Unique ? (seekKey(*b, k) && cmpKey(*b, curKey(*b), k) == 0)
                                          : seekEntry(*b, k, static_cast<uint32_t>(cb->RecNo));
         if (!ok)
-          XbSetError(212, "Datensatz mit Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + XbMsgName(b->FileName) +
+          XbSetError(212, "Datensatz mit Schl\xFCssel: \"" + EscapeControls(XbRTrim(key), TextCode::Windows) + "\" nicht im Index: " + XbMsgName(b->FileName) +
                               ". [SoftSyncIndex]");
         else
           b->CurrentKey = key;
@@ -1765,10 +1766,10 @@ void SyncIndex(bool all) {
             const auto* k = reinterpret_cast<const uint8_t*>(key.data());
             if (b->Header.Unique) {
               if (!seekKey(*b, k) || cmpKey(*b, curKey(*b), k) != 0)
-                fail(212, "Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + XbMsgName(b->FileName) +
+                fail(212, "Schl\xFCssel: \"" + EscapeControls(XbRTrim(key), TextCode::Windows) + "\" nicht im Index: " + XbMsgName(b->FileName) +
                               ". [SyncIndex-1] Record: " + num(cb->RecNo));
             } else if (!seekEntry(*b, k, static_cast<uint32_t>(cb->RecNo))) {
-              fail(212, "Datensatz mit Schl\xFCssel: \"" + XbRTrim(key) + "\" nicht im Index: " + XbMsgName(b->FileName) +
+              fail(212, "Datensatz mit Schl\xFCssel: \"" + EscapeControls(XbRTrim(key), TextCode::Windows) + "\" nicht im Index: " + XbMsgName(b->FileName) +
                             ". [SyncIndex-2]");
             }
             b->IndexBof = b->IndexEof = false;

@@ -1,13 +1,182 @@
 #include "foundation/ui/qttext.h"
 
+#include <QAbstractSpinBox>
+#include <QTextCursor>
+#include <QApplication>
 #include <QByteArray>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QValidator>
+#include <algorithm>
+#include <functional>
 
+#include "foundation/messagebox.h"
+#include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
+#include "platform/codepage.h"
 
 namespace qorva {
 
 QString dosToQString(const std::string& dos) { return QString::fromStdString(DosToUtf8(dos)); }
 
 std::string qStringToDos(const QString& text) { return Utf8ToDos(text.toStdString()); }
+
+bool qStringToDos(const QString& text, std::string& dos, std::string& refusal) {
+  char32_t refused = 0;
+  if (DosFromUtf8(text.toStdString(), dos, refused)) {
+    refusal.clear();
+    return true;
+  }
+  refusal = UnstorableTextMessage(dos, refused);
+  return false;
+}
+
+namespace {
+
+// The characters of text the code page cannot hold, in order.
+std::u32string Unstorable(const QString& text) {
+  std::u32string out;
+  for (char32_t u : text.toUcs4()) {
+    unsigned char d = 0;
+    if (!UnicodeToDosChar(u, d)) out += u;
+  }
+  return out;
+}
+
+// An edit is refused when it brings in a character the code page cannot hold: more of them than
+// the field held before (a text the program put there itself is not the user's to answer for).
+// The first character brought in is the one named.
+bool BringsIn(const QString& before, const QString& after, char32_t& which) {
+  const std::u32string had = Unstorable(before), has = Unstorable(after);
+  if (has.size() <= had.size()) return false;
+  which = has.front();
+  for (char32_t u : has)
+    if (had.find(u) == std::u32string::npos) {
+      which = u;
+      break;
+    }
+  return true;
+}
+
+// The refusal is shown once the edit is over, not from inside the field's own handling of it, and
+// only when the field did refuse the text (refused() tells).
+void TellRefused(QWidget* field, const QString& text, char32_t which, std::function<bool()> refused) {
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  const std::string message = UnstorableTextMessage(Utf8ToDos(text.toStdString()), which);
+  QMetaObject::invokeMethod(
+      qApp,
+      [message, refused = std::move(refused), field = QPointer<QWidget>(field)] {
+        pending = false;
+        if (field && refused()) ShowErrorBox(message);
+      },
+      Qt::QueuedConnection);
+}
+
+constexpr const char* kHeldText = "qorvaHeldText";
+constexpr const char* kRefusedText = "qorvaRefusedText";
+
+// A line edit takes an edit only while it brings in nothing the code page lacks; what it held is
+// kept as the line edit tells its changes.
+class StorableTextValidator : public QValidator {
+ public:
+  explicit StorableTextValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    char32_t which = 0;
+    if (!BringsIn(edit_->property(kHeldText).toString(), input, which)) return Acceptable;
+    // A text the program sets is checked too, but taken all the same: it then reaches textChanged.
+    QLineEdit* edit = edit_;
+    edit->setProperty(kRefusedText, input);
+    TellRefused(edit, input, which, [edit, input] {
+      const bool refused = edit->property(kRefusedText).toString() == input;
+      edit->setProperty(kRefusedText, QVariant());
+      return refused;
+    });
+    return Invalid;
+  }
+
+ private:
+  QLineEdit* edit_;
+};
+
+void GuardLineEdit(QLineEdit* edit) {
+  // A field that checks its text already (a spin box's) keeps its own check.
+  if (edit->validator() || qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) return;
+  edit->setProperty(kHeldText, edit->text());
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& t) {
+    edit->setProperty(kHeldText, t);
+    if (edit->property(kRefusedText).toString() == t) edit->setProperty(kRefusedText, QVariant());
+  });
+  edit->setValidator(new StorableTextValidator(edit));
+}
+
+// Text edits have no check of their own: an edit that brings such a character in is taken back.
+template <class Edit>
+void GuardTextEdit(Edit* edit) {
+  edit->setProperty(kHeldText, edit->toPlainText());
+  QObject::connect(edit, &Edit::textChanged, edit, [edit] {
+    // A viewer (a report, a list) takes no edits: its text is not looked through.
+    if (edit->isReadOnly() || edit->property("qorvaRestoring").toBool()) return;
+    const QString now = edit->toPlainText();
+    const QString held = edit->property(kHeldText).toString();
+    char32_t which = 0;
+    if (!BringsIn(held, now, which)) {
+      edit->setProperty(kHeldText, now);
+      return;
+    }
+    const int at = edit->textCursor().position() - static_cast<int>(now.size() - held.size());
+    edit->setProperty("qorvaRestoring", true);
+    edit->setPlainText(held);
+    edit->setProperty("qorvaRestoring", false);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(std::clamp(at, 0, static_cast<int>(held.size())));
+    edit->setTextCursor(cursor);
+    TellRefused(edit, now, which, [] { return true; });
+  });
+}
+
+bool InFileDialog(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (qobject_cast<const QFileDialog*>(w)) return true;
+  return false;
+}
+
+class TextInputGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Polish || !watched->isWidgetType()) return false;
+    if (watched->property("qorvaGuarded").toBool()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (InFileDialog(w)) return false;
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+      GuardLineEdit(line);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+      GuardTextEdit(plain);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+      GuardTextEdit(rich);
+    } else {
+      return false;
+    }
+    w->setProperty("qorvaGuarded", true);
+    return false;
+  }
+};
+
+}  // namespace
+
+void GuardTextInput() {
+  static QPointer<QObject> guard;
+  if (!qApp || guard) return;
+  guard = new TextInputGuard(qApp);
+  qApp->installEventFilter(guard);
+}
 
 }  // namespace qorva

@@ -3,6 +3,7 @@
 // window, so runs that only write a result file never load a Qt library.
 #include <QApplication>
 
+#include "foundation/ui/qttext.h"
 #include "shell/commandline.h"
 #include "shell/startup.h"
 #include "shell/ui/mainwindow.h"
@@ -15,6 +16,7 @@ extern "C" __attribute__((visibility("default"))) int qorva_window_main(int argc
   {
     QApplication app(argc, argv);
     QApplication::setApplicationName("QORVA");
+    qorva::GuardTextInput();
     rc = qorva::RunMainWindow(cmd);
   }
   return rc;

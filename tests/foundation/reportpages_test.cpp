@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/desktopsettings.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/utilfile.h"
@@ -152,6 +153,19 @@ TEST_F(ReportPagesTest, ProgramsStartWithTheDocumentAsOneArgument) {
   EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{"/tmp/a b/outwin.txt"});
   EXPECT_TRUE(l.launched()[1].document);
   EXPECT_EQ(l.launched()[1].program, "/tmp/a b/outwin.txt");
+}
+
+// The question before a program that only the start folder's configuration names shows the line
+// as the file has it, its control bytes written out: nothing hidden in it, nothing sent to a terminal.
+TEST_F(ReportPagesTest, TheQuestionBeforeAForeignProgramShowsItsControlBytesWrittenOut) {
+  const std::string line = "ed\x1B]0;harmlos\x07 --x";
+  desktopSettings.ForeignPrograms = {line};
+  test::scriptedPrompter().push(YesNoCancel::No);
+  EXPECT_FALSE(ProgramMayRun(line, ""));
+  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+  const std::string& asked = test::scriptedPrompter().asked()[0].text;
+  EXPECT_NE(asked.find("ed\\x1B]0;harmlos\\x07 --x\n\nProgramm ausf\xC3\xBChren ?"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find('\x1B'), std::string::npos);
 }
 
 // The workbook is a work file of the run, in its private folder: a link of its name in the shared

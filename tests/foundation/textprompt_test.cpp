@@ -67,6 +67,38 @@ TEST_F(TextDialogTest, TextConvertsPresetAndAnswerAndCancelKeepsText) {
   EXPECT_EQ(text, "Ma\xE1 2");
 }
 
+// Every character of the program's code page is taken; a text with one it lacks is not taken at all:
+// the box names the character and the prompt asks again with what was typed.
+TEST_F(TextDialogTest, TheCodePageIsTakenWholeAndATextWithACharacterItLacksIsAskedAgain) {
+  std::string text = "alt";
+  sp().push(std::string("sigma \u03c3 \u2264 \u03a9 \u20ac"));
+  sp().push(std::string("sigma \u03c3 \u2264 \u03a9 EUR"));
+  AskText("Text", 40, text);
+  EXPECT_EQ(text, "sigma \xE5 \xF3 \xEA EUR");
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Ung\u00fcltige Eingabe \"sigma \u03c3 \u2264 \u03a9 ?\" ! Der Text "
+                                               "enth\u00e4lt Zeichen, die das Programm nicht verwenden kann: U+20AC."});
+  EXPECT_EQ(Presets(), (std::vector<std::string>{"alt", "sigma \u03c3 \u2264 \u03a9 \u20ac"}));
+  EXPECT_EQ(Beeps(), 1u);
+  // Cancelled after a refusal: the text stays as it was.
+  sp().clear();
+  sp().push(std::string("\u20ac"));
+  sp().push(Cancel{});
+  AskText("Text", 40, text);
+  EXPECT_TRUE(programState.ErrorFlag);
+  EXPECT_EQ(text, "sigma \xE5 \xF3 \xEA EUR");
+}
+
+// The preset taken as shown keeps its bytes, also where plain ASCII spells them out.
+TEST_F(TextDialogTest, APresetTakenAsShownKeepsItsBytes) {
+  desktopSettings.PlainAscii = 1;
+  std::string text = "Gr\x94\xE1" "e \xEA";
+  sp().push(std::string("Groesse ?"));
+  AskText("Text", 40, text);
+  EXPECT_EQ(sp().asked()[0].preset, "Groesse ?");  // no Windows character for the omega
+  EXPECT_EQ(text, "Gr\x94\xE1" "e \xEA");
+}
+
 TEST_F(TextDialogTest, LongTextsKeepTheirContent) {
   std::string text(300, 'a');
   text[150] = '\x81';

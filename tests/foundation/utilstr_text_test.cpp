@@ -8,6 +8,7 @@
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/utilstr.h"
+#include "platform/codepage.h"
 #include "foundation/desktopsettings.h"
 
 namespace qorva {
@@ -151,8 +152,21 @@ TEST_F(UtilstrText, DosToWinShowsTheWindowsCharacters) {
   std::string result;
   DosToWinStr("\x81", result);
   EXPECT_EQ(result, "\xFC");
-  EXPECT_EQ(WinToDos("Gr\xF6\xDF" "e \xB3 \xC0\x93x\x94"), "Gr\x94\xE1" "e \xFC" " A\"x\"");
-  EXPECT_EQ(WinToDos("\x80"), "?");
+  EXPECT_EQ(WinToDos("Gr\xF6\xDF" "e \xB3"), "Gr\x94\xE1" "e \xFC");
+}
+
+// A table's text comes to the program as the Windows text the table engine holds it in; every byte
+// of a DOS table comes back as itself, also those whose character has no Windows byte (box lines,
+// Greek letters, signs), and a text the program stores in a table is held so.
+TEST_F(UtilstrText, WinToDosReadsATableTextBackAsTheTableHoldsIt) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == 0xD5) continue;  // read as the superscript three, whose Windows byte the engine gives it
+    const std::string dos(1, static_cast<char>(b));
+    const std::string held(1, static_cast<char>(PairedCp1252Byte(static_cast<uint8_t>(b))));
+    EXPECT_EQ(WinToDos(held), dos) << "DOS byte " << b;
+    EXPECT_EQ(DosToTableText(dos), held) << "DOS byte " << b;
+  }
+  EXPECT_EQ(WinToDos(DosToTableText("Federband \xEA \xE5 \xF3 \xC9\xCD kg/dm\xFC")), "Federband \xEA \xE5 \xF3 \xC9\xCD kg/dm\xFC");
 }
 
 // Texts of 255 characters or more used to come back empty.

@@ -39,13 +39,55 @@ TEST_F(WindowText, DosSpecialCharactersReachTheWindowAsUnicode) {
   }
 }
 
-TEST_F(WindowText, BoxLinesAndOtherCharactersWithoutAWindowsByteGetFallbacks) {
-  EXPECT_EQ(DosToUtf8("\xDA\xC4\xBF\xB3\xC0\xCD\xD9"), "+-+|+-+");
-  EXPECT_EQ(DosToUtf8("\xB1\xE3"), "??");
-  // Box lines pasted into a window read like the program's own.
-  EXPECT_EQ(Utf8ToDos("\u250c\u2500\u2510\u2502"), "+-+|");
+// Every character of the code page is shown as itself and typed back as its byte: box lines,
+// Greek letters and signs as much as umlauts.
+TEST_F(WindowText, EveryDosByteSurvivesTheWindow) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string back;
+  char32_t refused = 0;
+  EXPECT_TRUE(DosFromUtf8(DosToUtf8(all), back, refused));
+  EXPECT_EQ(back, all);
+  EXPECT_EQ(Utf8ToDos(DosToUtf8(all)), all);
+  const std::vector<Pair> shown = {
+      {"\xDA\xC4\xBF\xB3\xC0\xCD\xD9", "\u250c\u2500\u2510\u2502\u2514\u2550\u2518"},
+      {"sigma \xE5 \xF3 \xEA", "sigma \u03c3 \u2264 \u03a9"},
+      {"\xB1\xE3\xEC\xFB", "\u2592\u03c0\u221e\u221a"},
+  };
+  for (const auto& c : shown) {
+    EXPECT_EQ(DosToUtf8(c.dos), c.utf8) << c.dos;
+    EXPECT_EQ(Utf8ToDos(c.utf8), c.dos) << c.utf8;
+  }
+}
+
+// A character the code page lacks is never replaced silently: the conversion says so and names the
+// first one; shown again, it is a "?".
+TEST_F(WindowText, CharactersTheCodePageLacksAreRefusedNamingTheFirst) {
+  struct Case {
+    const char* typed;
+    const char* dos;  // what a message shows of it
+    char32_t refused;
+  };
+  const Case cases[] = {
+      {"sigma \u03c3 \u2264 \u03a9 \u20ac", "sigma \xE5 \xF3 \xEA ?", U'\u20ac'},
+      {"x\u207f", "x?", U'\u207f'},  // byte 252 is the superscript three, not the superscript n
+      {"\u00c0 \U0001F600", "? ?", U'\u00c0'},
+      {"a\xFF" "b", "a?b", U'\ufffd'},  // no UTF-8
+  };
+  for (const Case& c : cases) {
+    std::string dos;
+    char32_t refused = 0;
+    EXPECT_FALSE(DosFromUtf8(c.typed, dos, refused)) << c.typed;
+    EXPECT_EQ(dos, c.dos);
+    EXPECT_EQ(refused, c.refused) << c.typed;
+    EXPECT_EQ(Utf8ToDos(c.typed), c.dos);
+  }
+  EXPECT_EQ(UnstorableTextMessage("Preis 5 ?", U'\u20ac'),
+            "Ung\x81ltige Eingabe \"Preis 5 ?\" ! Der Text enth\x84lt Zeichen, die das Programm nicht verwenden kann: "
+            "U+20AC.");
+  // Box lines pasted from elsewhere into a Windows text keep the program's fallbacks.
+  EXPECT_EQ(Utf8ToWin("\u250c\u2500\u2510\u2502"), "+-+|");
   EXPECT_EQ(Utf8ToWin("\u20ac \U0001F600 \u03c0"), "\x80 ? ?");
-  EXPECT_EQ(Utf8ToDos("\u20ac"), "?");  // the DOS code page has no euro sign
 }
 
 TEST_F(WindowText, InvalidUtf8BecomesQuestionMarksAndNothingIsLost) {
@@ -76,6 +118,7 @@ TEST_F(WindowText, PlainAsciiSettingAppliesToTheWindow) {
   desktopSettings.PlainAscii = 1;
   EXPECT_EQ(DosToUtf8("Gr\x94\xE1" "e 20\xF8" "C"), "Groesse 20degC");
   EXPECT_EQ(DosToUtf8("kg/dm\xFC"), "kg/dm\u00b3");
+  EXPECT_EQ(DosToUtf8("\xDA\xC4\xBF\xB3"), "+-+|");
 }
 
 }  // namespace

@@ -270,6 +270,8 @@ TEST_F(ScreenBlocks, DamagedAndUnknownEntitiesInBlockFiles) {
                            {0, "EOF"}}));
   UserBlock("fremd", Pairs({{0, "LINE"}, {11, "1"}, {0, "SPLINE"}, {0, "LINE"}, {11, "2"}, {0, "EOF"}}));
   UserBlock("leer", Pairs({{0, "EOF"}}));
+  // What the file holds is quoted with its control bytes written out.
+  UserBlock("steuer", Pairs({{0, "LINE"}, {11, "1"}, {0, "\x1B[2JSPLINE"}, {0, "EOF"}}));
   Begin();
   CadBeginEntities();
   size_t from = graphicsState.DisplayList.size();
@@ -283,6 +285,8 @@ TEST_F(ScreenBlocks, DamagedAndUnknownEntitiesInBlockFiles) {
   EXPECT_EQ(Records(RecLine, from).size(), 1u);
   EXPECT_TRUE(HasErrorMsg("Fehler : DXF: SPLINE"));
   EXPECT_FALSE(programState.ErrorFlag);
+  CadInsertBlock("steuer", 0, 0, 0, 1, 1);
+  EXPECT_TRUE(HasErrorMsg("Fehler : DXF: \\x1B[2JSPLINE"));
   // An empty block draws nothing and says nothing.
   from = graphicsState.DisplayList.size();
   const uint16_t errors = errorList.ErrorCount;
@@ -470,12 +474,12 @@ TEST_F(CadBlocksTest, BlockFileCodeReadsBlocksBackAndAbandonsOnADamagedFile) {
   EXPECT_TRUE(w.only("block").empty());  // the writer knows nothing of the blocks
 
   // A group code that is no number: the run ends and the writer's file is dropped.
-  test::writeFile(dir / "blocks" / "$kaputt.dx$", "  0\nLINE\nzehn\n5\n");
+  test::writeFile(dir / "blocks" / "$kaputt.dx$", "  0\nLINE\nzehn\x1B[2J\n5\n");
   CadInsertBlock("kaputt", 0, 0, 0, 1, 1);
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(w.only("abandon").size(), 1u);
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("zehn"), std::string::npos);
+  EXPECT_NE(Messages()[0].find("\"zehn\\x1B[2J\""), std::string::npos) << Messages()[0];  // its control bytes written out
   CadLine(0, 0, 5, 5);
   CadEndOutput();
   EXPECT_EQ(w.only("line").size(), 1u);

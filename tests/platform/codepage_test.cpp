@@ -133,5 +133,29 @@ TEST(Codepage, Utf8DecoderRejectsMalformedSequencesOneByteAtATime) {
   }
 }
 
+// A text read from a file is quoted in a message with its controls written out, and nothing else
+// changed: the terminal escape of a received file can no longer retitle, recolour or clear it.
+TEST(Codepage, EscapeControlsWritesOutEveryControlOfTheShownText) {
+  struct Case {
+    std::string_view text;
+    TextCode code;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\x1B]0;TITLE\x07\x1B[31mROT\x1B[2J", TextCode::Dos, "\\x1B]0;TITLE\\x07\\x1B[31mROT\\x1B[2J"},
+      {std::string_view("a\0b\tc\r\nd\x7F", 9), TextCode::Dos, "a\\x00b\\x09c\\x0D\\x0Ad\\x7F"},
+      // DOS bytes from 0x80 are letters (0x9B is the cent sign), a backslash stays itself
+      {"Gr\x94\xE1" "e \x9B \x8D C:\\A", TextCode::Dos, "Gr\x94\xE1" "e \x9B \x8D C:\\A"},
+      // Windows text shows its five unassigned bytes as C1 controls; its other bytes are signs
+      {"\x81\x8D\x8F\x90\x9D \x80\x9B\xE4", TextCode::Windows, "\\x81\\x8D\\x8F\\x90\\x9D \x80\x9B\xE4"},
+      {"\x1B[0m", TextCode::Windows, "\\x1B[0m"},
+      // UTF-8: the C1 controls and bytes that are no UTF-8, never the characters
+      {"\xC2\x9B" "31m \xC2\x85 \xC3\xA4\xE2\x82\xAC\xC2\xA0 \xFF\x1B", TextCode::Utf8,
+       "\\x9B31m \\x85 \xC3\xA4\xE2\x82\xAC\xC2\xA0 \\xFF\\x1B"},
+      {"", TextCode::Dos, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.text, c.code), c.shown) << testing::PrintToString(std::string(c.text));
+}
+
 }  // namespace
 }  // namespace qorva

@@ -70,6 +70,14 @@ TEST(BatchPrompter, NeverBlocksAndCancelsEveryQuestion) {
   EXPECT_NE(log.str().find("Fehler : Datei nicht gefunden"), std::string::npos);
 }
 
+// Whatever a message quotes, the error stream gets no control character but line ends and tabs.
+TEST(BatchPrompter, WritesOutTheControlCharactersOfAMessage) {
+  std::ostringstream log;
+  BatchPrompter p(&log);
+  p.message("Fehler : ", "keine Zahl: \"\x1B]0;T\x07\xC2\x9B" "2J\rx\" \xC3\xA4\r\nKontext\tfrei\n");
+  EXPECT_EQ(log.str(), "Fehler : keine Zahl: \"\\x1B]0;T\\x07\\x9B" "2J\\x0Dx\" \xC3\xA4\r\nKontext\tfrei\n\n");
+}
+
 TEST(Launcher, RecordingLauncherStartsOnlyInstalledPrograms) {
   RecordingLauncher l;
   l.installed = {"gedit"};

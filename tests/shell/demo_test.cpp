@@ -112,6 +112,16 @@ TEST_F(DemoTest, MissingFileAndShortFlagLines) {
   EXPECT_EQ(text, "Demotext Nr.3 nicht vorhanden !");
 }
 
+// A step's text is the demonstration file's: its control bytes are shown written out.
+TEST_F(DemoTest, AStepShowsTheControlBytesOfItsTextWrittenOut) {
+  test::ScratchDir dir;
+  programState.PltDir = dir.path().string();
+  test::writeFile(dir / "qorva.dem", "h1\r\nh2\r\n-\r\n00\r\nSchritt \x1B[31meins\x1B[0m\r\n");
+  int32_t n = 0;
+  EXPECT_TRUE(DemoNextStep(n));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Schritt \\x1B[31meins\\x1B[0m"});
+}
+
 TEST_F(DemoTest, TourRunsTheCommandsInOrderWithATextAfterEach) {
   std::vector<std::string> ran;
   EXPECT_EQ(RunDemoTour(spring_, Recording(ran)), Outcome::Done);

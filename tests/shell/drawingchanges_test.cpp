@@ -358,6 +358,12 @@ TEST_F(DocumentLinkTest, WhatCannotBeStartedOrOpenedIsTold) {
   const std::string missing = (scratch_ / "fehlt.txt").string();
   EXPECT_FALSE(ExecDocumentFile(missing));
   EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + missing);
+  // A link is the spring file's text: its control bytes are shown written out.
+  EXPECT_FALSE(ExecDocumentFile(missing + "\x1B[2J"));
+  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + missing + "\\x1B[2J");
+  EXPECT_FALSE(ExecDocumentProgram("ed\x1B]0;x\x07", ""));
+  EXPECT_EQ(LastMessage(), "Programm kann nicht gestartet werden: ed\\x1B]0;x\\x07 (ed\\x1B]0;x\\x07 nicht gefunden: bitte das "
+                           "Programm installieren oder seinen Pfad angeben)");
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
 
   // The desktop refuses to open an existing file.

@@ -117,6 +117,15 @@ TEST_F(HelpTest, MissingFileOrTopicIsShownAsTextAndNeverFailsTheDialog) {
   EXPECT_TRUE(LookUpHelpTopic(1970).fileMissing);
 }
 
+// The help file's text reaches the box and the control hints with its control bytes written out.
+TEST_F(HelpTest, ControlBytesOfTheHelpFileAreShownWrittenOut) {
+  Write("kwendal.hlp", "1970\r\nZeile \x1B]0;Titel\x07" "eins\x1B[2J\r\n1971\r\nzwei\x7F\r\n");
+  ShowHelpTopic(1970, 1);
+  ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(scriptedPrompter().asked()[0].text, "Zeile \\x1B]0;Titel\\x07eins\\x1B[2J zwei\\x7F    ");
+  EXPECT_EQ(HelpTextStr(1970), "Zeile \\x1B]0;Titel\\x07eins\\x1B[2J zwei\\x7F   ");
+}
+
 TEST_F(HelpTest, TheHelpButtonsShowTextPictureOrBoth) {
   Write("kwendal.hlp", Common);
   Write("bild.plt", "SP1;PU0,0;PD400,0;");

@@ -565,6 +565,42 @@ TEST_F(BatchTest, BadInputIsToldAndLeavesNoOutputAndNoChangedInput) {
   }
 }
 
+// A received spring file whose texts hold terminal escapes: the messages quoting them show the
+// control bytes written out, and the error stream carries none of them raw (no retitled, recoloured
+// or cleared terminal).
+TEST_F(BatchTest, ControlBytesOfASpringFileReachTheErrorStreamWrittenOut) {
+  const std::string good = readFile(dir_ / "test.qva");
+  const std::string escape = "\x1B]0;TITLE\x07\x1B[31mROT\x1B[2J";
+  const std::string shown = "\\x1B]0;TITLE\\x07\\x1B[31mROT\\x1B[2J";
+  std::string width = good;
+  width.replace(width.find("\r\n50.0000000\r\n") + 2, 10, escape);
+  std::string changes = good;
+  changes.replace(changes.find("\x8ENDERUNGEN\r\n0\r\n") + 12, 1, "1" + escape);
+  std::string material = good;
+  material.replace(material.find("\r\n12\r\n") + 2, 2, "99");
+  material.replace(material.find("1.4310 X10CrNi18-8 EN 10151 +C1700"), 6, escape);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a number", width, "/I /NOGUI", "keine Zahl: \"" + shown + "\""},
+      {"a count", changes, "/CAD1:1 /NOGUI", "keine Zahl: \"1" + shown + "\""},
+      {"a material's name", material, "/I", "Werkstoff " + shown + " X10CrNi18-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir_ / "in.qva", c.bytes);
+    const ProgramRun r = run(std::string("in.qva ") + c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    for (char raw : {'\x1B', '\x07'}) EXPECT_EQ(r.err.find(raw), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // Runs started at once in one folder each keep their work files to themselves: every result is the
 // one of its own input, as a run alone gives it, with exit code 0 and nothing said. Ten pairs at a
 // time, each pair one spring of width 50 and one of width 30, as text and as STL.

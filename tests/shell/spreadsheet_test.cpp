@@ -425,6 +425,7 @@ TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingT
     uint16_t dateFormat;
     std::string drawnDate;  // the date the drawing has after the import; "" when refused
     std::string told;       // the message's start, its cell and what is wrong
+    const char* line6 = nullptr;  // the spring's second title line after the import, where it matters
   };
   const Case cases[] = {
       {"a date typed as a date", "import datetime\nws['A31'] = datetime.date(2024, 3, 6)", 3, "2024-03-06", ""},
@@ -434,7 +435,8 @@ TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingT
        "ns = wb.create_sheet('Notizen', 0)\nns['A1'] = 'Bitte pr\u00fcfen'\nns['A2'] = 42", 3, "2024-03-05", ""},
       {"a boolean", "ws['A18'] = True", 3, "", where + "A18: Wahrheitswert WAHR statt eines Textes"},
       {"a euro sign", "ws['A5'] = 'Preis 5 \u20ac'", 3, "", where + "A5: Zeichen U+20AC gibt es im Zeichensatz des Programms nicht"},
-      {"an omega", "ws['A6'] = '5 \u03a9'", 3, "", where + "A6: Zeichen U+03A9 gibt es im Zeichensatz des Programms nicht"},
+      {"characters of the program's code page", "ws['A6'] = 'sigma \u03c3 \u2264 \u03a9 \u2554\u2550'", 3, "2024-03-05", "",
+       "sigma \xE5 \xF3 \xEA \xC9\xCD"},
       {"a row deleted", "ws.delete_rows(20)", 3, "", where + "A24: ganze Zahl erwartet: \"20.0000000\""},
       {"letters for a number", "ws['A8'] = 'keine Zahl'", 3, "", where + "A8: keine Zahl: \"keine Zahl\""},
   };
@@ -451,6 +453,9 @@ TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingT
     if (taken) {
       EXPECT_EQ(spring_.drawing.TitleDrawnDate, c.drawnDate);
       EXPECT_EQ(spring_.family.BandWidth, 50);
+      if (c.line6) {
+        EXPECT_EQ(spring_.TitleLines[2], c.line6);
+      }
       continue;
     }
     EXPECT_EQ(spring_.family.BandWidth, 33);

@@ -350,11 +350,14 @@ class MaterialTableTest : public SpringTest {};
 TEST_F(MaterialTableTest, LoadingConvertsEveryField) {
   MaterialFields m = RoundSteel("Federstahl gr\xFCn");  // Windows 1252 u-umlaut
   m.set(5, "  206000 ").set(6, "7,85").set(7, "abc").set(16, "1e400").set(27, "0").set(28, "Bem.").set(29, "42");
+  // Greek letters, signs and box lines of a DOS table, in the Windows text the table engine holds
+  m.set(3, DosToTableText("Rm \xF3 1900 \xEA \xE5 \xC9\xCD kg/dm\xFC"));
   useTable({Row(RoundSteel()), Row(m)});
   ASSERT_TRUE(LoadMaterialByNumber(spring.family, 2));
   const MaterialRecord& r = spring.family.MaterialRec;
   EXPECT_EQ(r.Text1, "Federstahl gr\x81n");  // DOS 437
   EXPECT_EQ(r.Text2, "C75S");
+  EXPECT_EQ(r.Text3, "Rm \xF3 1900 \xEA \xE5 \xC9\xCD kg/dm\xFC");
   EXPECT_EQ(r.EModInt, 206000);
   EXPECT_DOUBLE_EQ(r.Rho, 7.85);
   EXPECT_EQ(r.Rm0, 0) << "no number reads as 0";

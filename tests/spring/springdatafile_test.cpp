@@ -427,6 +427,17 @@ TEST_F(SpringFileTest, ARealWhereAWholeNumberBelongsIsToldAsSuch) {
   EXPECT_EQ(read.fault, "ganze Zahl erwartet: \"20.0000000\"");
 }
 
+// The fault quotes the file's text with its control bytes written out: a received file's terminal
+// escape reaches no terminal and no message box raw.
+TEST_F(SpringFileTest, AFaultQuotesTheFilesTextWithItsControlBytesWrittenOut) {
+  std::vector<std::string> lines = Lines(written("good.qva"));
+  lines[kInputs] = "\x1B]0;TITLE\x07\x1B[31mROT\x1B[2J";  // the strip width
+  writeFile(path("escape.qva"), Join(lines));
+  const SpringFileRead read = ReadSpring(path("escape.qva"));
+  EXPECT_EQ(read.fault, "keine Zahl: \"\\x1B]0;TITLE\\x07\\x1B[31mROT\\x1B[2J\"");
+  EXPECT_EQ(read.error.find('\x1B'), std::string::npos) << read.error;
+}
+
 TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserChoosesOne) {
   std::vector<std::string> lines = Lines(written("spring.qva"));
   lines[kInputs + 6] = "13";  // the table has 12 records

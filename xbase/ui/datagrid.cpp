@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "foundation/ui/qttext.h"
+#include "foundation/windowtext.h"
 #include "platform/prompts.h"
 #include "xbase/enginestate.h"
 #include "xbase/areadataset.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr size_t CacheRows = 512;
 
+// The record buffer holds the engine's Windows text, which its pairing of the two code pages maps
+// one to one onto DOS text: every byte of a field is shown as a character of code page 437 and
+// comes back as the same byte, whatever code page the table was written in.
 QString WinToQ(const std::string& win) { return dosToQString(XbAnsiToOem(win)); }
 std::string QToWin(const QString& q) { return XbOemToAnsi(qStringToDos(q)); }
 
@@ -371,13 +375,22 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
   if (role != Qt::EditRole && !(role == Qt::CheckStateRole && f.Type == 'L')) return false;
   // The value goes into the record buffer of the row's record, whose edit begins here when it is
   // not being edited yet; leaving the row, Post or OK writes it, Cancel drops it.
+  // A value left as it was is not written, whether or not its record is being edited: the field
+  // keeps its bytes also where its text is shown spelled out (plain ASCII) or is of another code
+  // page.
+  if (role == Qt::CheckStateRole ? value.toInt() == data(index, role).toInt()
+                                 : value.toString() == data(index, Qt::EditRole).toString())
+    return true;
+  // A character the program cannot keep refuses the whole value, before any edit begins.
+  if (role == Qt::EditRole && value.typeId() != QMetaType::Bool) {
+    std::string dos, refusal;
+    if (!qStringToDos(value.toString(), dos, refusal)) {
+      prompter().message("", DosToUtf8(refusal));
+      return false;
+    }
+  }
   bool begun = false;
   if (dataset_->State() == TDataSetState::Browse || index.row() != activeRow()) {
-    // A value left as it was begins no edit: nothing is to be written.
-    if (dataset_->State() == TDataSetState::Browse &&
-        (role == Qt::CheckStateRole ? value.toInt() == data(index, role).toInt()
-                                    : value.toString() == data(index, Qt::EditRole).toString()))
-      return true;
     // A row that is no record of the table (the rows changed under an open editor) takes nothing:
     // the value must never land in whichever record is current.
     const TXbBookmark target = bookmarkOfRow(index.row());

@@ -9,7 +9,10 @@
 // date cells are typed through the engine's date mask; a stored column layout (the older text
 // form) sets the columns. While the dataset inserts a record it shows as an extra last row.
 // A typed value pends in the dataset's record buffer until the row is left or the edit is posted;
-// a value the field cannot hold is refused and the record keeps what it had. A view in another
+// a value the field cannot hold is refused and the record keeps what it had. Text cells show every
+// byte as its character of code page 437 and take it back as that byte; a value committed as it is
+// shown is not written (the field keeps its bytes), and one with a character the code page lacks is
+// refused naming it. A view in another
 // order than the file's keeps the record numbers of its rows, taken from the order without
 // reading the records.
 // An engine or dataset error inside a slot is shown and ends only that action.

@@ -150,13 +150,14 @@ TEST_F(PrintWindowTest, PresetsArePickedAndStored) {
 
   w.scaleXEdit->setText("0,5");
   w.colorModeRadioGroup[0]->click();
-  scriptedPrompter().push(std::string("Zwei \xC3\xA4\xC3\xB6\xC3\x9F"));
+  // Every character of the program's code page is stored, Greek letters and signs too.
+  scriptedPrompter().push(std::string("Zwei \xC3\xA4\xC3\xB6\xC3\x9F \u03c3\u2264\u03a9"));
   w.savePresetButtonClicked();
   EXPECT_EQ(Names(dir_ / "dbf" / "printout.dbf"),
-            "A4 Hochformat|A4 Querformat|A3 Querformat|Zwei \xC3\xA4\xC3\xB6\xC3\x9F");
+            "A4 Hochformat|A4 Querformat|A3 Querformat|Zwei \xC3\xA4\xC3\xB6\xC3\x9F \u03c3\u2264\u03a9");
   ASSERT_TRUE(OpenPrintPresetTable());
   DbfGoto(4);
-  EXPECT_EQ(ReadPrintPreset().name, "Zwei \x84\x94\xE1") << "read back as the program's text";
+  EXPECT_EQ(ReadPrintPreset().name, "Zwei \x84\x94\xE1 \xE5\xF3\xEA") << "read back as the program's text";
   DbfCloseTable();
   const auto r = test::runCommand(std::string(QORVA_PYTHON) +
                                   " -c \"import dbfread,sys; r=list(dbfread.DBF(sys.argv[1], encoding='cp437'))[3]; "

@@ -16,6 +16,7 @@
 #include "xbase/ui/datanavigator.h"
 #include "xbase/filedataset.h"
 #include "xbase/nationaldates.h"
+#include "foundation/desktopsettings.h"
 
 namespace qorva::xbtest {
 namespace {
@@ -564,6 +565,94 @@ TEST_F(GridTest, AStoredColumnLayoutSetsColumnsWidthsTitlesAndFonts) {
   EXPECT_EQ(model_->data(model_->index(0, 1), Qt::TextAlignmentRole).toInt(), static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter));
   EXPECT_FALSE(model_->flags(model_->index(0, 0)) & Qt::ItemIsEditable) << "NAME read-only";
   EXPECT_TRUE(model_->flags(model_->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+// Text cells: every character of the program's code page is typed in and kept; a field the user
+// leaves as shown keeps its bytes, also in a table written in another code page; a character the
+// code page lacks refuses the value, naming it.
+class GridTextTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    test::scriptedPrompter().clear();
+    path_ = CreateTable(dir_.path() / "CYR.DBF", {{"A", 'C', 12, 0}, {"B", 'C', 12, 0}, {"C", 'C', 12, 0}, {"D", 'C', 12, 0}});
+    Use(path_);
+    // The area holds the engine's Windows text; the file gets exactly these bytes.
+    for (const auto& row : {kCyrillic, kDos}) {
+      std::vector<XbValue> values;
+      for (const std::string& f : row) values.emplace_back(XbOemToAnsi(f));
+      AppendRow(values);
+    }
+    CloseArea();
+    ds_.SetDbfFileName(path_);
+    ds_.Open();
+    model_ = new DataGridModel(&ds_, &grid_);
+    grid_.setDataset(model_);
+  }
+  void TearDown() override {
+    grid_.setModel(nullptr);
+    ds_.Close();
+    desktopSettings.PlainAscii = 0;
+    EngineTest::TearDown();
+  }
+  // The bytes of record n in the file, without its deleted flag.
+  std::string Stored(int n) {
+    const std::string file = FileBytes(path_);
+    const auto word = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8); };
+    const size_t header = word(8), length = word(10);
+    return file.substr(header + static_cast<size_t>(n - 1) * length + 1, length - 1);
+  }
+  // Every cell of a row committed as its editor shows it, the row being edited, then posted.
+  void CommitShownRow(int row) {
+    grid_.setCurrentIndex(model_->index(row, 0));
+    DataNavigator nav(&grid_);
+    nav.button(DataNavigator::Edit)->click();
+    ASSERT_EQ(ds_.State(), TDataSetState::Edit);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_TRUE(model_->setData(model_->index(row, c), model_->data(model_->index(row, c), Qt::EditRole), Qt::EditRole));
+    nav.button(DataNavigator::Post)->click();
+  }
+  static std::string Field(const std::string& s) { return s + std::string(12 - s.size(), ' '); }
+
+  // Windows-1251: "Привет", "Мир €", "№ 5 Ёж", "ОТК"
+  const std::vector<std::string> kCyrillic = {"\xCF\xF0\xE8\xE2\xE5\xF2", "\xCC\xE8\xF0 \x88", "\xB9 5 \xA8\xE6", "\xCE\xD2\xCA"};
+  // DOS: "Größe", "20°C ± 1", "kg/dm³", "┌─┐ σ≤Ω"
+  const std::vector<std::string> kDos = {"Gr\x94\xE1" "e", "20\xF8" "C \xF1 1", "kg/dm\xFC", "\xDA\xC4\xBF \xE5\xF3\xEA"};
+  std::string path_;
+  TXbDbf ds_;
+  DataGrid grid_;
+  DataGridModel* model_ = nullptr;
+};
+
+TEST_F(GridTextTest, AFieldLeftAsShownKeepsItsBytes) {
+  for (int plainAscii : {0, 1}) {
+    SCOPED_TRACE(plainAscii);
+    desktopSettings.PlainAscii = plainAscii;
+    const std::string cyrillic = Stored(1), dos = Stored(2);
+    ASSERT_EQ(cyrillic, Field(kCyrillic[0]) + Field(kCyrillic[1]) + Field(kCyrillic[2]) + Field(kCyrillic[3]));
+    CommitShownRow(0);
+    CommitShownRow(1);
+    EXPECT_EQ(Stored(1), cyrillic);
+    EXPECT_EQ(Stored(2), dos);
+    EXPECT_TRUE(test::scriptedPrompter().asked().empty());
+  }
+  desktopSettings.PlainAscii = 0;
+  EXPECT_EQ(model_->data(model_->index(1, 3), Qt::DisplayRole).toString(), QString::fromUtf8("\u250c\u2500\u2510 \u03c3\u2264\u03a9"));
+}
+
+TEST_F(GridTextTest, TheCodePageIsTypedInWholeAndACharacterItLacksRefusesTheValue) {
+  const QModelIndex cell = model_->index(1, 0);
+  EXPECT_TRUE(model_->setData(cell, QString::fromUtf8("\u03c3 \u2264 \u03a9 \u2554\u2550 \u00b3"), Qt::EditRole));
+  DataNavigator nav(&grid_);
+  nav.button(DataNavigator::Post)->click();
+  EXPECT_EQ(Stored(2).substr(0, 12), Field("\xE5 \xF3 \xEA \xC9\xCD \xFC"));
+  EXPECT_FALSE(model_->setData(cell, QString::fromUtf8("sigma \u03c3 \u20ac"), Qt::EditRole));
+  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+  EXPECT_NE(test::scriptedPrompter().asked()[0].text.find("Der Text enth\xC3\xA4lt Zeichen, die das Programm nicht verwenden kann: U+20AC."),
+            std::string::npos)
+      << test::scriptedPrompter().asked()[0].text;
+  EXPECT_EQ(ds_.State(), TDataSetState::Browse) << "nothing begun, nothing half kept";
+  EXPECT_EQ(Stored(2).substr(0, 12), Field("\xE5 \xF3 \xEA \xC9\xCD \xFC"));
 }
 
 }  // namespace
