@@ -183,12 +183,7 @@ TEST_F(SpringViewDxfTest, ALongDesignationIsBrokenOverRowsOfItsCell) {
 // the record still gives (the diagram on Quick 3).
 TEST_F(SpringViewDxfTest, AMaterialTypedInIsNamedByWhatWasTyped) {
   FamilyData& g = spring.family;
-  g.MaterialSource = 2;
-  g.MaterialText = "Federstahl Spezial G\x81te 7";
-  g.EModulus = 190000;
-  g.Density = 7.85L;
-  g.TensileStrength = 1400;
-  g.PermissibleStress = 1000;
+  test::TypeInMaterial(g);
   Recalculate();
   ASSERT_FALSE(programState.FatalError);
   const struct {

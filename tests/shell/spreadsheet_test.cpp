@@ -339,12 +339,7 @@ TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
 TEST_F(SpreadsheetTest, ATypedMaterialGoesThroughTheWorkbookAndBack) {
   ASSERT_NO_FATAL_FAILURE(readFeder());
   FamilyData& g = spring_.family;
-  g.MaterialSource = 2;
-  g.MaterialText = "Federstahl Spezial G\x81te 7";
-  g.EModulus = 190000;
-  g.Density = 7.85L;
-  g.TensileStrength = 1400;
-  g.PermissibleStress = 1000;
+  TypeInMaterial(g);
   programState.InputModified = true;
   ExcelExport(spring_);
   ASSERT_FALSE(programState.ErrorFlag);

@@ -237,12 +237,7 @@ TEST_F(ReportTest, SecondMaterialLineOnlyWithText) {
 // A material typed in over a record: the report names what was typed and shows its values.
 TEST_F(ReportTest, AMaterialTypedInIsNamedByWhatWasTyped) {
   FamilyData& g = spring.family;
-  g.MaterialSource = 2;
-  g.MaterialText = "Federstahl Spezial G\x81te 7";
-  g.EModulus = 190000;
-  g.Density = 7.85L;
-  g.TensileStrength = 1400;
-  g.PermissibleStress = 1000;
+  TypeInMaterial(g);
   CalcSpring(spring);
   ASSERT_FALSE(programState.FatalError);
   EXPECT_EQ(tabRows("Werkstoff"), std::vector<std::string>{"Werkstoff: Federstahl Spezial G\x81te 7"});

@@ -701,12 +701,7 @@ class TypedMaterialTest : public SpringFileTest {
   // The material typed over the spring's record in the material window ("andere ......").
   void TypeMaterial() {
     FamilyData& g = spring.family;
-    g.MaterialSource = 2;
-    g.MaterialText = "Federstahl Spezial G\x81te 7";
-    g.EModulus = 190000;
-    g.Density = 7.85L;
-    g.TensileStrength = 1400;
-    g.PermissibleStress = 1000;
+    TypeInMaterial(g);
     CalcSpring(spring);
     ASSERT_FALSE(programState.FatalError);
   }

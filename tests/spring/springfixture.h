@@ -141,4 +141,14 @@ class SpringTest : public ::testing::Test {
   }
 };
 
+// The material an engineer types over the spring's record in the material window ("andere ......").
+inline void TypeInMaterial(FamilyData& g) {
+  g.MaterialSource = 2;
+  g.MaterialText = "Federstahl Spezial G\x81te 7";
+  g.EModulus = 190000;
+  g.Density = 7.85L;
+  g.TensileStrength = 1400;
+  g.PermissibleStress = 1000;
+}
+
 }  // namespace qorva::test
