@@ -4,11 +4,36 @@
 
 namespace qorva {
 
+namespace {
+
+// The error stream goes to a file or a terminal, where a CR shows as a stray "^M" or sends the
+// rest of the line back over its start. The program's texts end their lines the DOS way (CR LF),
+// a description with a lone CR, one engine context with LF CR: each is one line break, written
+// as the system's "\n". Nothing else of the text is changed.
+void WriteWithSystemLineBreaks(std::ostream& out, const std::string& text) {
+  const size_t n = text.size();
+  size_t from = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    out.write(text.data() + from, static_cast<std::streamsize>(i - from));
+    out << '\n';
+    const char pair = c == '\r' ? '\n' : '\r';
+    if (i + 1 < n && text[i + 1] == pair) ++i;
+    from = i + 1;
+  }
+  out.write(text.data() + from, static_cast<std::streamsize>(n - from));
+}
+
+}  // namespace
+
 BatchPrompter::BatchPrompter(std::ostream* log) : log_(log) {}
 
 void BatchPrompter::note(const std::string& what, const std::string& text) {
   std::ostream& out = log_ ? *log_ : std::cerr;
-  out << what << text << '\n';
+  WriteWithSystemLineBreaks(out, what);
+  WriteWithSystemLineBreaks(out, text);
+  out << '\n';
 }
 
 std::optional<int> BatchPrompter::choice(const std::string& prompt, const std::vector<std::string>&, int) {

@@ -70,6 +70,41 @@ TEST(BatchPrompter, NeverBlocksAndCancelsEveryQuestion) {
   EXPECT_NE(log.str().find("Fehler : Datei nicht gefunden"), std::string::npos);
 }
 
+// The error stream goes to a file or a terminal: a message's line breaks, whichever way the text
+// ended its lines (the engine's CR LF, its LF CR, a description's lone CR), arrive as the
+// system's "\n", each once; what stands between them stays as it was.
+TEST(BatchPrompter, LineBreaksReachTheErrorStreamAsTheSystemsOwn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"CR LF", "Fehler Nr. 2 (Datei nicht gefunden)\r\nMemo-Datei: a.dbt [USE]",
+       "Fehler Nr. 2 (Datei nicht gefunden)\nMemo-Datei: a.dbt [USE]"},
+      {"LF CR", "Puffer [USE()]\n\rRecord Size=12", "Puffer [USE()]\nRecord Size=12"},
+      {"lone CR", "erste\rzweite", "erste\nzweite"},
+      {"LF", "eins\nzwei", "eins\nzwei"},
+      {"empty lines kept", "a\r\n\r\nb\n\nc", "a\n\nb\n\nc"},
+      {"break at the end", "a\r\n", "a\n"},
+      {"other control bytes untouched", "Tab\there \x1A", "Tab\there \x1A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream log;
+    BatchPrompter p(&log);
+    p.message("Fehler : ", c.text);
+    EXPECT_EQ(log.str(), "Fehler : " + c.written + "\n");
+  }
+  // Every kind of output takes the same way.
+  std::ostringstream log;
+  BatchPrompter p(&log);
+  p.yesNo("Frage\r\nweiter ?", true);
+  p.choice("Wahl\r\n", {"a"}, 0);
+  p.textScreen("Titel\r", {"Zeile 1\r\n", "Zeile 2"});
+  EXPECT_EQ(log.str(), "(no answer) Frage\nweiter ?\n(no answer) Wahl\n\nTitel\n\nZeile 1\n\nZeile 2\n");
+}
+
 TEST(Launcher, RecordingLauncherStartsOnlyInstalledPrograms) {
   RecordingLauncher l;
   l.installed = {"gedit"};
