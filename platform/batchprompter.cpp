@@ -9,23 +9,29 @@ namespace qorva {
 
 namespace {
 
-// The error stream is a terminal's to show: every control character of a text but its line ends and
-// tabs is written out, whatever a message quotes (a file's text with a terminal escape in it).
-std::string ForTerminal(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find_first_of("\n\t", start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view piece(text.data() + start, end - start);
-    const bool lineEnd = end < text.size() && text[end] == '\n' && !piece.empty() && piece.back() == '\r';
-    if (lineEnd) piece.remove_suffix(1);
-    out += EscapeControls(piece, TextCode::Utf8);
-    if (lineEnd) out += '\r';
-    if (end < text.size()) out += text[end];
-    start = end + 1;
+// The error stream goes to a file or a terminal, where a CR shows as a stray "^M" or sends the rest
+// of the line back over its start, and an escape sequence quoted from a file would retitle or clear
+// the terminal. The program's texts end their lines the DOS way (CR LF), a description with a lone
+// CR, one engine context with LF CR: each is one line break, written as the system's "\n". Tabs
+// stay; every other control character is written out.
+void WriteForTerminal(std::ostream& out, const std::string& text) {
+  const size_t n = text.size();
+  size_t from = 0;
+  auto flush = [&](size_t to) { out << EscapeControls(std::string_view(text).substr(from, to - from), TextCode::Utf8); };
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n' && c != '\t') continue;
+    flush(i);
+    if (c == '\t') {
+      out << '\t';
+    } else {
+      out << '\n';
+      const char pair = c == '\r' ? '\n' : '\r';
+      if (i + 1 < n && text[i + 1] == pair) ++i;
+    }
+    from = i + 1;
   }
-  return out;
+  flush(n);
 }
 
 }  // namespace
@@ -34,7 +40,9 @@ BatchPrompter::BatchPrompter(std::ostream* log) : log_(log) {}
 
 void BatchPrompter::note(const std::string& what, const std::string& text) {
   std::ostream& out = log_ ? *log_ : std::cerr;
-  out << ForTerminal(what) << ForTerminal(text) << '\n';
+  WriteForTerminal(out, what);
+  WriteForTerminal(out, text);
+  out << '\n';
 }
 
 std::optional<int> BatchPrompter::choice(const std::string& prompt, const std::vector<std::string>&, int) {

@@ -140,6 +140,10 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
                         " fehlt)");
     return row;
   }
+  if (state == FileTableState::NoMaterialTable) {
+    row[12] = "(Werkstofftabelle nicht lesbar)";
+    return row;
+  }
   row[12] = DosToUtf8(MaterialTypedIn(m) ? m.MaterialText : m.MaterialRec.Text1);
   if (state == FileTableState::Fatal) return row;  // results that belong to no spring are not shown
   row[10] = StressFix(4, 0, m.Stress2);
@@ -170,8 +174,14 @@ GridRows ReadFileTable(const std::string& dir, const std::function<void(const st
       rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, {}, FileTableState::Unreadable));
       continue;
     }
+    // A table that could not be read has been told once; no row blames its spring's material.
+    if (!haveMaterials) {
+      rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, read.spring.material,
+                                  FileTableState::NoMaterialTable));
+      continue;
+    }
     uint32_t number = 0;
-    const MaterialFind found = haveMaterials ? FindSpringMaterial(catalog, read.spring, number) : MaterialFind::Missing;
+    const MaterialFind found = FindSpringMaterial(catalog, read.spring, number);
     if (found == MaterialFind::Missing) {
       rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, read.spring.material,
                                   FileTableState::MaterialMissing));

@@ -47,6 +47,7 @@ enum class FileTableState {
   Calculated,       // the stored values and the results of the calculation
   Fatal,            // the stored values; the calculation stopped, so no results
   MaterialMissing,  // the stored values; the material is not in the table, so no results
+  NoMaterialTable,  // the stored values; the material table could not be read (told), so no results
   Unreadable,       // a damaged file: only its name and date, marked "(nicht lesbar)"
 };
 // The row of the spring (family and product part, the material designation its file stores) read

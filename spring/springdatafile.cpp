@@ -983,8 +983,10 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
 
   MaterialCatalog catalog;
   if (!catalog.load()) {
-    return refuse("Werkstoff Nr. " + IntStr(read.spring.family.MaterialNumber) + " der Datei " + NameForMessage(name) +
-                  " nicht in der Werkstofftabelle - nicht eingelesen !");
+    // The table access has told why the table cannot be read (the file and the cause): the
+    // spring's material is not at fault, and no other one is offered in its place.
+    return refuse("Werkstofftabelle yeb9wst.dbf nicht lesbar (siehe vorige Meldung) - Datei " + NameForMessage(name) +
+                  " nicht eingelesen !");
   }
   // s takes the spring over only once its material is settled.
   Spring spring = s;

@@ -60,8 +60,9 @@ SpringFileRead ReadSpringText(const std::string& bytes, const std::string& name,
 // finds it, and calculates it; the file's title-block type becomes the setting
 // (desktopSettings.TitleBlockType). A material the user chose in place of a missing one, or the
 // table's values the user chose in place of the saved ones, mark the input as changed (InputModified). A read that failed, or a material the user did not choose, is
-// told and leaves s, the setting and the message list as they were: false with ErrorFlag set. The
-// current file name is not touched.
+// told and leaves s, the setting and the message list as they were: false with ErrorFlag set. A
+// material table that cannot be read is told as that (after the table access's own message), and no
+// material is offered. The current file name is not touched.
 bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& name);
 // Puts what a spring data file stores (read by ReadSpring) into current, every change-record and
 // drawing-text slot with it; the rest of current stays.

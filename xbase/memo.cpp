@@ -474,7 +474,7 @@ int32_t CopyMemo(uint8_t sourceArea, int32_t ref) {
   TDbfControlBlock* srcArea = AreaBlock(sourceArea);
   TMemoControlBlock* dst = CurrentMemo();
   if (!srcArea || !srcArea->MemoBlock || !dst) return 0;
-  const std::string ctx = dst->FileName;
+  const std::string ctx = XbMsgName(dst->FileName);
   const int64_t pos = LockMemoPadAndSeekEOF("CopyMemo()");
   if (pos == 0) return 0;
   int32_t newRef = 0;

@@ -107,7 +107,8 @@ bool buildFieldEntry(TDbfControlBlock& cb, const uint8_t* d, size_t nameMax, siz
   e.Offset = offset;
   offset = static_cast<uint16_t>(offset + e.Len);
   if (std::string("CDFLMN").find(t) == std::string::npos || t == '\0') {
-    ctx = "Field: " + e.Name + " [" + std::string(1, t) + "] in " + XbMsgName(cb.FileName) + " ist kein g\xFCltiger Feldtyp";
+    ctx = "Field: " + e.Name + " [" + std::string(1, t) + "] in " + XbMsgName(cb.FileName) +
+          " ist kein g\xFCltiger Feldtyp [Use/OpenDbf]";
     return false;
   }
   return true;
@@ -194,9 +195,9 @@ void readDbf3Header(TDbfControlBlock& cb) {
     bool ok = l7 ? buildFieldEntry(cb, p, 32, 32, 33, 34, offset, e, ctx)
                  : buildFieldEntry(cb, p, 11, 11, 16, 17, offset, e, ctx);
     if (!ok) {
+      // The field and its type are the cause; a plain read error in their place would hide them.
       abandonOpen(cb);
       XbSetError(211, ctx);
-      XbSetError(211, readError(cb));
       return;
     }
     fields.push_back(e);

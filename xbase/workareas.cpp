@@ -351,16 +351,20 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
   }
   if (area->HasMemo && engineState.MemoHooks.OpenMemofile) {
     uint16_t code = 0;
+    std::string memoContext;
     {
       XbQuietErrors quiet;
       engineState.XbErrorCode = 0;
       engineState.MemoHooks.OpenMemofile(XbNoExtension(area->FileName));
       code = engineState.XbErrorCode;
-      if (code != 0) XbTakeErrorContext();
+      if (code != 0) memoContext = XbTakeErrorContext();
     }
     if (code != 0) {
       CloseArea();
-      XbSetError(code, "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + XbMsgName(rest) + ",@Buffer," + decimal(size) + ")]");
+      // The memo module's context names the memo file and why it failed (a missing memo file is
+      // no missing table); the table's own line follows it.
+      XbSetError(code, (memoContext.empty() ? "" : memoContext + "\r\n") + "Problem beim \xD6" "ffnen der Memo-Datei [USE(" +
+                           XbMsgName(rest) + ",@Buffer," + decimal(size) + ")]");
     }
   }
 }

@@ -70,12 +70,47 @@ TEST(BatchPrompter, NeverBlocksAndCancelsEveryQuestion) {
   EXPECT_NE(log.str().find("Fehler : Datei nicht gefunden"), std::string::npos);
 }
 
-// Whatever a message quotes, the error stream gets no control character but line ends and tabs.
+// Whatever a message quotes, the error stream gets no control character but line breaks and tabs.
 TEST(BatchPrompter, WritesOutTheControlCharactersOfAMessage) {
   std::ostringstream log;
   BatchPrompter p(&log);
   p.message("Fehler : ", "keine Zahl: \"\x1B]0;T\x07\xC2\x9B" "2J\rx\" \xC3\xA4\r\nKontext\tfrei\n");
-  EXPECT_EQ(log.str(), "Fehler : keine Zahl: \"\\x1B]0;T\\x07\\x9B" "2J\\x0Dx\" \xC3\xA4\r\nKontext\tfrei\n\n");
+  EXPECT_EQ(log.str(), "Fehler : keine Zahl: \"\\x1B]0;T\\x07\\x9B" "2J\nx\" \xC3\xA4\nKontext\tfrei\n\n");
+}
+
+// The error stream goes to a file or a terminal: a message's line breaks, whichever way the text
+// ended its lines (the engine's CR LF, its LF CR, a description's lone CR), arrive as the
+// system's "\n", each once; what stands between them stays as it was.
+TEST(BatchPrompter, LineBreaksReachTheErrorStreamAsTheSystemsOwn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"CR LF", "Fehler Nr. 2 (Datei nicht gefunden)\r\nMemo-Datei: a.dbt [USE]",
+       "Fehler Nr. 2 (Datei nicht gefunden)\nMemo-Datei: a.dbt [USE]"},
+      {"LF CR", "Puffer [USE()]\n\rRecord Size=12", "Puffer [USE()]\nRecord Size=12"},
+      {"lone CR", "erste\rzweite", "erste\nzweite"},
+      {"LF", "eins\nzwei", "eins\nzwei"},
+      {"empty lines kept", "a\r\n\r\nb\n\nc", "a\n\nb\n\nc"},
+      {"break at the end", "a\r\n", "a\n"},
+      {"tabs kept", "Tab\there", "Tab\there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream log;
+    BatchPrompter p(&log);
+    p.message("Fehler : ", c.text);
+    EXPECT_EQ(log.str(), "Fehler : " + c.written + "\n");
+  }
+  // Every kind of output takes the same way.
+  std::ostringstream log;
+  BatchPrompter p(&log);
+  p.yesNo("Frage\r\nweiter ?", true);
+  p.choice("Wahl\r\n", {"a"}, 0);
+  p.textScreen("Titel\r", {"Zeile 1\r\n", "Zeile 2"});
+  EXPECT_EQ(log.str(), "(no answer) Frage\nweiter ?\n(no answer) Wahl\n\nTitel\n\nZeile 1\n\nZeile 2\n");
 }
 
 TEST(Launcher, RecordingLauncherStartsOnlyInstalledPrograms) {

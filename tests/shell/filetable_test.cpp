@@ -186,6 +186,34 @@ TEST_F(FileTableTest, TheSpringsItCannotListAreNamedWithTheReason) {
   EXPECT_EQ(FileTableLeftOutText({}), "");
 }
 
+// A material table the engine refuses is told once, with the engine's message, as the table of
+// springs is read; the rows say that the table could not be read, not that each material is missing.
+TEST_F(FileTableTest, ATableTheEngineRefusesIsToldOnceAndNoMaterialIsCalledMissing) {
+  writeFile(scratch_ / "a.qva", SpringFileWith({}));
+  writeFile(scratch_ / "b.qva", SpringFileWith({{kWidth, "\r\nbreit\r\n"}}));  // damaged
+  const fs::path tables = scratch_ / U8(u8"Tabellen Größe");
+  fs::create_directories(tables);
+  std::string table = readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf");
+  table[0] = '\x07';  // no version the engine knows
+  writeFile(tables / "yeb9wst.dbf", table);
+  installMaterialTable(nullptr);  // the program's own dBase table
+  programState.DbfDir = scratch_.path().string() + "/Tabellen Gr\x94\xE1" "e";
+
+  const GridRows rows = ReadFileTable(programState.DataDir);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][12], "(Werkstofftabelle nicht lesbar)");
+  EXPECT_EQ(rows[1][13], "12");
+  EXPECT_EQ(Trim(rows[1][4]), "50.00") << "the stored values are shown";
+  EXPECT_EQ(rows[1][10], "") << "no results without the material";
+  EXPECT_EQ(rows[2][2], "(nicht lesbar)");
+  const auto& told = scriptedPrompter().asked();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].text.find(U8(u8"Tabellen Größe/yeb9wst.dbf ist keine dBASE-Datenbank.(Versions-Byte ungültig)")),
+            std::string::npos)
+      << told[0].text;
+  EXPECT_FALSE(programState.ErrorFlag);
+}
+
 TEST_F(FileTableTest, AnEmptyOrMissingFolderGivesOnlyTheHeader) {
   EXPECT_EQ(ReadFileTable(programState.DataDir).size(), 1u);
   EXPECT_EQ(ReadFileTable(programState.DataDir + "fehlt/").size(), 1u);

@@ -297,45 +297,90 @@ TEST_F(BatchTest, AMaterialTableThatCannotBeReadIsToldAsItIsAndEndsTheRun) {
   // The user's copy of the table, in a folder with an umlaut, stands in for the shipped one.
   const fs::path data = dir_ / fs::path(u8(u8"Daten Größe"));
   fs::create_directories(data / "qorva");
-  const fs::path table = data / "qorva" / "yeb9wst.dbf";
-  const std::string named = u8(u8"Daten Größe/qorva/yeb9wst.dbf");
+  const std::string copy = (data / "qorva").string() + "/";
+  // A missing table is one that the configuration's table folder lacks (a missing copy is no fault).
+  const fs::path tables = dir_ / fs::path(u8(u8"Tabellen Größe"));
+  fs::create_directories(tables);
+  std::string config = readFile(fs::path(QORVA_SOURCE_DIR) / "tests/shell/data/configio_default.cfg");
+  for (const auto& [label, value] : {std::pair<std::string, std::string>{"DBF Ordner\r\n", tables.string()},
+                                     {"Default Data Directory\r\n", ""}}) {
+    const size_t at = config.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    const size_t from = at + label.size();
+    // The configuration holds names in the program's code page: "ö" is byte 0x94, "ß" 0xE1.
+    std::string dos = value;
+    for (const auto& [utf8, byte] : {std::pair<std::string, std::string>{u8(u8"ö"), "\x94"}, {u8(u8"ß"), "\xE1"}})
+      for (size_t p = dos.find(utf8); p != std::string::npos; p = dos.find(utf8)) dos.replace(p, utf8.size(), byte);
+    config.replace(from, config.find("\r\n", from) - from, dos);
+  }
+  const std::string configured = tables.string() + "/";
   const std::string good = readFile(kData / "yeb9wst.dbf");
   auto with = [&good](size_t at, char byte) {
     std::string bytes = good;
     bytes[at] = byte;
     return bytes;
   };
+  // Field 1 as a Visual FoxPro memo of 4 bytes (a binary block number), the record shortened to match.
+  std::string foxPro = with(0, '\x30');
+  foxPro[28] = '\x02';
+  foxPro[32 + 11] = 'M';
+  const unsigned recLen = static_cast<uint8_t>(good[10]) | static_cast<uint8_t>(good[11]) << 8;
+  const unsigned shorter = recLen - static_cast<uint8_t>(good[32 + 16]) + 4;
+  foxPro[32 + 16] = 4;
+  foxPro[10] = static_cast<char>(shorter & 0xFF);
+  foxPro[11] = static_cast<char>(shorter >> 8);
   struct Case {
     const char* what;
-    std::string bytes;
+    std::string bytes;  // empty: no table in the configured folder
     const char* args;
-    std::vector<std::string> says;
+    std::string err;    // the whole error stream, the folder as <T>
   };
   const Case cases[] = {
       {"missing memo file", with(0, '\x83'), "test.qva /I /NOGUI",
-       {"Fehler Nr. 2 (Datei nicht gefunden)", u8(u8"Memo-Datei [USE("), named}},
+       "Fehler : Fehler Nr. 2 (Datei nicht gefunden)\nMemo-Datei nicht gefunden: <T>yeb9wst.DBT [USE]\n" +
+           u8(u8"Problem beim Öffnen der Memo-Datei [USE(<T>yeb9wst.dbf,@Buffer,0)]\n")},
       {"unknown version", with(0, '\x07'), "test.qva /I /NOGUI",
-       {"Fehler Nr. 210 (Keine dBASE-Datei)", named + " ist keine dBASE-Datenbank."}},
+       "Fehler : Fehler Nr. 210 (Keine dBASE-Datei)\n<T>yeb9wst.dbf ist keine dBASE-Datenbank." +
+           u8(u8"(Versions-Byte ungültig)+ [USE/OpenDBF]\n")},
       {"unknown field type", with(32 + 11, 'X'), "test.qva /CAD1:1",
-       {u8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)"), named}},
+       u8(u8"Fehler : Fehler Nr. 211 (Unzulässige Feldangabe)\nField: TEXT1 [X] in <T>yeb9wst.dbf ist kein gültiger "
+          u8"Feldtyp [Use/OpenDbf]\n")},
       {"damaged header", with(9, '\xFF'), "test.qva /I /NOGUI",
-       {"yeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"}},
+       "Fehler : Fehler Nr. 210 (Keine dBASE-Datei)\nyeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder) "
+       "[Use/OpenDbf]\n"},
       {"table cut short", good.substr(0, 20), "test.qva /CAD1:1",
-       {named + " ist keine dBASE-Datenbank. (Prolog ist kleiner als 32 Bytes)"}},
+       "Fehler : Fehler Nr. 210 (Keine dBASE-Datei)\n<T>yeb9wst.dbf ist keine dBASE-Datenbank. (Prolog ist kleiner "
+       "als 32 Bytes) [USE/OpenDBF]\n"},
+      {"Visual FoxPro binary memos", foxPro, "test.qva /I /NOGUI",
+       "Fehler : Fehler Nr. 1300 (File format not supported)\n<T>yeb9wst.dbf ist eine Visual-FoxPro-Tabelle: " +
+           u8(u8"ihre Memofelder mit binärer Blocknummer werden nicht unterstützt [USE/OpenDBF]\n")},
+      {"table missing", "", "test.qva /CAD1:1", "Fehler : Datei <T>yeb9wst.dbf nicht gefunden oder kein Zugriffsrecht !\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeFile(table, c.bytes);
+    const bool missing = c.bytes.empty();
+    const fs::path table = (missing ? tables : data / "qorva") / "yeb9wst.dbf";
+    if (missing) {
+      writeFile(dir_ / "qorva.cfg", config);
+      fs::remove(table);
+      fs::remove(data / "qorva" / "yeb9wst.dbf");
+    } else {
+      writeFile(table, c.bytes);
+    }
     const ProgramRun r = run(c.args, "XDG_DATA_HOME='" + data.string() + "'");
+    fs::remove(dir_ / "qorva.cfg");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.rfind("Fehler : Fehler Nr. ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find("Fehler : ", 1), std::string::npos) << "one message, one prefix: " << r.err;
-    for (const std::string& part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Werkstoff"), std::string::npos) << "no material is missing: " << r.err;
-    EXPECT_EQ(r.err.find("Database #"), std::string::npos) << r.err;
+    // One message, under one "Fehler : ", its lines ended as the system ends them.
+    std::string expected = c.err;
+    for (size_t p = expected.find("<T>"); p != std::string::npos; p = expected.find("<T>"))
+      expected.replace(p, 3, missing ? configured : copy);
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no raw CR in the error stream";
     EXPECT_FALSE(fs::exists(dir_ / "test.txt"));
     EXPECT_FALSE(fs::exists(dir_ / "test.dxf"));
-    EXPECT_EQ(readFile(table), c.bytes) << "the table stays as it is";
+    if (!missing) {
+      EXPECT_EQ(readFile(table), c.bytes) << "the table stays as it is";
+    }
   }
 }
 

@@ -405,6 +405,37 @@ TEST_F(SpreadsheetTest, ImportOfADamagedWorkbookKeepsTheSpring) {
   EXPECT_EQ(scriptedPrompter().asked().size(), 1u);
 }
 
+// A workbook imported while the engine refuses the material table: the engine's message names the
+// table and why, then the import says the table could not be read and names the workbook; the
+// material is not blamed, none is offered, and the spring stays.
+TEST_F(SpreadsheetTest, ImportOnATableTheEngineRefusesSaysSoAndKeepsTheSpring) {
+  ASSERT_NO_FATAL_FAILURE(readFeder());
+  ExcelExport(spring_);
+  ASSERT_EQ(opened().size(), 1u);
+  const fs::path book = opened()[0];
+  // The program's own dBase table, its header damaged, in a folder with an umlaut.
+  const fs::path tables = scratch_ / U8(u8"Tabellen Größe");
+  fs::create_directories(tables);
+  std::string table = readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf");
+  table[9] = '\xFF';
+  writeFile(tables / "yeb9wst.dbf", table);
+  installMaterialTable(nullptr);
+  programState.DbfDir = scratch_.path().string() + "/Tabellen Gr\x94\xE1" "e";
+  spring_.family.BandWidth = 33;
+  scriptedPrompter().clear();
+  scriptedPrompter().push(book.string());
+  EXPECT_FALSE(ExcelImport(spring_));
+  EXPECT_TRUE(programState.ErrorFlag);
+  EXPECT_EQ(spring_.family.BandWidth, 33);
+  std::vector<std::string> told;
+  for (const AskRecord& a : scriptedPrompter().asked())
+    if (a.kind != AskKind::OpenFile) told.push_back(a.text);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[0].find("yeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"), std::string::npos) << told[0];
+  EXPECT_EQ(told[1], "Werkstofftabelle yeb9wst.dbf nicht lesbar (siehe vorige Meldung) - Datei " + book.string() +
+                         " nicht eingelesen !");
+}
+
 // What the spreadsheet program makes of typed cells comes back as the spring file's line, or the
 // import is refused naming the workbook, its sheet and the cell; the spring stays as it was.
 TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingTheCell) {

@@ -12,6 +12,7 @@
 #include "foundation/programstate.h"
 #include "platform/sysname.h"
 #include "tests/xbase/edit_support_test.h"
+#include "tests/xbase/memo_support_test.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/ndxengine.h"
 
@@ -87,6 +88,19 @@ TEST_F(UmlautTableFiles, MessagesNameTheFileAsItIsCalled) {
   CreateTable(fs::path(memoTable), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
   for (const auto& e : fs::directory_iterator(folder_))
     if (e.path().extension() == ".DBT" || e.path().extension() == ".dbt") fs::remove(e.path());
+  // A memo to copy, and a table whose memo file is new (nothing to pad before the copy writes).
+  const std::string memoSource = dos_ + "Quelle \x84.dbf";  // Quelle ä.dbf
+  const std::string memoTarget = dos_ + "Ziel \x94.dbf";    // Ziel ö.dbf, a dBase III table
+  CreateTable(fs::path(memoSource), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
+  CreateTable(fs::path(memoTarget), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
+  std::string target = test::readFile(SysPath(memoTarget));
+  target[0] = '\x83';
+  test::writeFile(SysPath(memoTarget), target);
+  NewMemoFile(dos_ + "Ziel \x94.dbt", 0x83, 512, "test");
+  ASSERT_EQ(fs::file_size(folder_ / U8(u8"Ziel ö.dbt")), 513u);
+  Use(memoSource);
+  const int32_t sourceRef = xbtest::AppendWithMemo("eins", "Notiz");
+  CloseArea();
   test::writeFile(SysPath(damaged), std::string(600, 'x'));
   test::writeFile(SysPath(index), std::string(600, 'x'));
 
@@ -112,7 +126,21 @@ TEST_F(UmlautTableFiles, MessagesNameTheFileAsItIsCalled) {
       {"a damaged table", [&] { return engine([&] { USE(damaged); }); },
        folder + U8(u8"Kaputt Größe.dbf ist keine dBASE-Datenbank.")},
       {"a missing memo file", [&] { return engine([&] { USE(memoTable); }); },
-       U8(u8"Problem beim Öffnen der Memo-Datei [USE(") + folder + U8(u8"Notiz ä.dbf,@Buffer,0)]")},
+       U8(u8"Memo-Datei nicht gefunden: ") + folder + U8(u8"Notiz ä.DBT [USE]\r\nProblem beim Öffnen der Memo-Datei [USE(") +
+           folder + U8(u8"Notiz ä.dbf,@Buffer,0)]")},
+      {"a memo copy into a memo file that cannot be written",
+       [&] {
+         return engine([&] {
+           Select(1);
+           USE(memoSource);
+           Select(2);
+           workAreas.OpenModeOverride = XbModeReadOnlyDenyAll;  // exclusive, but not writable
+           USE(memoTarget);
+           workAreas.OpenModeOverride = 0xFFFF;
+           CopyMemo(1, sourceRef);
+         });
+       },
+       folder + U8(u8"Ziel ö.dbt [AppendFrom/CopyTo]")},
       {"an append to a shared table nobody locked",
        [&] {
          return engine([&] {

@@ -149,7 +149,9 @@ TEST_F(MemoFiles, OpenWithTheTableAndCloseWithIt) {
   std::filesystem::remove(dir_ / "O.FPT");
   USE(table);
   EXPECT_EQ(engineState.XbErrorCode, 2);
-  EXPECT_EQ(XbTakeErrorContext(), "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + table + ",@Buffer,0)]");
+  // The missing memo file is named, then the table whose opening failed.
+  EXPECT_EQ(XbTakeErrorContext(), "Memo-Datei nicht gefunden: " + XbNoExtension(table) + ".FPT [USE]\r\n"
+                                  "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + table + ",@Buffer,0)]");
   EXPECT_EQ(CurrentBlock(), nullptr);
 }
 

@@ -183,11 +183,14 @@ TEST_F(TableAccessTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   };
   const Case cases[] = {
       {"missing memo file", makeDbf(0x83, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, {" Zeta               1"}),
-       {test::U8(u8"Fehler Nr. 2 (Datei nicht gefunden)\r\nProblem beim Öffnen der Memo-Datei [USE("), named}},
+       // The memo file that is missing is named, then the table it belongs to.
+       {test::U8(u8"Fehler Nr. 2 (Datei nicht gefunden)\r\nMemo-Datei nicht gefunden: "),
+        test::U8(u8"Tabellen Größe/Maße.DBT [USE]\r\nProblem beim Öffnen der Memo-Datei [USE("), named}},
       {"unknown version", with(0, '\x07'),
        {"Fehler Nr. 210 (Keine dBASE-Datei)\r\n", named + test::U8(u8" ist keine dBASE-Datenbank.(Versions-Byte ungültig)")}},
       {"unknown field type", with(32 + 11, 'X'),
-       {test::U8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\n"), named}},
+       {test::U8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\nField: NAME [X] in "),
+        named + test::U8(u8" ist kein gültiger Feldtyp")}},
       {"damaged header: too many fields", with(9, '\xFF'),
        {test::U8(u8"Maße.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)")}},
       {"damaged header: no record length", with(10, '\0'),

@@ -187,7 +187,9 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
        "Datensatzl\xE4nge ist kleiner"},
       {"descriptors past the file end", [](std::string& s) { put16(s, 8, 32 * 200 + 1); }, 100,
        "Fehler beim Lesen von "},
-      {"unknown field type", [](std::string& s) { s[32 + 11] = 'I'; }, 211, "Fehler beim Lesen von "},
+      // The field and its type are the cause: a plain read error would hide them.
+      {"unknown field type", [](std::string& s) { s[32 + 11] = 'I'; }, 211,
+       "Field: NAME [I] in " + (dir / "bad.dbf").string() + " ist kein g\xFCltiger Feldtyp [Use/OpenDbf]"},
       {"no fields", [](std::string& s) { s[32] = 0x0D; }, 222, "Fehler beim Lesen von "},
       // A header that lies a little: records would be read shifted, fields dropped or overlapping.
       {"header length a descriptor short", [](std::string& s) { put16(s, 8, 97 - 32); }, 210,

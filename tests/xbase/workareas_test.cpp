@@ -718,7 +718,8 @@ TEST_F(WorkAreasTest, MemoFileOpensWithTheTable) {
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // closed with the table
   std::filesystem::remove(dir / "m.DBT");
   USE("m");
-  EXPECT_EQ(error(), std::make_pair(uint16_t{2}, std::string("Problem beim \xD6" "ffnen der Memo-Datei [USE(m,@Buffer,0)]")));
+  EXPECT_EQ(error(), std::make_pair(uint16_t{2}, "Memo-Datei nicht gefunden: " + (dir.path() / "m.DBT").string() +
+                                                    " [USE]\r\nProblem beim \xD6" "ffnen der Memo-Datei [USE(m,@Buffer,0)]"));
   EXPECT_EQ(CurrentBlock(), nullptr);
 }
 

@@ -24,7 +24,9 @@
 #include "shell/startup.h"
 #include "shell/ui/mainmenu.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/menucommands.h"
 #include "platform/services.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 #include "xbase/access/ui/browsewindow.h"
 #include "xbase/enginestate.h"
@@ -290,6 +292,117 @@ TEST_F(MainWindowStart, ACommandLineFileWithoutItsMaterialSaysWhyAndOffersTheTab
       EXPECT_TRUE(programState.InputModified) << "the chosen material is not in the file yet";
     } else {
       EXPECT_TRUE(exit.has_value());
+    }
+  }
+}
+
+// A spring file opened while the engine refuses the material table: the user is told the engine's
+// message, which names the file at fault and the cause, and then that the spring was not read because
+// the table could not be; the material is not blamed and none is offered. So at the start with the
+// file on the command line, and with File > Open. Folder and file names have umlauts.
+TEST_F(MainWindowStart, ASpringOpenedOnATableTheEngineRefusesNamesTheTableAndItsCause) {
+  auto u8 = [](std::u8string_view s) { return std::string(s.begin(), s.end()); };
+  const fs::path start = dir_ / fs::path(u8(u8"Federn Größe"));
+  const fs::path tables = dir_ / fs::path(u8(u8"Tabellen Größe"));
+  fs::create_directories(start);
+  fs::create_directories(tables);
+  const std::string springName = u8(u8"Feder ä.qva");
+  fs::copy_file(kData / "null.qva", start / springName);
+  // The start folder's configuration names the table folder (as the program's DOS name).
+  std::string dosTables;
+  ASSERT_TRUE(DosNameFromPath(tables, dosTables));
+  std::ifstream cfgIn(fs::path(QORVA_SOURCE_DIR) / "tests/shell/data/configio_default.cfg", std::ios::binary);
+  std::stringstream cfgText;
+  cfgText << cfgIn.rdbuf();
+  std::string config = cfgText.str();
+  for (const auto& [label, value] : {std::pair<std::string, std::string>{"DBF Ordner\r\n", dosTables},
+                                     {"Default Data Directory\r\n", ""}}) {
+    const size_t at = config.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    const size_t from = at + label.size();
+    config.replace(from, config.find("\r\n", from) - from, value);
+  }
+  std::ofstream(start / "qorva.cfg", std::ios::binary) << config;
+
+  const fs::path table = tables / "yeb9wst.dbf";
+  const std::string named = u8(u8"Tabellen Größe/yeb9wst.dbf");
+  std::ifstream goodIn(kData / "yeb9wst.dbf", std::ios::binary);
+  std::stringstream goodText;
+  goodText << goodIn.rdbuf();
+  const std::string good = goodText.str();
+  auto with = [&good](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  // Field 1 as a Visual FoxPro memo of 4 bytes (a binary block number), the record shortened to match.
+  std::string foxPro = good;
+  foxPro[0] = '\x30';
+  foxPro[28] = '\x02';
+  foxPro[32 + 11] = 'M';
+  const uint16_t recLen = static_cast<uint16_t>(static_cast<uint8_t>(good[10]) | static_cast<uint8_t>(good[11]) << 8);
+  const uint16_t shorter = static_cast<uint16_t>(recLen - static_cast<uint8_t>(good[32 + 16]) + 4);
+  foxPro[32 + 16] = 4;
+  foxPro[10] = static_cast<char>(shorter & 0xFF);
+  foxPro[11] = static_cast<char>(shorter >> 8);
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no table
+    std::vector<std::string> says;  // parts of the first message
+  };
+  const Case cases[] = {
+      {"missing memo file", with(0, '\x83'),
+       {"Fehler Nr. 2 (Datei nicht gefunden)\r\nMemo-Datei nicht gefunden: ",
+        u8(u8"Tabellen Größe/yeb9wst.DBT [USE]"), named}},
+      {"unknown version", with(0, '\x07'),
+       {"Fehler Nr. 210 (Keine dBASE-Datei)\r\n", named + u8(u8" ist keine dBASE-Datenbank.(Versions-Byte ungültig)")}},
+      {"unknown field type", with(32 + 11, 'X'),
+       {u8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\nField: TEXT1 [X] in "), named + u8(u8" ist kein gültiger Feldtyp")}},
+      {"damaged header", with(9, '\xFF'),
+       {"Fehler Nr. 210 (Keine dBASE-Datei)\r\nyeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"}},
+      {"table cut short", good.substr(0, 20),
+       {named + " ist keine dBASE-Datenbank. (Prolog ist kleiner als 32 Bytes)"}},
+      {"table missing", "", {"Datei ", named + " nicht gefunden"}},
+      {"Visual FoxPro binary memos", foxPro,
+       {"Fehler Nr. 1300 (File format not supported)\r\n", named + " ist eine Visual-FoxPro-Tabelle"}},
+  };
+  auto putTable = [&table](const std::string& bytes) {
+    fs::remove(table);
+    if (!bytes.empty()) std::ofstream(table, std::ios::binary) << bytes;
+  };
+  enum class How { Start, FileOpen };
+  for (How how : {How::Start, How::FileOpen}) {
+    SCOPED_TRACE(how == How::Start ? "at the start" : "File > Open");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      // A new start in the folder with the configuration, as the fixture makes one.
+      TearDown();
+      fs::current_path(start);
+      InitProgramModules({});
+      MainWindow& w = MakeWindow();
+      if (how == How::Start) {
+        putTable(c.bytes);
+        scriptedPrompter().clear();
+        EXPECT_EQ(w.FormCreate(ParseCommandLine({springName})), std::optional<int>(ExitBadInput));
+      } else {
+        putTable(good);
+        ASSERT_FALSE(w.FormCreate(ParseCommandLine({})).has_value());
+        putTable(c.bytes);
+        scriptedPrompter().clear();
+        scriptedPrompter().push((start / springName).string());
+        fileOpenTriggered(w);
+        EXPECT_TRUE(programState.CurrentFileName.empty()) << "the window keeps the spring it had";
+      }
+      const std::vector<AskRecord> boxes = Shown(AskKind::Message);
+      ASSERT_EQ(boxes.size(), 2u) << "the engine's message, then what became of the spring";
+      EXPECT_EQ(boxes[0].caption, "Fehler : ");
+      for (const std::string& part : c.says) EXPECT_NE(boxes[0].text.find(part), std::string::npos) << boxes[0].text;
+      EXPECT_EQ(boxes[1].caption, "Fehler : ");
+      EXPECT_EQ(boxes[1].text.rfind("Werkstofftabelle yeb9wst.dbf nicht lesbar (siehe vorige Meldung) - Datei ", 0), 0u)
+          << boxes[1].text;
+      EXPECT_NE(boxes[1].text.find(springName + " nicht eingelesen !"), std::string::npos) << boxes[1].text;
+      EXPECT_EQ(boxes[1].text.find("Werkstoff Nr."), std::string::npos) << "the material is not the fault";
+      EXPECT_TRUE(Shown(AskKind::Choice).empty()) << "no material is offered";
     }
   }
 }

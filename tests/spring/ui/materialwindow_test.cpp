@@ -315,9 +315,13 @@ TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
     std::string says;
   };
   const Case cases[] = {
-      {"missing memo file", with(0, '\x83'), test::U8(u8"Fehler Nr. 2 (Datei nicht gefunden)\r\nProblem beim Öffnen der Memo-Datei")},
+      {"missing memo file", with(0, '\x83'),
+       test::U8(u8"Fehler Nr. 2 (Datei nicht gefunden)\r\nMemo-Datei nicht gefunden: ") + dir.path().string() +
+           test::U8(u8"/Tabellen Größe/yeb9wst.DBT [USE]")},
       {"unknown version", with(0, '\x07'), named + test::U8(u8" ist keine dBASE-Datenbank.(Versions-Byte ungültig)")},
-      {"unknown field type", with(32 + 11, 'X'), test::U8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\nFehler beim Lesen von ")},
+      {"unknown field type", with(32 + 11, 'X'),
+       test::U8(u8"Fehler Nr. 211 (Unzulässige Feldangabe)\r\nField: ") + "TEXT1 [X] in " + dir.path().string() + "/" + named +
+           test::U8(u8" ist kein gültiger Feldtyp")},
       {"damaged header", with(9, '\xFF'), "yeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"},
       {"table missing", "", named + " nicht gefunden"},
   };
