@@ -385,15 +385,16 @@ ZoomRectangle CurrentZoomRectangle() {
 }
 
 bool RubberBandZoom(const ZoomRectangle& z, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t cw, int32_t ch,
-                    long double m, ZoomRectangle& out) {
+                    long double mx, long double my, ZoomRectangle& out) {
   if (sx == ex || sy == ey || cw <= 0 || ch <= 0) return false;
   const long double xa = std::min(sx, ex), xb = std::max(sx, ex);
   const long double ya = std::min(sy, ey), yb = std::max(sy, ey);
   const long double zw = static_cast<long double>(z.x2) - z.x1, zh = static_cast<long double>(z.y2) - z.y1;
-  out.x1 = Nint(m * (xa / cw * zw + z.x1));
-  out.x2 = Nint(m * (xb / cw * zw + z.x1));
-  out.y1 = Nint((ch - yb) / ch * zh + z.y1);
-  out.y2 = Nint((ch - ya) / ch * zh + z.y1);
+  // The stretch applies to the offset within z, not to z's own place: a zoomed view zooms on.
+  out.x1 = Nint(z.x1 + mx * (xa / cw * zw));
+  out.x2 = Nint(z.x1 + mx * (xb / cw * zw));
+  out.y1 = Nint(z.y1 + my * ((ch - yb) / ch * zh));
+  out.y2 = Nint(z.y1 + my * ((ch - ya) / ch * zh));
   return true;
 }
 
@@ -472,9 +473,29 @@ void FormMouseUp(int32_t x, int32_t y, int32_t cw, int32_t ch) {
   graphicsState.RubberEndX = x;
   graphicsState.RubberEndY = y;
   graphicsState.RubberBandActive = false;
-  const long double m = graphicsSettings.EqualAspect ? graphicsSettings.ZoomAspect : 1.0L;
+  // Under equal aspect the picture is drawn with the smaller of its two scales from the left and the
+  // bottom edge, so along the other axis it covers only part of the window. The band is stretched
+  // along each axis by the ratio of the scale that fills the window to the scale drawn with, both
+  // of the picture shown now: a stretch kept from an earlier drawing, or applied to the place of a
+  // zoomed rectangle, would zoom beside the band.
+  long double mx = 1.0L, my = 1.0L;
+  if (graphicsSettings.EqualAspect) {
+    const long double vw = static_cast<long double>(graphicsState.ViewPortX2) - graphicsState.ViewPortX1;
+    const long double vh = static_cast<long double>(graphicsState.ViewPortY2) - graphicsState.ViewPortY1;
+    const long double sw = graphicsSettings.VisibleXMax - graphicsSettings.VisibleXMin;
+    const long double sh = graphicsSettings.VisibleYMax - graphicsSettings.VisibleYMin;
+    if (sw != 0.0L && graphicsState.ScaleX != 0.0L) {
+      const long double f = vw / sw / graphicsState.ScaleX;
+      if (std::isfinite(f) && f > 0.0L) mx = f;
+    }
+    if (sh != 0.0L && graphicsState.ScaleY != 0.0L) {
+      const long double f = vh / sh / graphicsState.ScaleY;
+      if (std::isfinite(f) && f > 0.0L) my = f;
+    }
+  }
   ZoomRectangle z;
-  if (!RubberBandZoom(CurrentZoomRectangle(), graphicsState.RubberStartX, graphicsState.RubberStartY, x, y, cw, ch, m, z))
+  if (!RubberBandZoom(CurrentZoomRectangle(), graphicsState.RubberStartX, graphicsState.RubberStartY, x, y, cw, ch, mx, my,
+                      z))
     return;
   SetWaitCursor();
   SetZoom(z);

@@ -186,11 +186,11 @@ enum GraphKeyCode : uint16_t {
 enum class GraphMouseButton { Left, Right, Middle };
 
 // The part of z that a drag between two client-pixel corners selects, the whole client area
-// (cw by ch pixels, y downward) standing for the whole of z; m stretches the x values (the zoom
-// aspect under equal aspect, else 1). False, and z unchanged, for corners that share an x or a y
-// or for a client area without size.
+// (cw by ch pixels, y downward) standing for the whole of z; mx and my stretch the band's offsets
+// from the left and the bottom edge (1 when the picture fills the window, see FormMouseUp). False,
+// and z unchanged, for corners that share an x or a y or for a client area without size.
 bool RubberBandZoom(const ZoomRectangle& z, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t cw, int32_t ch,
-                    long double m, ZoomRectangle& out);
+                    long double mx, long double my, ZoomRectangle& out);
 // z moved by PanFactor of its size (steps times in y): dx > 0 moves the drawing right, dy > 0 up.
 ZoomRectangle PanZoom(const ZoomRectangle& z, int32_t dx, int32_t dy, int32_t steps, long double panFactor);
 // z shrunk (in) or grown (out) by zoomFactor about its centre. A step out always widens z, from any

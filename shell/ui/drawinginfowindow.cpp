@@ -39,14 +39,18 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, int cols, int rows) {
 }
 
 // The grid opens showing its columns whole and up to `rows` rows (all when 0) without scrolling;
-// widths of its columns 1.. at least those given in characters; the last column takes what is left.
-void fitGrid(QTableWidget* grid, int rows, std::initializer_list<int> minChars) {
+// its columns 1.. as wide as given in characters, the labels of column 0 as wide as they need up to
+// the longest of the window's own; the last column takes what is left. A longer entry (a name or
+// text of any length, a coordinate of 309 digits, a long release field of the configuration) scrolls
+// in its cell: sized to its content, the window would reach past the screen, OK and all.
+void fitGrid(QTableWidget* grid, int rows, std::initializer_list<int> widthChars) {
   grid->resizeColumnsToContents();
   grid->resizeRowsToContents();
   const int ch = grid->fontMetrics().averageCharWidth();
+  grid->setColumnWidth(0, std::min(grid->columnWidth(0), 20 * ch));
   int col = 1;
-  for (int chars : minChars) {
-    if (col < grid->columnCount()) grid->setColumnWidth(col, std::max(grid->columnWidth(col), chars * ch));
+  for (int chars : widthChars) {
+    if (col < grid->columnCount()) grid->setColumnWidth(col, chars * ch);
     ++col;
   }
   grid->horizontalHeader()->setStretchLastSection(true);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/graphicssettings.h"
@@ -166,24 +168,27 @@ TEST_F(ZoomTest, ARubberBandSelectsItsPartOfTheZoomRectangle) {
   const struct {
     ZoomRectangle z;
     int32_t sx, sy, ex, ey, cw, ch;
-    long double m;
+    long double mx, my;
     bool zooms;
     ZoomRectangle expected;
   } cases[] = {
-      {whole, 100, 100, 300, 250, 641, 481, 1, true, {100, 231, 300, 380}},
-      {whole, 300, 250, 100, 100, 641, 481, 1, true, {100, 231, 300, 380}},  // dragged the other way
-      {whole, 300, 100, 100, 250, 641, 481, 1, true, {100, 231, 300, 380}},
-      {whole, 100, 100, 300, 250, 641, 481, 1.5L, true, {150, 231, 449, 380}},  // zoom aspect stretches x
+      {whole, 100, 100, 300, 250, 641, 481, 1, 1, true, {100, 231, 300, 380}},
+      {whole, 300, 250, 100, 100, 641, 481, 1, 1, true, {100, 231, 300, 380}},  // dragged the other way
+      {whole, 300, 100, 100, 250, 641, 481, 1, 1, true, {100, 231, 300, 380}},
+      {whole, 100, 100, 300, 250, 641, 481, 1.5L, 1, true, {150, 231, 449, 380}},  // stretched in x
+      {whole, 100, 100, 300, 250, 641, 481, 1, 2, true, {100, 461, 300, 760}},     // ... in y, from the bottom
       // The whole client area stands for the whole zoom rectangle: a drag zooms into what is shown.
-      {{100, 231, 300, 380}, 0, 0, 641, 481, 641, 481, 1, true, {100, 231, 300, 380}},
-      {{100, 231, 300, 380}, 0, 0, 320, 240, 640, 480, 1, true, {100, 306, 200, 380}},
-      {whole, 100, 100, 100, 250, 641, 481, 1, false, {}},  // corners share an x
-      {whole, 100, 250, 300, 250, 641, 481, 1, false, {}},  // ... a y
-      {whole, 100, 100, 300, 250, 0, 481, 1, false, {}},    // a client area without size
+      {{100, 231, 300, 380}, 0, 0, 641, 481, 641, 481, 1, 1, true, {100, 231, 300, 380}},
+      {{100, 231, 300, 380}, 0, 0, 320, 240, 640, 480, 1, 1, true, {100, 306, 200, 380}},
+      // A stretch moves the band within z, never z itself.
+      {{100, 231, 300, 380}, 0, 240, 320, 480, 640, 480, 2, 2, true, {100, 231, 300, 380}},
+      {whole, 100, 100, 100, 250, 641, 481, 1, 1, false, {}},  // corners share an x
+      {whole, 100, 250, 300, 250, 641, 481, 1, 1, false, {}},  // ... a y
+      {whole, 100, 100, 300, 250, 0, 481, 1, 1, false, {}},    // a client area without size
   };
   for (const auto& c : cases) {
     ZoomRectangle out{-7, -7, -7, -7};
-    EXPECT_EQ(RubberBandZoom(c.z, c.sx, c.sy, c.ex, c.ey, c.cw, c.ch, c.m, out), c.zooms)
+    EXPECT_EQ(RubberBandZoom(c.z, c.sx, c.sy, c.ex, c.ey, c.cw, c.ch, c.mx, c.my, out), c.zooms)
         << c.sx << "," << c.sy << " " << c.ex << "," << c.ey;
     if (c.zooms) {
       EXPECT_EQ(out, c.expected) << c.sx << "," << c.sy << " " << c.ex << "," << c.ey;
@@ -228,12 +233,54 @@ TEST_F(ZoomTest, DraggingDrawsAnInvertedBandAndReleasingZoomsToIt) {
   EXPECT_EQ(host_.repaints, 1);
 }
 
-TEST_F(ZoomTest, UnderEqualAspectTheBandIsStretchedByTheZoomAspect) {
-  graphicsSettings.EqualAspect = true;
-  graphicsSettings.ZoomAspect = 1.5L;
-  FormMouseDown(GraphMouseButton::Left, 100, 100);
-  FormMouseUp(300, 250, 641, 481);
-  EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{150, 231, 449, 380}));
+// Under equal aspect a picture of another shape than the window covers only part of it; each drag,
+// also into a view zoomed before and also right after a drawing of another shape, shows the part of
+// the picture under the band from its lower-left corner, the whole band in view.
+TEST_F(ZoomTest, UnderEqualAspectADragShowsThePartOfThePictureUnderTheBand) {
+  auto worldX = [](int32_t col) {
+    return graphicsSettings.VisibleXMin + (col - graphicsState.ViewPortX1) / graphicsState.ScaleX;
+  };
+  auto worldY = [](int32_t row) {
+    return graphicsSettings.VisibleYMin + (graphicsState.ViewPortY2 - row) / graphicsState.ScaleY;
+  };
+  const struct {
+    long double before[4], sheet[4];
+  } pictures[] = {
+      {{0, 0, 400, 100}, {0, 0, 210, 297}},  // a portrait sheet after a wide diagram
+      {{0, 0, 210, 297}, {0, 0, 400, 100}},  // a wide picture after a portrait one
+      {{0, 0, 160, 120}, {-50, 20, 250, 80}},
+  };
+  const struct {
+    int32_t sx, sy, ex, ey;
+  } drags[] = {{120, 300, 220, 400}, {50, 40, 400, 300}, {300, 100, 200, 160}};
+  for (const auto& p : pictures) {
+    Header(p.before[0], p.before[1], p.before[2], p.before[3]);
+    Header(p.sheet[0], p.sheet[1], p.sheet[2], p.sheet[3]);
+    ASSERT_TRUE(graphicsSettings.EqualAspect);
+    for (const auto& d : drags) {
+      const long double left = worldX(std::min(d.sx, d.ex)), right = worldX(std::max(d.sx, d.ex));
+      const long double bottom = worldY(std::max(d.sy, d.ey)), top = worldY(std::min(d.sy, d.ey));
+      // The rounding to whole pixels of the zoom rectangle, and the client area standing for the
+      // viewport inside its border: a little of what is shown.
+      const long double tolX = 0.01L * (worldX(graphicsState.ViewPortX2) - worldX(graphicsState.ViewPortX1)) +
+                               1.5L * (graphicsState.WorldX2 - graphicsState.WorldX1) /
+                                   (graphicsState.ViewPortX2 - graphicsState.ViewPortX1);
+      const long double tolY = 0.01L * (worldY(graphicsState.ViewPortY1) - worldY(graphicsState.ViewPortY2)) +
+                               1.5L * (graphicsState.WorldY2 - graphicsState.WorldY1) /
+                                   (graphicsState.ViewPortY2 - graphicsState.ViewPortY1);
+      FormMouseDown(GraphMouseButton::Left, d.sx, d.sy);
+      FormMouseUp(d.ex, d.ey, 641, 481);
+      const std::string what = std::to_string(static_cast<double>(p.sheet[2])) + " drag " + std::to_string(d.sx);
+      EXPECT_NEAR(static_cast<double>(worldX(graphicsState.ViewPortX1)), static_cast<double>(left),
+                  static_cast<double>(tolX))
+          << what;
+      EXPECT_NEAR(static_cast<double>(worldY(graphicsState.ViewPortY2)), static_cast<double>(bottom),
+                  static_cast<double>(tolY))
+          << what;
+      EXPECT_GE(static_cast<double>(worldX(graphicsState.ViewPortX2)), static_cast<double>(right - tolX)) << what;
+      EXPECT_GE(static_cast<double>(worldY(graphicsState.ViewPortY1)), static_cast<double>(top - tolY)) << what;
+    }
+  }
 }
 
 TEST_F(ZoomTest, ARightClickResetsTheZoomAndADragGoesOnToTheNextRelease) {

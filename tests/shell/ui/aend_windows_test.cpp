@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "foundation/cadsettings.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/reportwriter.h"
@@ -324,6 +325,38 @@ TEST_F(ChangeWindowTest, DrawingInformationInTheIsoLayout) {
   ShowDrawingInfo();
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(spring().drawing.TitleDepartment, "Versuch");
+}
+
+// Fields and texts of any length open the window no wider than ordinary ones: a text of 255
+// characters, a name or label far longer than its column or a coordinate of 309 digits scrolls in
+// its cell, where a window as wide as its longest text would reach past the screen with OK.
+TEST_F(ChangeWindowTest, LongDrawingDataDoNotWidenTheDrawingInformation) {
+  for (int type : {0, 2}) {
+    SCOPED_TRACE(type);
+    desktopSettings.TitleBlockType = type;
+    DrawingData ordinary = NewDrawingData();
+    ordinary.TitleDrawnBy = "Meier";
+    ordinary.TitleDepartment = "Konstruktion";
+    ordinary.DrawingTextCount = 1;
+    ordinary.DrawingTexts[1] = {30, 150, 5, 0, "Pr\x81" "fma\xE1"};
+    DrawingInfoWindow plain(ordinary, nullptr);
+    const int width = plain.minimumSizeHint().width();
+
+    cadSettings.ReleaseField = std::string(120, 'F');
+    DrawingData lengthy = ordinary;
+    lengthy.TitleDrawnDate = std::string(100, '1');
+    lengthy.TitleDrawnBy = std::string(200, 'M');
+    lengthy.TitleDepartment = std::string(200, 'K');
+    lengthy.DrawingTextCount = 2;
+    lengthy.DrawingTexts[1] = {1e308L, -1e308L, 1e30L, 45, std::string(255, 'x')};
+    lengthy.DrawingTexts[2] = {1e-300L, 0, 0, 0, std::string(100, 'y')};
+    DrawingInfoWindow wide(lengthy, nullptr);
+    EXPECT_LE(wide.minimumSizeHint().width(), width + 2 * wide.fontMetrics().averageCharWidth());
+    // Nothing is cut off what is stored.
+    EXPECT_EQ(Grid::Cell(wide.drawingTextsTable, 1, 5).size(), 255);
+    EXPECT_EQ(Grid::Cell(wide.titleBlockTable, 1, 2).size(), 200);
+    cadSettings.ReleaseField.clear();
+  }
 }
 
 TEST_F(ChangeWindowTest, DocumentLinksAreEditedAndStartedFromTheirWindow) {

@@ -159,6 +159,25 @@ TEST_F(WindowManagerTest, TheDrawingDataShowTheirRowsAndColumns) {
   form.reject();
 }
 
+// Drawing data of any length leave the window inside the screen, OK within reach.
+TEST_F(WindowManagerTest, LongDrawingDataKeepTheDrawingInformationOnTheScreen) {
+  spring_.drawing.TitleDrawnBy = std::string(200, 'M');
+  spring_.drawing.TitleDepartment = std::string(200, 'K');
+  spring_.drawing.DrawingTextCount = 2;
+  spring_.drawing.DrawingTexts[1] = {1e308L, -1e308L, 1e30L, 45, std::string(255, 'x')};
+  spring_.drawing.DrawingTexts[2] = {10, 20, 5, 0, std::string(120, 'y')};
+  for (int type : {0, 2}) {
+    SCOPED_TRACE(type);
+    desktopSettings.TitleBlockType = type;
+    DrawingInfoWindow form(spring_.drawing, main_.get());
+    ASSERT_TRUE(ShowFramed(form));
+    EXPECT_TRUE(screen_.contains(form.frameGeometry())) << Text(form.frameGeometry());
+    const QRect ok(form.okButton->mapToGlobal(QPoint(0, 0)), form.okButton->size());
+    EXPECT_TRUE(screen_.contains(ok)) << Text(ok);
+    form.reject();
+  }
+}
+
 // The table of spring files shows every column whole, the material's designation too, without
 // scrolling sideways, inside the screen.
 TEST_F(WindowManagerTest, TheFileTableShowsItsColumnsWhole) {
