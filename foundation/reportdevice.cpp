@@ -31,6 +31,24 @@ std::string tempName(const std::string& name) { return WorkPath(name); }
 
 std::string displayCopy() { return tempName("outwin.txt"); }
 
+// The display copy could not be written (io:: code ioResult). It lies in the run's private work
+// folder, which no message names: the user is pointed to the temporary folder it lies in, with the
+// cause the system gave.
+std::string displayCopyFailure(int ioResult) {
+  std::string cause;
+  switch (ioResult) {
+    case io::WriteError: cause = "Diskette/Platte voll"; break;
+    case io::WriteProtected: cause = "Schreibschutz entfernen"; break;
+    case io::AccessDenied: cause = "keine Schreibberechtigung"; break;
+    case io::FileNotFound:
+    case io::PathNotFound: cause = "Arbeitsordner fehlt"; break;
+    case io::ReadError: cause = "Lesefehler"; break;
+    case io::DriveNotReady: cause = "Programmdiskette einlegen"; break;
+    default: cause = "I/O-Error " + IntStr(ioResult); break;
+  }
+  return "Fehler beim Schreiben im Ordner f\x81r tempor\x84re Dateien " + TemporaryFolder() + ": " + cause;
+}
+
 // Runs a save choice for extension ext, giving DataExt and CurrentFileName their values back.
 void askSaveWithExt(const std::string& ext, std::string& fullName) {
   reportWriter.SavedExt = programState.DataExt;
@@ -76,11 +94,10 @@ class ScreenDevice : public WorkFileDevice {
  public:
   const char* name() const override { return "Bildschirm"; }
   void handOver(const std::string& out) override {
-    const std::string outwin = displayCopy();
-    CopyDosToWinFile(out, outwin);
-    if (programState.ErrorFlag) {
+    const int copied = CopyDosToWinFile(out, displayCopy());
+    if (copied != io::Ok) {
       // The viewer would show an older report still standing in the display copy.
-      ReportError(outwin + ": file write error");
+      ReportError(displayCopyFailure(copied));
     } else {
       services().ReportViewer(out);
     }
@@ -105,9 +122,8 @@ class TextProgramDevice : public WorkFileDevice {
   void handOver(const std::string& out) override {
     WaitCursor();
     const std::string outwin = displayCopy();
-    CopyDosToWinFile(out, outwin);
-    if (programState.ErrorFlag) {
-      ReportError(outwin + ": file write error");
+    if (const int copied = CopyDosToWinFile(out, outwin); copied != io::Ok) {
+      ReportError(displayCopyFailure(copied));
     } else if (!ProgramMayRunOn(desktopSettings.TextProgram, outwin)) {
       return;
     } else if (!StartProgramOnDocument(desktopSettings.TextProgram, outwin)) {

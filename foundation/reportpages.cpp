@@ -28,30 +28,38 @@ FontStyleSet CodeToFontStyle(int32_t code) {
 
 // ---- File conversion ----
 
-void CopyDosToWinFile(const std::string& source, const std::string& dest) {
+int CopyDosToWinFile(const std::string& source, const std::string& dest) {
   TextFile in;
   TextFile out;
   in.Assign(source);
   if (!in.Reset()) {
     programState.ErrorFlag = true;
-    return;
+    return in.IoResult();
   }
   out.Assign(dest);
   if (!out.Rewrite()) {
     programState.ErrorFlag = true;
-    return;
+    return out.IoResult();
   }
   std::string line;
   do {
-    if (!in.ReadLn(line) || !out.WriteLn(DosToWin(line))) {
-      // The old copy stays as it was; the flag is already set by the failed step.
+    if (!in.ReadLn(line)) {
       programState.ErrorFlag = true;
       out.Discard();
-      return;
+      return in.IoResult();
+    }
+    if (!out.WriteLn(DosToWin(line))) {
+      // The old copy stays as it was; the flag is already set by the failed step.
+      programState.ErrorFlag = true;
+      const int code = out.IoResult();
+      out.Discard();
+      return code;
     }
   } while (!in.Eof());
   in.Close();
-  if (!out.Close()) programState.ErrorFlag = true;
+  if (out.Close()) return io::Ok;
+  programState.ErrorFlag = true;
+  return out.IoResult();
 }
 
 // ---- Printed pages ----

@@ -31,8 +31,9 @@ FontStyleSet CodeToFontStyle(int32_t code);
 // ---- File conversion ----
 
 // Writes dest as a copy of the text file source, every line through DosToWin, at least one line.
-// dest is replaced only by a complete copy. Failures set ErrorFlag and report nothing.
-void CopyDosToWinFile(const std::string& source, const std::string& dest);
+// dest is replaced only by a complete copy. Failures set ErrorFlag and report nothing; the result is
+// the io:: code of the step that failed (io::Ok when the copy was written) for the caller to tell.
+int CopyDosToWinFile(const std::string& source, const std::string& dest);
 
 // ---- Printed pages ----
 

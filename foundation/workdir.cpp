@@ -121,6 +121,10 @@ std::string WorkFolder() { return TrimAndAddSlash(workdir.Dir.empty() ? programS
 
 std::string WorkPath(const std::string& name) { return WorkFolder() + name; }
 
+std::string TemporaryFolder() {
+  return RemoveTrailingSlash(workdir.Dir.empty() ? WorkFolder() : FileDir(workdir.Dir));
+}
+
 bool IsWorkFile(const std::string& path) {
   return !workdir.Dir.empty() && path.size() > workdir.Dir.size() && path.starts_with(workdir.Dir) &&
          path[workdir.Dir.size()] == '/';

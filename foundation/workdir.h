@@ -30,6 +30,9 @@ void RemoveWorkDir();
 std::string WorkFolder();
 // A work file of that name.
 std::string WorkPath(const std::string& name);
+// The temporary folder the work files lie in, without a final "/": what a message about a work file
+// names, since the private folder is the program's and the temporary folder the user's to mend.
+std::string TemporaryFolder();
 // True for a file inside the private folder: it goes with the folder at the end of the run, so
 // waiting for the disk to hold it buys nothing.
 bool IsWorkFile(const std::string& path);

@@ -424,9 +424,7 @@ std::string WriteFailureText(const std::string& path) {
   const bool blockFile = FileDir(file) == WorkFolder() && name.size() > 5 && name[0] == '$' &&
                          UpperStr(name.substr(name.size() - 4)) == ".DX$";
   if (!blockFile) return "Fehler beim Schreiben der Datei " + ShownFileName(file);
-  // The private work folder lies in the temporary folder: that one is the user's to mend.
-  const std::string temp = RemoveTrailingSlash(workdir.Dir.empty() ? WorkFolder() : FileDir(workdir.Dir));
-  const std::string where = "Ordner f\x81r tempor\x84re Dateien " + temp;
+  const std::string where = "Ordner f\x81r tempor\x84re Dateien " + TemporaryFolder();
   if (CadFileOutput(cadSettings.CadCode) && !TrimStr(cadrun.CadFileName).empty())
     return "Fehler beim Schreiben der Datei " + ShownFileName(TrimStr(cadrun.CadFileName)) + " (Arbeitsdatei im " + where + ")";
   return "Fehler beim Schreiben im " + where;

@@ -29,6 +29,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/sysname.h"
+#include "shell/configrules.h"
 
 namespace qorva {
 
@@ -38,15 +39,6 @@ namespace {
 // The plot-program command lines the configuration can hold (VentrixCmdLines[1..5]).
 constexpr int kVentrixLines = 5;
 
-// What the configuration's factors (text width and height, zoom, correction, dimensions) may be;
-// the window takes a dimension factor below 0.01 as none.
-constexpr long double kLeastFactor = 0.01L;
-constexpr long double kLargestFactor = 100.0L;
-constexpr double kLeastPrintScale = 0.0001;
-constexpr double kLargestPrintScale = 1000.0;
-// An arc drawn as lines of more than this many millimetres is no arc any more.
-constexpr long double kLargestArcResolution = 100.0L;
-constexpr long double kFullTurn = 6.283185307179586476925286766559L * (1.0L + 1e-12L);
 constexpr long double kDegree = 6.283185307179586476925286766559L / 360.0L;
 // The 3-D view's start angles (View3DAngles[1..3]).
 constexpr std::array<long double, 4> kView3DStart{0.0L, -15.0L * kDegree, 90.0L * kDegree, 210.0L * kDegree};
@@ -125,6 +117,12 @@ struct ConfigEntry {
   ConfigEntry& Range(T& x, T lo, T hi, T def) {
     return Rule([&x, lo, hi, def] {
       if (x < lo || x > hi) x = def;
+    });
+  }
+  // A real within the bounds the window holds it to too (no number neither); anything else becomes def.
+  ConfigEntry& Within(long double& x, const RealBounds& b, long double def) {
+    return Rule([&x, b, def] {
+      if (!b.Hold(x)) x = def;
     });
   }
   // A value of 0 (also "no number") becomes def.
@@ -216,8 +214,8 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Text("Textstil CAD", c.CadTextFont));
   // Factors and angles stay within what a drawing can use: a file from elsewhere may hold any number,
   // and each one ends up in every text of a DXF file.
-  e.push_back(ShortReal("Textbreitenfaktor CAD", c.CadTextWidth).Range(c.CadTextWidth, kLeastFactor, kLargestFactor, 1.0L));
-  e.push_back(ShortReal("Textwinkel", c.CadTextAngle).Range(c.CadTextAngle, -360.0L, 360.0L, 0.0L));
+  e.push_back(ShortReal("Textbreitenfaktor CAD", c.CadTextWidth).Within(c.CadTextWidth, kFactorBounds, 1.0L));
+  e.push_back(ShortReal("Textwinkel", c.CadTextAngle).Within(c.CadTextAngle, kAngleBounds, 0.0L));
   e.push_back(Text("CAD Ordner", k.CadDir));
   e.push_back(Folder("DBF Ordner", k.DbfDir));
   e.push_back(Word("Hilfegrad", k.HelpLevel));
@@ -233,11 +231,17 @@ std::vector<ConfigEntry> MakeEntries() {
                   .MayEnd(ReadEnd::Close));
   e.push_back(Flag("Farbgrafik", k.ScreenColor));
   e.push_back(ShortReal("GrafikKorrekturFaktor horizontal", h.GraphCorrectionX)
-                  .Range(h.GraphCorrectionX, kLeastFactor, kLargestFactor, 1.0L));
+                  .Within(h.GraphCorrectionX, kFactorBounds, 1.0L));
   e.push_back(Int("Grafik-Mode", k.GraphMode));
   e.push_back(Int("Grafik-Treiber", k.GraphDriver));
-  e.push_back(Word("Aufl\x94sung horizontal", k.GraphResX));
-  e.push_back(Word("Aufl\x94sung vertikal", k.GraphResY));
+  // A size beyond what the window's fields take would ask the display for gigabytes: the screen's
+  // size follows instead, as for a size of 0.
+  e.push_back(Word("Aufl\x94sung horizontal", k.GraphResX).Rule([&k] {
+    if (k.GraphResX > kLargestGraphRes) k.GraphResX = 0;
+  }));
+  e.push_back(Word("Aufl\x94sung vertikal", k.GraphResY).Rule([&k] {
+    if (k.GraphResY > kLargestGraphRes) k.GraphResY = 0;
+  }));
   e.push_back(Folder("Ordner f\x81r tempor\x84re Dateien", k.TempDir));
   e.push_back(Word("Druckerschnittstelle Hardcopy", k.HardcopyPort)
                   .NonZero<uint16_t>(k.HardcopyPort, 1)
@@ -246,11 +250,11 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Folder("PLT Ordner", k.PltDir));
   e.push_back(Word("Mode f\x81r Textausdruck 1:* 2:-", k.SeparatorStyle).NonZero<uint16_t>(k.SeparatorStyle, 1));
   e.push_back(Int("Zeilen pro Seite f\x81r Drucker", k.LinesPerPage).Rule([&k] {
-    if (k.LinesPerPage < 5) k.LinesPerPage = 66;
+    if (k.LinesPerPage < 5 || k.LinesPerPage > kLargestLinesPerPage) k.LinesPerPage = 66;
   }));
-  e.push_back(Real("Zoomfaktor", h.ZoomFactor).Range(h.ZoomFactor, kLeastFactor, kLargestFactor, 1.02L));
+  e.push_back(Real("Zoomfaktor", h.ZoomFactor).Within(h.ZoomFactor, kFactorBounds, 1.02L));
   e.push_back(Real("Pan-Faktor", h.PanFactor).Rule([&h] {
-    if (h.PanFactor == 0 || std::fabs(h.PanFactor) > kLargestFactor) h.PanFactor = 0.01L;
+    if (h.PanFactor == 0 || !kPanBounds.Hold(h.PanFactor)) h.PanFactor = 0.01L;
   }));
   e.push_back(Folder("KWENDAL-Programmverzeichnis", k.ProgramDir).MayEnd(ReadEnd::Finish));
   e.push_back(ConfigEntry{"VENTRIX-Kommandozeile", true,
@@ -271,7 +275,7 @@ std::vector<ConfigEntry> MakeEntries() {
     h.GraphTextWidth = c.CadTextWidth;
     h.GraphFontName = "Arial";
   }));
-  e.push_back(Real("Textbreitenfaktor Grafik", h.GraphTextWidth).Range(h.GraphTextWidth, kLeastFactor, kLargestFactor, 0.8L));
+  e.push_back(Real("Textbreitenfaktor Grafik", h.GraphTextWidth).Within(h.GraphTextWidth, kFactorBounds, 0.8L));
   e.push_back(Text("Textstil Grafik", h.GraphFontName).MayEnd(ReadEnd::Finish));
   for (int layer = 16; layer <= 31; ++layer) {
     e.push_back(Int("Color Layer " + IntStr(layer), c.ColorLayerColors[layer]).NonZero(c.ColorLayerColors[layer], 1));
@@ -283,7 +287,7 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Int("Windows Screendump Origin X", p.DefaultPrintOriginX));
   e.push_back(Int("Windows Screendump Origin Y", p.DefaultPrintOriginY));
   e.push_back(Double("Windows Screendump Scale", p.DefaultPrintScaleX).Rule([&p] {
-    if (!(p.DefaultPrintScaleX >= kLeastPrintScale && p.DefaultPrintScaleX <= kLargestPrintScale)) {
+    if (!kPrintScaleBounds.Hold(p.DefaultPrintScaleX)) {
       p.DefaultPrintScaleX = 1.0;
       p.DefaultPrintScaleY = 1.0;
     }
@@ -328,13 +332,13 @@ std::vector<ConfigEntry> MakeEntries() {
   }));
   e.push_back(Real("Text Height Factor", h.GraphTextHeight)
                   .Rule([&h] {
-                    if (h.GraphTextHeight < 0.1L || h.GraphTextHeight > kLargestFactor) h.GraphTextHeight = 1.0L;
+                    if (!kTextHeightBounds.Hold(h.GraphTextHeight)) h.GraphTextHeight = 1.0L;
                   })
                   .Read(When::ValueIfMore));
   e.push_back(Int("Input Window Scale %", w.DialogScale).Range(w.DialogScale, 10, 1000, 100).Read(When::ValueIfMore));
   e.push_back(Text("HTML Browser", w.HtmlBrowser).MayEnd(ReadEnd::Finish));
   e.push_back(Double("Print Scale Vertical", p.DefaultPrintScaleY).Rule([&p] {
-    if (!(p.DefaultPrintScaleY >= kLeastPrintScale && p.DefaultPrintScaleY <= kLargestPrintScale))
+    if (!kPrintScaleBounds.Hold(p.DefaultPrintScaleY))
       p.DefaultPrintScaleY = p.DefaultPrintScaleX;
   }));
   for (size_t n = 0; n <= 5; ++n) {
@@ -347,14 +351,9 @@ std::vector<ConfigEntry> MakeEntries() {
                [&p] {
                  std::string left, top, width, height;
                  ReadFields4(left, top, width, height);
-                 const int32_t wi = StrToInt0(width);
-                 const int32_t he = StrToInt0(height);
-                 if (wi != 0 && he != 0 && !AtEnd()) {
-                   p.TextWindowPos.Left = StrToInt0(left);
-                   p.TextWindowPos.Top = StrToInt0(top);
-                   p.TextWindowPos.Width = wi;
-                   p.TextWindowPos.Height = he;
-                 }
+                 const TextWindowRect r{StrToInt0(left), StrToInt0(top), StrToInt0(width), StrToInt0(height)};
+                 // A window larger than any screen would ask the display for gigabytes.
+                 if (TextWindowHeld(r) && !AtEnd()) p.TextWindowPos = r;
                },
                [&p] {
                  const auto& r = p.TextWindowPos;
@@ -365,7 +364,7 @@ std::vector<ConfigEntry> MakeEntries() {
   e.push_back(Text("Text Font Printout", p.PrintFontName).Rule([&p] {
     if (p.PrintFontName.empty()) p.PrintFontName = "Courier New";
   }));
-  e.push_back(Word("Text Size Printout", p.PrintFontSize).NonZero<uint16_t>(p.PrintFontSize, 10));
+  e.push_back(Word("Text Size Printout", p.PrintFontSize).Range<uint16_t>(p.PrintFontSize, 1, static_cast<uint16_t>(kLargestPrintFontSize), 10));
   e.push_back(Word("Text Style Printout", p.PrintFontStyle));
   e.push_back(Word("Text Style Graphics", h.GraphFontStyle));
   e.push_back(Word("Printer: Portrait=1, Landscape=2", p.PrintOrientation));
@@ -373,7 +372,7 @@ std::vector<ConfigEntry> MakeEntries() {
   for (size_t n = 1; n <= 3; ++n) {
     // In radians: a turn either way at most; beyond it the axis's start value.
     ConfigEntry angle = Real("3D - Default x,y,z", v.View3DAngles[n]).Rule([&v, n] {
-      if (std::fabs(v.View3DAngles[n]) > kFullTurn) v.View3DAngles[n] = kView3DStart[n];
+      if (!View3DAngleHeld(v.View3DAngles[n])) v.View3DAngles[n] = kView3DStart[n];
     });
     angle.labelled = n == 1;
     e.push_back(std::move(angle));
@@ -393,7 +392,7 @@ std::vector<ConfigEntry> MakeEntries() {
   under(Word("", w.PlainAscii));
   under(Int("", w.DialogFontScale).Range(w.DialogFontScale, 10, 1000, 100));
   under(Word("", w.AngleFormat).Range<uint16_t>(w.AngleFormat, 1, 2, 2));
-  under(Real("", c.DimensionFactor).Range(c.DimensionFactor, kLeastFactor, kLargestFactor, 1.0L));
+  under(Real("", c.DimensionFactor).Within(c.DimensionFactor, kFactorBounds, 1.0L));
   under(Int("", k.CfgSpareInt));
   under(Int("", w.MenuLanguage));
   under(Int("", w.ResultGraphic));
@@ -433,7 +432,7 @@ std::vector<ConfigEntry> MakeEntries() {
     under(Flag("", *b));
   }
   under(Real("", c.ArcResolution).Rule([&c] {
-    if (!(c.ArcResolution > 0) || c.ArcResolution > kLargestArcResolution) c.ArcResolution = 0.5L;
+    if (!kArcResolutionBounds.Hold(c.ArcResolution)) c.ArcResolution = 0.5L;
   }));
   under(Int("", c.StlType));
   under(Int("", w.ScreenSizeCode));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -14,9 +15,35 @@ namespace {
 int32_t Round(long double x) { return static_cast<int32_t>(std::lround(x)); }
 }  // namespace
 
+bool View3DAngleHeld(long double radians) {
+  // Written with as few as five decimals, a whole turn may read back a hair beyond it.
+  constexpr long double kWrittenSlack = 1e-5L;
+  constexpr long double kDegree = 3.141592653589793238462643383279503L / 180.0L;
+  return std::fabs(radians) <= kAngleBounds.largest * kDegree + kWrittenSlack;
+}
+
+namespace {
+std::string BoundStr(long double x) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(x), std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+std::string OutOfBoundsText(const std::string& caption, const std::string& typed, const RealBounds& b) {
+  return caption + " \"" + typed + "\": nur " + (b.aboveLeast ? "\x81" "ber " : "") + BoundStr(b.least) + " bis " +
+         BoundStr(b.largest);
+}
+
+bool TextWindowHeld(const TextWindowRect& r) {
+  auto within = [](int32_t v, int32_t lo) { return v >= lo && v <= kLargestGraphRes; };
+  return within(r.Left, -kLargestGraphRes) && within(r.Top, -kLargestGraphRes) && within(r.Width, 1) &&
+         within(r.Height, 1);
+}
+
 int32_t TakeGraphRes(const std::string& typed, int32_t screenExtent, int32_t frameExtent) {
   const int64_t entry = static_cast<int64_t>(StrToInt0(typed)) - 1;
-  const int32_t res = static_cast<int32_t>(std::clamp<int64_t>(entry, 0, 5000));
+  const int32_t res = static_cast<int32_t>(std::clamp<int64_t>(entry, 0, kLargestGraphRes));
   return res == 0 ? std::max(0, screenExtent - frameExtent) : res;
 }
 
@@ -58,7 +85,7 @@ TextWindowRect DefaultTextWindow(int32_t graphXField, int32_t graphYField, int32
   return r;
 }
 
-long double TakeDimensionFactor(long double typed) { return typed < 0.01L ? 1.0L : typed; }
+long double TakeDimensionFactor(long double typed) { return typed < kFactorBounds.least ? 1.0L : typed; }
 
 long double NonZeroOrOne(long double typed) { return typed == 0 ? 1.0L : typed; }
 

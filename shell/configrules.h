@@ -1,7 +1,8 @@
 #pragma once
 // configrules: the rules by which the configuration window takes its fields over, kept apart from
-// the window so they work (and are tested) without a display. Every routine is a pure function of
-// the texts typed and the sizes it is given.
+// the window so they work (and are tested) without a display, and the bounds of the settings that the
+// window and the configuration reader share. Every routine is a pure function of the texts typed and
+// the sizes it is given.
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,51 @@
 
 namespace qorva {
 
-// A graphics window size field (shown as the setting + 1): the entry - 1 within 0..5000; a result
-// of 0 becomes the screen extent minus the configuration window's frame.
+// ---- What the settings may be ----
+// One table for the configuration reader and the window: the reader gives a value from a file that
+// lies outside it the entry's fall-back, the window refuses a typed one and says so.
+
+// A real setting's range (a factor, scale or angle): beyond it a drawing or a printout is absurd (a
+// CAD text width factor of 1e308 writes 309-digit values into every text of a DXF file).
+struct RealBounds {
+  long double least = 0;
+  long double largest = 0;
+  bool aboveLeast = false;  // least itself is outside (a resolution of 0 is none)
+  // No number (NaN) is never within.
+  bool Hold(long double x) const { return (aboveLeast ? x > least : x >= least) && x <= largest; }
+};
+// Text width factors, the zoom step, the graphics correction and the dimensioning size.
+inline constexpr RealBounds kFactorBounds{0.01L, 100.0L};
+// The graphics text height factor: below a tenth no text can be read.
+inline constexpr RealBounds kTextHeightBounds{0.1L, 100.0L};
+// The pan step, either way.
+inline constexpr RealBounds kPanBounds{-100.0L, 100.0L};
+// Angles in degrees, a turn either way: the CAD text slant and the 3-D view's start angles.
+inline constexpr RealBounds kAngleBounds{-360.0L, 360.0L};
+// The default printout scales.
+inline constexpr RealBounds kPrintScaleBounds{0.0001L, 1000.0L};
+// The length of the lines an arc is drawn with, in mm: an arc of lines longer than 100 mm is none.
+inline constexpr RealBounds kArcResolutionBounds{0.0L, 100.0L, true};
+// A 3-D view angle, held in radians, within kAngleBounds (with the slack of the few decimals a
+// configuration file keeps of a whole turn).
+bool View3DAngleHeld(long double radians);
+// The window's word on a typed value outside b: "<caption> "<typed>": nur <least> bis <largest>"
+// (DOS texts).
+std::string OutOfBoundsText(const std::string& caption, const std::string& typed, const RealBounds& b);
+
+// The graphics window's largest client extent in pixels, as the size fields take it; a larger one
+// would ask the display for gigabytes.
+inline constexpr int32_t kLargestGraphRes = 5000;
+// Lines per printed page (the window's field offers 1..999); more print a page as one smear.
+inline constexpr int32_t kLargestLinesPerPage = 999;
+// The printout font's largest size in points: what the font dialog offers at most.
+inline constexpr int32_t kLargestPrintFontSize = 512;
+// A text window's place and size as a configuration file may hold them: where the viewer was left
+// (it keeps any place the user drags it to), each within kLargestGraphRes, the size above 0.
+bool TextWindowHeld(const TextWindowRect& r);
+
+// A graphics window size field (shown as the setting + 1): the entry - 1 within 0..kLargestGraphRes;
+// a result of 0 becomes the screen extent minus the configuration window's frame.
 int32_t TakeGraphRes(const std::string& typed, int32_t screenExtent, int32_t frameExtent);
 
 // The "<" buttons beside the x and y fields: the other side at 4:3, within the largest client area.
@@ -31,7 +75,7 @@ TextWindowRect TakeTextWindow(const std::string& left, const std::string& top, c
 // the printout font size.
 TextWindowRect DefaultTextWindow(int32_t graphXField, int32_t graphYField, int32_t fontSize);
 
-// Below 0.01 the dimension factor becomes 1.0.
+// Below kFactorBounds (0.01) the dimension factor becomes 1.0.
 long double TakeDimensionFactor(long double typed);
 // A factor that is taken as 1.0 when it is 0.
 long double NonZeroOrOne(long double typed);

@@ -659,7 +659,7 @@ void SettingsWindow::BuildPrintoutPage() {
                                 "komprimiert, ohne Trennzeilen"});
   grid->addWidget(separatorStyleRadioGroup, 0, 0);
   auto* lines = new QFormLayout;
-  linesPerPageSpinBox = MakeSpin(p, "linesPerPageSpinBox", 1, 999);
+  linesPerPageSpinBox = MakeSpin(p, "linesPerPageSpinBox", 1, kLargestLinesPerPage);
   lines->addRow("Max. Anzahl Zeilen/Seite auf dem Ausdruck", linesPerPageSpinBox);
   topBlankLinesSpinBox = MakeSpin(p, "topBlankLinesSpinBox", 0, 30);
   lines->addRow("Leerzeilen am Seitenanfang", topBlankLinesSpinBox);
@@ -1107,8 +1107,48 @@ bool SettingsWindow::CheckLayerCells() {
   return true;
 }
 
+// The reals as they would be taken (with the window's own rule for a 0 where it has one) within the
+// bounds the configuration reader holds them to; the first one outside is shown on its page, selected,
+// and the user told.
+bool SettingsWindow::CheckTypedValues() {
+  struct Field {
+    QLineEdit* edit;
+    const char* caption;  // DOS text
+    const RealBounds& bounds;
+    long double (*taken)(long double typed);  // the window's own rule first, where it has one
+    bool view3d;                              // a 3-D view angle, typed in degrees, held in radians
+  };
+  const Field fields[] = {
+      {textWidthFactorEdit, "Textbreitenfaktor", kFactorBounds, NonZeroOrOne, false},
+      {textHeightFactorEdit, "Texth\x94henfaktor", kTextHeightBounds, NonZeroOrOne, false},
+      {zoomFactorEdit, "Zoomfaktor", kFactorBounds, NonZeroOrOne, false},
+      {panFactorEdit, "Pan-Faktor", kPanBounds, nullptr, false},
+      {view3dAngleXEdit, "x \xF8", kAngleBounds, nullptr, true},
+      {view3dAngleYEdit, "y \xF8", kAngleBounds, nullptr, true},
+      {view3dAngleZEdit, "z \xF8", kAngleBounds, nullptr, true},
+      {cadTextWidthFactorEdit, "Textbreitenfaktor", kFactorBounds, nullptr, false},
+      {cadTextAngleEdit, "Textwinkel", kAngleBounds, nullptr, false},
+      {arcToLinesPrecisionEdit, "precision", kArcResolutionBounds, nullptr, false},
+      {printScaleXEdit, "Ma\xE1stab x", kPrintScaleBounds, nullptr, false},
+      {printScaleYEdit, "Ma\xE1stab y", kPrintScaleBounds, nullptr, false},
+      {dimensionFactorEdit, "Gr\x94\xE1" "enfaktor Bema\xE1ung", kFactorBounds, TakeDimensionFactor, false},
+  };
+  for (const Field& f : fields) {
+    const long double x = f.taken ? f.taken(Real(f.edit)) : Real(f.edit);
+    if (f.view3d ? View3DAngleHeld(x * kDegree) : f.bounds.Hold(x)) continue;
+    QWidget* page = f.edit;
+    while (page && pageTabWidget->indexOf(page) < 0) page = page->parentWidget();
+    if (page) pageTabWidget->setCurrentWidget(page);
+    f.edit->setFocus();
+    f.edit->selectAll();
+    ShowErrorBox(OutOfBoundsText(f.caption, Text(f.edit), f.bounds));
+    return false;
+  }
+  return true;
+}
+
 bool SettingsWindow::TakeSettings() {
-  if (!CheckLayerCells()) return false;
+  if (!CheckLayerCells() || !CheckTypedValues()) return false;
   auto& k = programState;
   auto& w = desktopSettings;
   auto& h = graphicsSettings;

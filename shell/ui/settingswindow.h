@@ -60,8 +60,9 @@ class SettingsWindow : public QDialog {
 
   // Every control from the settings.
   void ShowSettings();
-  // Every setting from its control. False (nothing taken, the offending cell selected and the user
-  // told) when a layer name or colour cannot go into a DXF layer table.
+  // Every setting from its control. False (nothing taken, the offending cell or field selected and
+  // the user told) when a layer name or colour cannot go into a DXF layer table, or a factor, scale
+  // or angle lies outside the bounds the configuration file holds it to (configrules).
   bool TakeSettings();
   // The visibility rules of the title block and of the three size modes.
   void ApplyVisibility();
@@ -287,6 +288,7 @@ class SettingsWindow : public QDialog {
   void FillTextWindowDefaults();
   void ChooseCellColour(QTableWidget* grid, int row, int column);
   bool CheckLayerCells();
+  bool CheckTypedValues();
 };
 
 // File > Settings: clears ErrorFlag, shows the window modally, then gives the main window the

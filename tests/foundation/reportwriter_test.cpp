@@ -95,6 +95,7 @@ class ReportWriterTest : public ::testing::Test {
     services().ShowCalcMessages = nullptr;
     installServices(std::move(oldServices));
     ShareTextFile.Discard();
+    RemoveWorkDir();  // also after a test that stopped early
     InitAllSettings();
     InitReportWriter();
   }
@@ -585,26 +586,43 @@ TEST_F(ReportWriterTest, AWriteThatFailsWhileTheReportIsWrittenIsReported) {
   EXPECT_FALSE(fs::exists(tempFile("outwin.txt")));
 }
 
+// The display copy lies in the run's private work folder, which no message names: the message points
+// to the temporary folder it lies in, with the cause the system gave, and nothing is shown or started.
 TEST_F(ReportWriterTest, NoViewerOrProgramWhenTheDisplayCopyCannotBeWritten) {
-  fs::create_directory(tempFile("outwin.txt"));
+  ASSERT_TRUE(MakeWorkDir(temp));
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> block;  // makes the display copy fail
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"disk full", [](const fs::path& copy) { fs::create_symlink("/dev/full", copy); }, "Diskette/Platte voll"},
+      {"a folder in its place", [](const fs::path& copy) { fs::create_directory(copy); }, "keine Schreibberechtigung"},
+  };
   test::recordingLauncher().installed = {desktopSettings.TextProgram};
-  for (uint16_t device : {dev::Screen, dev::TextProgram}) {
-    SCOPED_TRACE(device);
-    test::scriptedPrompter().clear();
-    programState.ErrorFlag = false;
-    OpenOutput(device, "x");
-    CreateOutput();
-    WriteTextLine("Inhalt");
-    const std::string printFile = reportWriter.OutputFileName;
-    CloseOutput();
-    EXPECT_TRUE(programState.ErrorFlag);
-    const auto m = asked(AskKind::Message);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].text, tempFile("outwin.txt") + ": file write error");
-    if (device == dev::Screen) {
-      EXPECT_FALSE(fs::exists(printFile));
+  for (const Case& c : cases) {
+    const fs::path copy = WorkPath("outwin.txt");
+    fs::remove_all(copy);
+    c.block(copy);
+    for (uint16_t device : {dev::Screen, dev::TextProgram}) {
+      SCOPED_TRACE(std::string(c.name) + " " + IntStr(device));
+      test::scriptedPrompter().clear();
+      programState.ErrorFlag = false;
+      OpenOutput(device, "x");
+      CreateOutput();
+      WriteTextLine("Inhalt");
+      const std::string printFile = reportWriter.OutputFileName;
+      CloseOutput();
+      EXPECT_TRUE(programState.ErrorFlag);
+      const auto m = asked(AskKind::Message);
+      ASSERT_EQ(m.size(), 1u);
+      EXPECT_EQ(m[0].text, "Fehler beim Schreiben im Ordner f\xC3\xBCr tempor\xC3\xA4re Dateien " + temp + ": " + c.cause);
+      if (device == dev::Screen) {
+        EXPECT_FALSE(fs::exists(printFile));
+      }
     }
   }
+  RemoveWorkDir();
   EXPECT_TRUE(viewed.empty());
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
 }

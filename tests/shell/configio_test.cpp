@@ -601,6 +601,39 @@ TEST_F(ConfigFileTest, ValueRules) {
        }},
       {"dimension factor 1e308", {{"", 103, "1e308"}}, [] { EXPECT_EQ(cadSettings.DimensionFactor, 1.0L); }},
       {"arc resolution 1e308", {{"", 129, "1e308"}}, [] { EXPECT_EQ(cadSettings.ArcResolution, 0.5L); }},
+      {"3-D angle a whole turn with ten decimals", {{"3D - Default x,y,z", 0, "-6.2831853072"}},
+       [] { EXPECT_NEAR(static_cast<double>(view3d.View3DAngles[1]), -6.2831853072, 1e-12); }},
+      // Whole numbers beyond what the window offers would ask for a window of gigabytes or print a
+      // page as one smear: they get the value the entry's rule gives a missing one; within, they stay.
+      {"lines per page 2e9", {{"Zeilen pro Seite f\x81r Drucker", 0, "2000000000"}},
+       [] { EXPECT_EQ(programState.LinesPerPage, 66); }},
+      {"lines per page 999", {{"Zeilen pro Seite f\x81r Drucker", 0, "999"}},
+       [] { EXPECT_EQ(programState.LinesPerPage, 999); }},
+      {"resolution 65534", {{"Aufl\x94sung horizontal", 0, "65534"}, {"Aufl\x94sung vertikal", 0, "5001"}},
+       [] {
+         EXPECT_EQ(programState.GraphResX, 1280 - 9);
+         EXPECT_EQ(programState.GraphResY, 1024 - 91);
+       }},
+      {"resolution 5000", {{"Aufl\x94sung horizontal", 0, "5000"}}, [] { EXPECT_EQ(programState.GraphResX, 5000); }},
+      {"text window 2e9 wide", {{"Text window left/top/width/height", 0, "20|40|2000000000|2000000000|"}},
+       [] {
+         EXPECT_EQ(printSettings.TextWindowPos.Left, 10);
+         EXPECT_EQ(printSettings.TextWindowPos.Width, 700);
+         EXPECT_EQ(printSettings.TextWindowPos.Height, 440);
+       }},
+      {"text window far off", {{"Text window left/top/width/height", 0, "-2000000000|40|700|440|"}},
+       [] { EXPECT_EQ(printSettings.TextWindowPos.Left, 10); }},
+      {"text window negative width", {{"Text window left/top/width/height", 0, "1|2|-3|4|"}},
+       [] { EXPECT_EQ(printSettings.TextWindowPos.Width, 700); }},
+      {"text window at the bounds", {{"Text window left/top/width/height", 0, "-5000|5000|5000|5000|"}},
+       [] {
+         EXPECT_EQ(printSettings.TextWindowPos.Left, -5000);
+         EXPECT_EQ(printSettings.TextWindowPos.Top, 5000);
+         EXPECT_EQ(printSettings.TextWindowPos.Width, 5000);
+         EXPECT_EQ(printSettings.TextWindowPos.Height, 5000);
+       }},
+      {"print font size 60000", {{"Text Size Printout", 0, "60000"}}, [] { EXPECT_EQ(printSettings.PrintFontSize, 10); }},
+      {"print font size 512", {{"Text Size Printout", 0, "512"}}, [] { EXPECT_EQ(printSettings.PrintFontSize, 512); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <numbers>
+#include <string>
 
 #include "foundation/cadsettings.h"
 #include "foundation/graphicssettings.h"
@@ -350,6 +352,118 @@ TEST_F(ConfigWindowTest, LayerNamesAndColoursAreCheckedBeforeAnythingIsTaken) {
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_EQ(cadSettings.LayerNames[5], "DICK") << "row 1 is layer 5";
   EXPECT_EQ(cadSettings.LayerColors[5], 200);
+}
+
+// A factor, scale or angle beyond the bounds the configuration file holds it to (a CAD text width of
+// 1e308 would write 309-digit values into every text of a DXF file) is refused as a layer cell is:
+// nothing is taken, its page is shown with the field selected, and the user is told the range.
+TEST_F(ConfigWindowTest, FactorsScalesAndAnglesBeyondTheirBoundsAreRefused) {
+  struct Case {
+    QLineEdit* SettingsWindow::*field;
+    QWidget* SettingsWindow::*page;
+    const char* typed;
+    const char* told;  // UTF-8
+  };
+  const Case cases[] = {
+      {&SettingsWindow::cadTextWidthFactorEdit, &SettingsWindow::cadPage, "1e308",
+       "Textbreitenfaktor \"1e308\": nur 0.01 bis 100"},
+      {&SettingsWindow::cadTextWidthFactorEdit, &SettingsWindow::cadPage, "0", "Textbreitenfaktor \"0\": nur 0.01 bis 100"},
+      {&SettingsWindow::cadTextAngleEdit, &SettingsWindow::cadPage, "-361", "Textwinkel \"-361\": nur -360 bis 360"},
+      {&SettingsWindow::arcToLinesPrecisionEdit, &SettingsWindow::cadPage, "0", "precision \"0\": nur \xC3\xBC" "ber 0 bis 100"},
+      {&SettingsWindow::textWidthFactorEdit, &SettingsWindow::graphicsPage, "100.5",
+       "Textbreitenfaktor \"100.5\": nur 0.01 bis 100"},
+      {&SettingsWindow::textHeightFactorEdit, &SettingsWindow::graphicsPage, "0,05",
+       "Texth\xC3\xB6henfaktor \"0,05\": nur 0.1 bis 100"},
+      {&SettingsWindow::zoomFactorEdit, &SettingsWindow::graphicsPage, "-2", "Zoomfaktor \"-2\": nur 0.01 bis 100"},
+      {&SettingsWindow::panFactorEdit, &SettingsWindow::graphicsPage, "-1e308", "Pan-Faktor \"-1e308\": nur -100 bis 100"},
+      {&SettingsWindow::view3dAngleYEdit, &SettingsWindow::graphicsPage, "720", "y \xC2\xB0 \"720\": nur -360 bis 360"},
+      {&SettingsWindow::printScaleXEdit, &SettingsWindow::printerPage, "1e400",
+       "Ma\xC3\x9F" "stab x \"1e400\": nur 0.0001 bis 1000"},
+      {&SettingsWindow::printScaleYEdit, &SettingsWindow::printerPage, "0", "Ma\xC3\x9F" "stab y \"0\": nur 0.0001 bis 1000"},
+      {&SettingsWindow::dimensionFactorEdit, &SettingsWindow::drawingPage, "1e308",
+       "Gr\xC3\xB6\xC3\x9F" "enfaktor Bema\xC3\x9F" "ung \"1e308\": nur 0.01 bis 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    InitAllSettings();
+    programState.HelpLevel = 0;
+    scriptedPrompter().clear();
+    SettingsWindow w;
+    w.show();
+    w.databaseFolderEdit->setText("/neu");
+    (w.*c.field)->setText(c.typed);
+    w.okButton->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+    EXPECT_EQ(scriptedPrompter().asked()[0].kind, AskKind::Message);
+    EXPECT_EQ(scriptedPrompter().asked()[0].text, c.told);
+    EXPECT_EQ(programState.DbfDir, "") << "nothing taken";
+    EXPECT_EQ(cadSettings.CadTextWidth, 1.0L);
+    EXPECT_EQ(w.pageTabWidget->currentWidget(), w.*c.page);
+    EXPECT_EQ((w.*c.field)->selectedText(), (w.*c.field)->text());
+    // Saving and exporting take the fields over the same way.
+    w.saveButton->click();
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "KWENDAL.cfg"));
+  }
+  // The window's own rules for a 0 come first: a blank text width or zoom factor is 1.0.
+  InitAllSettings();
+  programState.HelpLevel = 0;
+  SettingsWindow w;
+  w.textWidthFactorEdit->setText("0");
+  w.zoomFactorEdit->setText("");
+  w.dimensionFactorEdit->setText("0.005");
+  w.okButton->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(graphicsSettings.GraphTextWidth, 1.0L);
+  EXPECT_EQ(graphicsSettings.ZoomFactor, 1.0L);
+  EXPECT_EQ(cadSettings.DimensionFactor, 1.0L);
+}
+
+// What the window takes at the edges of the bounds, a configuration file keeps: one rule for both.
+TEST_F(ConfigWindowTest, WhatTheWindowTakesAtTheBoundsTheFileKeeps) {
+  struct Case {
+    QLineEdit* SettingsWindow::*field;
+    const char* typed;
+    std::function<long double()> setting;
+    long double taken;
+  };
+  const long double deg = std::numbers::pi_v<long double> / 180.0L;
+  const Case cases[] = {
+      {&SettingsWindow::cadTextWidthFactorEdit, "100", [] { return cadSettings.CadTextWidth; }, 100.0L},
+      {&SettingsWindow::cadTextAngleEdit, "-360", [] { return cadSettings.CadTextAngle; }, -360.0L},
+      {&SettingsWindow::arcToLinesPrecisionEdit, "100", [] { return cadSettings.ArcResolution; }, 100.0L},
+      {&SettingsWindow::textWidthFactorEdit, "0.01", [] { return graphicsSettings.GraphTextWidth; }, 0.01L},
+      {&SettingsWindow::textHeightFactorEdit, "0.1", [] { return graphicsSettings.GraphTextHeight; }, 0.1L},
+      {&SettingsWindow::zoomFactorEdit, "100", [] { return graphicsSettings.ZoomFactor; }, 100.0L},
+      {&SettingsWindow::panFactorEdit, "-100", [] { return graphicsSettings.PanFactor; }, -100.0L},
+      {&SettingsWindow::view3dAngleZEdit, "360", [] { return view3d.View3DAngles[3]; }, 360.0L * deg},
+      {&SettingsWindow::view3dAngleXEdit, "-360", [] { return view3d.View3DAngles[1]; }, -360.0L * deg},
+      {&SettingsWindow::printScaleXEdit, "1000", [] { return static_cast<long double>(printSettings.DefaultPrintScaleX); },
+       1000.0L},
+      {&SettingsWindow::printScaleYEdit, "0.0001",
+       [] { return static_cast<long double>(printSettings.DefaultPrintScaleY); }, 0.0001L},
+      {&SettingsWindow::dimensionFactorEdit, "100", [] { return cadSettings.DimensionFactor; }, 100.0L},
+  };
+  for (int32_t digits : {3, 6}) {  // the decimals the file keeps follow the significant digits
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + " with " + std::to_string(digits) + " digits");
+      InitAllSettings();
+      programState.HelpLevel = 0;
+      programState.SigDigits = digits;
+      desktopSettings.ConfigDir = dir_.path().string() + "/";
+      scriptedPrompter().clear();
+      SettingsWindow w;
+      (w.*c.field)->setText(c.typed);
+      w.saveButton->click();
+      ASSERT_FALSE(programState.ErrorFlag);
+      EXPECT_TRUE(scriptedPrompter().asked().empty());
+      EXPECT_NEAR(static_cast<double>(c.setting()), static_cast<double>(c.taken), 1e-9);
+      InitAllSettings();
+      desktopSettings.ConfigDir = dir_.path().string() + "/";
+      ASSERT_TRUE(ReadConfigFile());
+      EXPECT_NEAR(static_cast<double>(c.setting()), static_cast<double>(c.taken), 1e-5) << "read back";
+    }
+  }
 }
 
 TEST_F(ConfigWindowTest, LayerDefaultsAndColourChooser) {
