@@ -485,11 +485,31 @@ void DxfHeader(long double xmin, long double ymin, long double xmax, long double
   l.write();
 }
 
+namespace {
+
+// A DOS text as DosToWin shows it in the file's code page, but for the characters for which that
+// gives only "?" (Greek letters, signs, shades): those are written as the escape "\U+XXXX", which
+// DXF readers show as the character itself.
+std::string DisplayTextValue(const std::string& dos) {
+  std::string out;
+  out.reserve(dos.size() + 8);
+  std::string one(1, ' ');
+  for (const char c : dos) {
+    one[0] = c;
+    const std::string shown = DosToWin(one);
+    if (c != '?' && shown == "?") out += "\\" + CodePointName(DosCharToUnicode(static_cast<unsigned char>(c)));
+    else out += shown;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string DxfTextValue(const std::string& text) {
   if (!CadOutputConvertsBlockTexts()) return text;
-  const std::string converted = ConvertCadText(text);
-  // DosToWin gives Windows bytes already; what the other modes leave are DOS bytes.
-  return desktopSettings.CadTextMode == 2 ? converted : OemToAnsiStr(converted);
+  if (desktopSettings.CadTextMode == 2) return DisplayTextValue(text);
+  // What the other modes leave are DOS bytes.
+  return OemToAnsiStr(ConvertCadText(text));
 }
 
 void DxfLtypeEntry(const std::string& name, const std::string& description) {

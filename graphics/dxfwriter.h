@@ -54,7 +54,9 @@ void DxfHeader(long double xmin, long double ymin, long double xmax, long double
 // The code page the header declares and the TEXT values of DXF files (CadCode other than 3) are in.
 inline constexpr const char* DxfCodePage = "ANSI_1252";
 // The value of a TEXT's group 1: while CadCode is 3 the DOS bytes as they are; else ConvertCadText,
-// and DOS bytes that CadTextMode leaves unchanged go over into the Windows code page.
+// and DOS bytes that CadTextMode leaves unchanged go over into the Windows code page. With CadTextMode
+// 2 a character the Windows code page lacks (and has no stand-in for, as it has for box lines) is
+// written as the escape "\U+XXXX" of its code point.
 std::string DxfTextValue(const std::string& text);
 // The TABLES section: line types, the 22 layers, the text style.
 void DxfTables();

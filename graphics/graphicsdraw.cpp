@@ -6,7 +6,6 @@
 #include "foundation/programstate.h"
 #include "foundation/filecheck.h"
 #include "foundation/utilfile.h"
-#include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
 #include "graphics/graphicsstate.h"
 #include "platform/prompts.h"
@@ -41,7 +40,7 @@ void GraphLine(long double x1, long double y1, long double x2, long double y2) {
 
 void GraphArc(long double x, long double y, long double a1, long double a2, long double r) { Arc(x, y, a1, a2, r); }
 
-void GraphText(long double x, long double y, const std::string& text) { OutTextXY(x, y, DosToWin(text)); }
+void GraphText(long double x, long double y, const std::string& text) { OutTextXY(x, y, text); }
 
 void GraphSolid(long double x1, long double y1, long double x2, long double y2, long double x3, long double y3,
                 long double x4, long double y4) {

@@ -29,7 +29,8 @@ void GraphHeader(long double x1, long double y1, long double x2, long double y2)
 void GraphCircle(long double x, long double y, long double r);
 void GraphLine(long double x1, long double y1, long double x2, long double y2);
 void GraphArc(long double x, long double y, long double a1, long double a2, long double r);
-// text is a DOS text; it is recorded converted for display.
+// text is a DOS text; it is recorded as it is and converted for display when the list is replayed,
+// so that no character of the code page is lost on the way.
 void GraphText(long double x, long double y, const std::string& text);
 void GraphSolid(long double x1, long double y1, long double x2, long double y2, long double x3, long double y3,
                 long double x4, long double y4);

@@ -27,7 +27,7 @@ enum DisplayRecordType : int32_t {
   RecCircle = 3,      // x; y; r
   RecLine = 4,        // x1; y1; x2; y2
   RecArc = 5,         // xa; ya; xb; yb; xs; ys; xe; ye (box corners, start and end point, ccw)
-  RecText = 6,        // x; y; text (the rest of the line)
+  RecText = 6,        // x; y; text (the rest of the line, a DOS text)
   RecSolid = 7,       // four corners in outline order
   RecColor = 8,       // c
   RecTextStyle = 9,   // height; width; font; angle
@@ -127,6 +127,7 @@ void line(long double x1, long double y1, long double x2, long double y2);
 // Counter-clockwise from a1 to a2 (degrees) about (x, y). Below 4 degrees the chord; a sweep of
 // whole turns between different angles is the full circle.
 void Arc(long double x, long double y, long double a1, long double a2, long double r);
+// text is a DOS text (code page 437), recorded as it is; the replay shows it as window text.
 void OutTextXY(long double x, long double y, const std::string& text);
 void Solid(long double x1, long double y1, long double x2, long double y2, long double x3, long double y3,
            long double x4, long double y4);

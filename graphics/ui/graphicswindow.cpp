@@ -277,7 +277,7 @@ void DisplayListReplay::drawText(const Device& d) {
   p.setPen(cv.textColor);
   p.translate(at);
   p.rotate(-static_cast<double>(Nint(a_ * 10.0L)) / 10.0);
-  p.drawText(QPointF(0, resolved.ascent), QString::fromStdString(WinToUtf8(fields_.text)));
+  p.drawText(QPointF(0, resolved.ascent), QString::fromStdString(DosToUtf8(fields_.text)));
   p.restore();
 }
 
@@ -301,7 +301,7 @@ DisplayListReplay::Stop DisplayListReplay::run(QPainter* screenPainter, QPainter
   while (next_ < list.size()) {
     const std::size_t i = next_++;
     if (!list.Read(i, fields_, error_)) {
-      error_ = "'" + WinToUtf8(error_) + "' is not a valid floating point value";
+      error_ = "'" + DosToUtf8(error_) + "' is not a valid floating point value";
       stop = Stop::BadRecord;
       break;
     }

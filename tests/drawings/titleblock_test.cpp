@@ -642,11 +642,11 @@ TEST_F(TitleBlockTest, TheMarkStandsInTheSamePlaceOnTheScreenAndInEveryFile) {
   std::vector<std::string> shown;
   for (const auto& r : Records(RecText)) {
     if (Near(r.f[2], markY, 1e-5L) && r.f[1] > 20 && r.f[1] < 200) shown.push_back(r.text);
-    if (r.text == "... weitere \xC4nderungen") {
+    if (r.text == kMoreChangesText) {
       EXPECT_TRUE(Near(r.f[1], markX, 1e-5L)) << static_cast<double>(r.f[1]);
     }
   }
-  EXPECT_EQ(shown, std::vector<std::string>{"... weitere \xC4nderungen"});
+  EXPECT_EQ(shown, std::vector<std::string>{kMoreChangesText});
 
   setUp(2, 4);
   DrawSheet(1, 4);

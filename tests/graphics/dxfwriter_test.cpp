@@ -434,8 +434,9 @@ TEST_F(DxfWriterTest, LargeDrawingsKeepTheirBytes) {
     uint64_t digest;
   };
   const Case cases[] = {
-      {1, 1, 745959, 9249116252688502473ULL},
-      {4, 2, 746869, 7589218792973168184ULL},
+      // the light shade among the texts is written as its escape in the DXF files
+      {1, 1, 746247, 7624481995051278001ULL},
+      {4, 2, 747085, 12551763101225208516ULL},
       {3, 3, 763488, 7582006595716772270ULL},  // a block file of the screen: DOS texts, six decimals at least
   };
   cadSettings.LayerNames = {"0", "KONTUR", "MITTE<1/2>", "D\x9ANN", "4", "STRICH"};
@@ -564,6 +565,45 @@ TEST_F(DxfWriterTest, TextsAreInTheCodePageTheHeaderDeclares) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[10], "  1");
   EXPECT_EQ(lines[11], kUmlautText);
+}
+
+// With the text mode that converts for display, a character the Windows code page lacks goes into
+// the file as the escape DXF readers show as that character; the rest of the text is as before
+// (box lines keep their stand-ins, and the plain-ASCII setting spells out what it spells out).
+TEST_F(DxfWriterTest, CharactersTheCodePageLacksAreWrittenAsUnicodeEscapes) {
+  const std::string dos = kUmlautText + " \x9C \xE5 \xF3 \xEA \xF8 dm\xFC \xDA\xC4\xBF ?";
+  const struct {
+    uint16_t code, plain;
+    const char* value;  // the bytes of group 1 (Windows code page)
+    const char* seen;   // as a reader shows it
+  } cases[] = {
+      {1, 0, "H\xF6he \xE4\xFC\xDF \xA3 \\U+03C3 \\U+2264 \\U+03A9 \xB0 dm\xB3 +-+ ?", "Höhe äüß £ σ ≤ Ω ° dm³ +-+ ?"},
+      {4, 0, "H\xF6he \xE4\xFC\xDF \xA3 \\U+03C3 \\U+2264 \\U+03A9 \xB0 dm\xB3 +-+ ?", "Höhe äüß £ σ ≤ Ω ° dm³ +-+ ?"},
+      {1, 1, "Hoehe aeuess \xA3 \\U+03C3 \\U+2264 \\U+03A9 deg dm\xB3 +-+ ?", "Hoehe aeuess £ σ ≤ Ω deg dm³ +-+ ?"},
+  };
+  desktopSettings.CadTextMode = 2;
+  for (const auto& c : cases) {
+    cadSettings.CadCode = c.code;
+    desktopSettings.PlainAscii = c.plain;
+    EXPECT_EQ(DxfTextValue(dos), c.value) << c.code << " " << c.plain;
+    written([&dos] {
+      DxfHeader(0, 0, 100, 100);
+      DxfTables();
+      DxfBeginEntities();
+      DxfText(dos, 1, 2);
+      DxfEndSection();
+      DxfClose();
+    });
+    const CheckResult r = CheckDxf(dir / "out.dxf");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "  TEXT layer=0 (1,2) h=5 text=\"" + std::string(c.seen) +
+                           "\" style=STANDARD width=1 rot=0 oblique=0"))
+        << c.code << " " << c.plain << "\n"
+        << r.output;
+  }
+  // The screen's block files keep the DOS bytes for the program's own reader.
+  cadSettings.CadCode = 3;
+  EXPECT_EQ(DxfTextValue(dos), dos);
 }
 
 // The checker the drawing tests rely on refuses files from which ezdxf silently drops entities.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "foundation/desktopsettings.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/utilfile.h"
@@ -58,9 +59,28 @@ TEST_F(GraphicsDrawTest, DrawingRoutinesRecordThroughTheWindowWithoutOne) {
   EXPECT_EQ(l[1], "11;0");
   EXPECT_EQ(l[2], "4;0;0;10;10");
   EXPECT_EQ(l[3], "3;0;0;5");
-  EXPECT_EQ(l[4], "6;1;2;20\xB0" "C");  // recorded in the Windows character set
+  EXPECT_EQ(l[4], "6;1;2;20\xF8" "C");  // recorded as the DOS text it is
   GraphClear();
   EXPECT_TRUE(graphicsState.DisplayList.empty());
+}
+
+// A text is recorded as the DOS text it is, whatever its length and the display setting: the
+// characters the Windows code page lacks (Greek, signs, box lines) reach the replay, which shows them.
+TEST_F(GraphicsDrawTest, TextsAreRecordedWithEveryCharacterOfTheCodePage) {
+  const std::string all = [] {
+    std::string s;
+    for (int b = 32; b < 256; ++b) s += static_cast<char>(b);
+    return s;
+  }();
+  for (const int plain : {0, 1}) {
+    desktopSettings.PlainAscii = plain;
+    for (const std::string& text : {std::string("\xE5 \xF3 \xEA \x84 \xE1 \xF8 dm\xFC \xDA\xC4\xBF"), all, all + all}) {
+      graphicsState.DisplayList.clear();
+      GraphText(1, 2, text);
+      ASSERT_EQ(graphicsState.DisplayList.size(), 1u);
+      EXPECT_EQ(graphicsState.DisplayList[0], "6;1;2;" + text) << plain << " " << text.size();
+    }
+  }
 }
 
 TEST_F(GraphicsDrawTest, CheckFileFoundNamesAMissingFileWithoutBlanks) {

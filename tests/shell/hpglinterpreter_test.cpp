@@ -107,7 +107,7 @@ TEST_F(HpglInterpreterTest, CommandsDrawWhatThePlotterWould) {
        {"8;12", "9;50;50;2;0", "6;0;0;xy", "4;0;0;1;0"}},
       {"character set 1 keeps '}'", "LBa}" + etx, {"8;0", "9;50;50;2;0", "6;-999;-999;a}"}},
       {"character set 3 makes umlauts; '}' first stays", "CS3;LB}a}o}u}A}O}U}x}" + etx,
-       {"8;0", "9;50;50;2;0", "6;-999;-999;}\xe4\xf6\xfc\xc4\xd6\xdcx"}},
+       {"8;0", "9;50;50;2;0", "6;-999;-999;}\x84\x94\x81\x8e\x99\x9ax"}},
       {"PU directly followed by PD reads 'D' into the number", "SP1;PU100,200PD300,400;PD0,0;",
        {"8;12", "4;2.5;0;0;0"}},
       // '<' pen up, '=' absolute: to (100, 100); then 40 right, 40 down relative.
@@ -136,7 +136,7 @@ TEST_F(HpglInterpreterTest, CharacterSetSizeAndDirectionCarryOverToTheNextPictur
   DrawHpglText("CS3;SI0.1,0.2;DI-1,0;PU400,400;");
   Reset();
   DrawHpglText("LBu}" + std::string("\x03"));
-  EXPECT_TRUE(SameRecords({"8;0", "9;2;1;2;180", "6;-999;-999;\xfc"}, graphicsState.DisplayList))
+  EXPECT_TRUE(SameRecords({"8;0", "9;2;1;2;180", "6;-999;-999;\x81"}, graphicsState.DisplayList))
       << "the position is not carried over";
 }
 

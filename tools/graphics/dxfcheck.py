@@ -25,6 +25,8 @@ Entities:
   CIRCLE layer=<l> (x,y) r=<r>
   ARC layer=<l> (x,y) r=<r> from=<a1> to=<a2>
   TEXT layer=<l> (x,y) h=<h> text=<JSON string> style=<s> width=<w> rot=<a> oblique=<o>
+       (the text as a reader shows it: the escapes \\U+XXXX of characters beyond the file's code
+       page read as those characters)
   SOLID layer=<l> (x1,y1) (x2,y2) (x3,y3) (x4,y4)
   INSERT layer=<l> <name> (x,y) sx=<sx> sy=<sy> rot=<a>
 Numbers are rounded to 6 decimals and written without trailing zeros ("10.5", "-3", "0").
@@ -56,7 +58,8 @@ def entity(e):
     if t == "ARC":
         return f"{head} {pt(d.center)} r={num(d.radius)} from={num(d.start_angle)} to={num(d.end_angle)}"
     if t == "TEXT":
-        return (f"{head} {pt(d.insert)} h={num(d.height)} text={json.dumps(d.text, ensure_ascii=False)}"
+        text = ezdxf.decode_dxf_unicode(d.text)
+        return (f"{head} {pt(d.insert)} h={num(d.height)} text={json.dumps(text, ensure_ascii=False)}"
                 f" style={d.style} width={num(d.width)} rot={num(d.rotation)} oblique={num(d.oblique)}")
     if t == "SOLID":
         return f"{head} {pt(d.vtx0)} {pt(d.vtx1)} {pt(d.vtx2)} {pt(d.vtx3)}"

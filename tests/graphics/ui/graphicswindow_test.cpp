@@ -7,9 +7,12 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTimer>
 
+#include "foundation/desktopsettings.h"
 #include "foundation/graphicssettings.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
@@ -31,6 +34,39 @@ QRgb Bg() {
   const TColor c = graphicsSettings.BackgroundColor;
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
+
+// A page that keeps the texts a painter draws on it, as the characters the painter was handed.
+class TextPage : public QPaintDevice {
+ public:
+  QString texts() const { return engine_.texts; }
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 641;
+      case PdmHeight: return 481;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return QPaintDevice::metric(m);
+    }
+  }
+
+ private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts += item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QString texts;
+  };
+  mutable Engine engine_;
+};
 
 class ReplayTest : public test::GraphicsStateFixture {
  protected:
@@ -241,6 +277,30 @@ TEST_F(ReplayTest, ATextBeforeAnyTextStyleIsThreeAndAHalfUnitsHigh) {
   const int x = GraphCol(10), base = GraphRow(10);
   EXPECT_GT(count(img, QRect(x, base - 17, 100, 20), Red), 50);
   EXPECT_EQ(count(img, QRect(x, base - 40, 100, 21), Red), 0);  // a 5.6-unit cell would reach up here
+}
+
+// A drawing text shows every character of the code page as itself: Greek letters, signs, box
+// lines, umlauts, the degree sign and byte 252 as the superscript three. With the plain-ASCII
+// setting it is spelled out as every window text is.
+TEST_F(ReplayTest, TextsShowEveryCharacterOfTheCodePage) {
+  const std::string dos = "\xE5 \xF3 \xEA \x84 \xE1 \xF8 dm\xFC \xDA\xC4\xBF";
+  const struct {
+    int plain;
+    const char* shown;
+  } cases[] = {{0, "σ ≤ Ω ä ß ° dm³ ┌─┐"}, {1, "? ? ? ae ss deg dm³ +-+"}};
+  for (const auto& c : cases) {
+    desktopSettings.PlainAscii = c.plain;
+    graphicsState.DisplayList.clear();
+    SetWindow(true, false, 0, 0, 1, 1, 0, 0, 100, 50);
+    SetColor(12);
+    GraphText(10, 10, dos);
+    TextPage page;
+    {
+      QPainter p(&page);
+      EXPECT_EQ(ReplayDisplayList(p, QSize(641, 481)), DisplayListReplay::Stop::End);
+    }
+    EXPECT_EQ(page.texts().toStdString(), c.shown) << c.plain;
+  }
 }
 
 TEST_F(ReplayTest, ABadRecordEndsTheReplayWithAMessage) {

@@ -18,6 +18,7 @@
 #include "foundation/graphicssettings.h"
 #include "foundation/programstate.h"
 #include "foundation/printsettings.h"
+#include "graphics/graphicsdraw.h"
 #include "graphics/graphicsstate.h"
 #include "graphics/ui/graphicswindow.h"
 #include "tests/graphics/graphicsstate_fixture.h"
@@ -186,6 +187,22 @@ TEST_F(PrintMeasureTest, TheBorderEnclosesThePrintedPictureAlsoAfterAFittedPrint
     ResetZoom();
     ReSetWindow();
   }
+}
+
+// A printed drawing text reads as the characters it holds, those the Windows code page lacks too.
+TEST_F(PrintMeasureTest, APrintedTextReadsAsEveryCharacterItHolds) {
+  RecordOnScreen(kScreens[0]);
+  printSettings.SheetFormat = 0;
+  Header(0, 0, 160, 120);
+  SetColor(12);
+  SetTextStyle(0, 0, 5, 4);
+  GraphText(10, 60, "\xE5 \xF3 \xEA \x84 \xE1 \xF8 dm\xFC \xDA\xC4\xBF");
+  printA4(QPageLayout::Landscape, "text");
+  QProcess run;
+  run.start("pdftotext", {QString::fromStdString((dir_.path() / "text.pdf").string()), "-"});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()).trimmed().toStdString(), "σ ≤ Ω ä ß ° dm³ ┌─┐");
 }
 
 // The picture laid out for one window, shown in a drawing area of another size: it fits, round.

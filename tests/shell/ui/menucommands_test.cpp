@@ -357,7 +357,7 @@ TEST_F(MenuCommandsTest, TheDrawingTextsAndTheSettingsRedrawTheView) {
 TEST_F(MenuCommandsTest, AChangeRecordStoredOrDeletedIsDrawnAtOnce) {
   desktopSettings.ResultGraphic = 3;  // the production drawing
   cadSettings.DwgShowChanges = true;
-  const std::string kChange = "\xD6" "se gr\xF6\xDF" "er";  // the screen's texts are in the Windows code page
+  const std::string kChange = "\x99" "se gr\x94\xE1" "er";  // the screen's texts are DOS texts
   std::vector<std::string> listings;
   services().ReportViewer = [&listings](const std::string& file) { listings.push_back(file); };
   test::OnNextModalOf<ChangeEntryWindow>([](ChangeEntryWindow* w) {
