@@ -48,6 +48,12 @@ class WindowZoomTest : public ::testing::Test {
     ClearViewPort();
     QApplication::processEvents();
   }
+  // A turn of the mouse wheel over the middle of the drawing area (120 is one notch forward).
+  static void TurnWheel(QWidget* area, int angle) {
+    QWheelEvent e(QPointF(320, 240), area->mapToGlobal(QPointF(320, 240)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &e);
+  }
 };
 
 TEST_F(WindowZoomTest, ARubberBandDraggedWithTheMouseZoomsIntoItsRectangle) {
@@ -151,11 +157,7 @@ TEST_F(WindowZoomTest, TheMouseWheelZoomsInAndOut) {
   GraphicsWindow window;
   showSquare(window);
   QWidget* area = window.canvasWidget();
-  auto turn = [&](int angle) {
-    QWheelEvent e(QPointF(320, 240), area->mapToGlobal(QPointF(320, 240)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(area, &e);
-  };
+  auto turn = [area](int angle) { TurnWheel(area, angle); };
   turn(120);
   EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{54, 40, 586, 440}));
   turn(-120);
@@ -172,11 +174,7 @@ TEST_F(WindowZoomTest, TheWheelZoomsBackOutFromTheSmallestView) {
   GraphicsWindow window;
   showSquare(window);
   QWidget* area = window.canvasWidget();
-  auto turn = [&](int angle) {
-    QWheelEvent e(QPointF(320, 240), area->mapToGlobal(QPointF(320, 240)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(area, &e);
-  };
+  auto turn = [area](int angle) { TurnWheel(area, angle); };
   for (int i = 0; i < 60; ++i) turn(120);
   ZoomRectangle z = CurrentZoomRectangle();
   ASSERT_GT(z.x2 - z.x1, 0);
