@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -38,10 +37,6 @@ namespace {
 
 // The plot-program command lines the configuration can hold (VentrixCmdLines[1..5]).
 constexpr int kVentrixLines = 5;
-
-constexpr long double kDegree = 6.283185307179586476925286766559L / 360.0L;
-// The 3-D view's start angles (View3DAngles[1..3]).
-constexpr std::array<long double, 4> kView3DStart{0.0L, -15.0L * kDegree, 90.0L * kDegree, 210.0L * kDegree};
 
 int32_t ScreenWidth() { return screenMetrics().width(); }
 int32_t ScreenHeight() { return screenMetrics().height(); }
@@ -372,7 +367,7 @@ std::vector<ConfigEntry> MakeEntries() {
   for (size_t n = 1; n <= 3; ++n) {
     // In radians: a turn either way at most; beyond it the axis's start value.
     ConfigEntry angle = Real("3D - Default x,y,z", v.View3DAngles[n]).Rule([&v, n] {
-      if (!View3DAngleHeld(v.View3DAngles[n])) v.View3DAngles[n] = kView3DStart[n];
+      if (!View3DAngleHeld(v.View3DAngles[n])) v.View3DAngles[n] = kView3DStartAngles[n];
     });
     angle.labelled = n == 1;
     e.push_back(std::move(angle));

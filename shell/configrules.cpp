@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/utilstr.h"
+#include "foundation/view3d.h"
 
 namespace qorva {
 
@@ -18,8 +19,7 @@ int32_t Round(long double x) { return static_cast<int32_t>(std::lround(x)); }
 bool View3DAngleHeld(long double radians) {
   // Written with as few as five decimals, a whole turn may read back a hair beyond it.
   constexpr long double kWrittenSlack = 1e-5L;
-  constexpr long double kDegree = 3.141592653589793238462643383279503L / 180.0L;
-  return std::fabs(radians) <= kAngleBounds.largest * kDegree + kWrittenSlack;
+  return std::fabs(radians) <= kAngleBounds.largest * kView3DDegree + kWrittenSlack;
 }
 
 namespace {
