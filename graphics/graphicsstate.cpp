@@ -478,21 +478,17 @@ void FormMouseUp(int32_t x, int32_t y, int32_t cw, int32_t ch) {
   // along each axis by the ratio of the scale that fills the window to the scale drawn with, both
   // of the picture shown now: a stretch kept from an earlier drawing, or applied to the place of a
   // zoomed rectangle, would zoom beside the band.
-  long double mx = 1.0L, my = 1.0L;
-  if (graphicsSettings.EqualAspect) {
-    const long double vw = static_cast<long double>(graphicsState.ViewPortX2) - graphicsState.ViewPortX1;
-    const long double vh = static_cast<long double>(graphicsState.ViewPortY2) - graphicsState.ViewPortY1;
-    const long double sw = graphicsSettings.VisibleXMax - graphicsSettings.VisibleXMin;
-    const long double sh = graphicsSettings.VisibleYMax - graphicsSettings.VisibleYMin;
-    if (sw != 0.0L && graphicsState.ScaleX != 0.0L) {
-      const long double f = vw / sw / graphicsState.ScaleX;
-      if (std::isfinite(f) && f > 0.0L) mx = f;
-    }
-    if (sh != 0.0L && graphicsState.ScaleY != 0.0L) {
-      const long double f = vh / sh / graphicsState.ScaleY;
-      if (std::isfinite(f) && f > 0.0L) my = f;
-    }
-  }
+  auto stretch = [](int32_t view1, int32_t view2, long double visibleMin, long double visibleMax, long double scale) {
+    const long double visible = visibleMax - visibleMin;
+    if (!graphicsSettings.EqualAspect || visible == 0.0L || scale == 0.0L) return 1.0L;
+    const long double f = (static_cast<long double>(view2) - view1) / visible / scale;
+    return std::isfinite(f) && f > 0.0L ? f : 1.0L;
+  };
+  const GraphicsSettings& h = graphicsSettings;
+  const long double mx = stretch(graphicsState.ViewPortX1, graphicsState.ViewPortX2, h.VisibleXMin, h.VisibleXMax,
+                                 graphicsState.ScaleX);
+  const long double my = stretch(graphicsState.ViewPortY1, graphicsState.ViewPortY2, h.VisibleYMin, h.VisibleYMax,
+                                 graphicsState.ScaleY);
   ZoomRectangle z;
   if (!RubberBandZoom(CurrentZoomRectangle(), graphicsState.RubberStartX, graphicsState.RubberStartY, x, y, cw, ch, mx, my,
                       z))
