@@ -14,6 +14,7 @@
 #include "spring/spring.h"
 #include "spring/materialrecord.h"
 #include "tests/support/testsupport.h"
+#include "tests/xbase/dbfimage_test.h"
 
 namespace qorva {
 namespace {
@@ -315,20 +316,8 @@ TEST_F(BatchTest, AMaterialTableThatCannotBeReadIsToldAsItIsAndEndsTheRun) {
   }
   const std::string configured = tables.string() + "/";
   const std::string good = readFile(kData / "yeb9wst.dbf");
-  auto with = [&good](size_t at, char byte) {
-    std::string bytes = good;
-    bytes[at] = byte;
-    return bytes;
-  };
-  // Field 1 as a Visual FoxPro memo of 4 bytes (a binary block number), the record shortened to match.
-  std::string foxPro = with(0, '\x30');
-  foxPro[28] = '\x02';
-  foxPro[32 + 11] = 'M';
-  const unsigned recLen = static_cast<uint8_t>(good[10]) | static_cast<uint8_t>(good[11]) << 8;
-  const unsigned shorter = recLen - static_cast<uint8_t>(good[32 + 16]) + 4;
-  foxPro[32 + 16] = 4;
-  foxPro[10] = static_cast<char>(shorter & 0xFF);
-  foxPro[11] = static_cast<char>(shorter >> 8);
+  auto with = [&good](size_t at, char byte) { return test::withByte(good, at, byte); };
+  const std::string foxPro = test::asFoxProBinaryMemos(good);
   struct Case {
     const char* what;
     std::string bytes;  // empty: no table in the configured folder

@@ -25,6 +25,25 @@ inline void put32(std::string& s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// The bytes of a table file with the one at `at` changed: a header damaged in one place.
+inline std::string withByte(std::string bytes, size_t at, char byte) {
+  bytes[at] = byte;
+  return bytes;
+}
+
+// A dBase III table file made a Visual FoxPro one whose first field is a memo of 4 bytes (a binary
+// block number), the record shortened to match.
+inline std::string asFoxProBinaryMemos(std::string dbf) {
+  const auto byte = [&dbf](size_t at) { return static_cast<uint8_t>(dbf[at]); };
+  const uint16_t recLen = static_cast<uint16_t>(byte(10) | byte(11) << 8);
+  put16(dbf, 10, static_cast<uint16_t>(recLen - byte(32 + 16) + 4));
+  dbf[0] = '\x30';
+  dbf[28] = '\x02';
+  dbf[32 + 11] = 'M';
+  dbf[32 + 16] = 4;
+  return dbf;
+}
+
 // A table file in the standard layout, records given as stored (deletion byte first).
 inline std::string makeDbf(uint8_t version, const std::vector<FieldDef>& fields,
                            const std::vector<std::string>& records) {

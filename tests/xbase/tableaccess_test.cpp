@@ -171,11 +171,7 @@ TEST_F(TableAccessTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   const fs::path file = folder / test::U8(u8"Maße.dbf");
   const std::string named = test::U8(u8"Tabellen Größe/Maße.dbf");
   const std::string good = makeDbf(kFields, kRecords);
-  auto with = [&good](size_t at, char byte) {
-    std::string bytes = good;
-    bytes[at] = byte;
-    return bytes;
-  };
+  auto with = [&good](size_t at, char byte) { return test::withByte(good, at, byte); };
   struct Case {
     const char* what;
     std::string bytes;  // empty: no table at all

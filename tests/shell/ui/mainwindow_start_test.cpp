@@ -28,6 +28,7 @@
 #include "platform/services.h"
 #include "platform/sysname.h"
 #include "tests/support/testsupport.h"
+#include "tests/xbase/dbfimage_test.h"
 #include "xbase/access/ui/browsewindow.h"
 #include "xbase/enginestate.h"
 
@@ -330,21 +331,8 @@ TEST_F(MainWindowStart, ASpringOpenedOnATableTheEngineRefusesNamesTheTableAndIts
   std::stringstream goodText;
   goodText << goodIn.rdbuf();
   const std::string good = goodText.str();
-  auto with = [&good](size_t at, char byte) {
-    std::string bytes = good;
-    bytes[at] = byte;
-    return bytes;
-  };
-  // Field 1 as a Visual FoxPro memo of 4 bytes (a binary block number), the record shortened to match.
-  std::string foxPro = good;
-  foxPro[0] = '\x30';
-  foxPro[28] = '\x02';
-  foxPro[32 + 11] = 'M';
-  const uint16_t recLen = static_cast<uint16_t>(static_cast<uint8_t>(good[10]) | static_cast<uint8_t>(good[11]) << 8);
-  const uint16_t shorter = static_cast<uint16_t>(recLen - static_cast<uint8_t>(good[32 + 16]) + 4);
-  foxPro[32 + 16] = 4;
-  foxPro[10] = static_cast<char>(shorter & 0xFF);
-  foxPro[11] = static_cast<char>(shorter >> 8);
+  auto with = [&good](size_t at, char byte) { return test::withByte(good, at, byte); };
+  const std::string foxPro = test::asFoxProBinaryMemos(good);
   struct Case {
     const char* what;
     std::string bytes;  // empty: no table

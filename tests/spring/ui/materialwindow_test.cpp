@@ -17,6 +17,7 @@
 #include "spring/calculation.h"
 #include "spring/ui/materialwindow.h"
 #include "tests/spring/springfixture.h"
+#include "tests/xbase/dbfimage_test.h"
 
 namespace qorva {
 namespace {
@@ -304,11 +305,7 @@ TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   const fs::path table = folder / "yeb9wst.dbf";
   const std::string named = test::U8(u8"Tabellen Größe/yeb9wst.dbf");
   const std::string good = test::readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf");
-  auto with = [&good](size_t at, char byte) {
-    std::string bytes = good;
-    bytes[at] = byte;
-    return bytes;
-  };
+  auto with = [&good](size_t at, char byte) { return test::withByte(good, at, byte); };
   struct Case {
     const char* what;
     std::string bytes;  // empty: no table
