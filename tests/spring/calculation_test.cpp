@@ -743,8 +743,9 @@ TEST_F(ShippedSpringTest, PreDesignedSpringsGiveTheirForceFromTheirFile) {
         for (long double ratio : {30.0L, 100.0L})
           for (long double stressRatio : {1.0L, 1.25L})
             cases.push_back({material, temperatures[next++ % 4], {force, travel, ratio, stressRatio}, true});
-  // The two of the issue, and wishes whose coil of the law of Dn has just over ten turns, where a
-  // coil sized with the outer-diameter law has ten or fewer: no coil of these ratios gives the force.
+  // The two springs the pre-design fell short on, and wishes whose coil of the law of Dn has just
+  // over ten turns, where a coil sized with the outer-diameter law has ten or fewer: no coil of these
+  // ratios gives the force.
   cases.push_back({12, 300, {0.5L, 3000, 50, 1.25L}, true});
   cases.push_back({12, 80, {1, 2000, 30, 1}, true});
   cases.push_back({12, 20, {3, 2000, 30, 1.25L}, false});
