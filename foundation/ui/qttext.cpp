@@ -150,7 +150,8 @@ void TellRefused(QWidget* field, const QString& text, char32_t which, std::funct
         if (!field || !refused()) return;
         prompter().beep();
         QWidget* window = field->window();
-        auto* notice = window->findChild<RefusalNotice*>(kRefusalNoticeName, Qt::FindDirectChildrenOnly);
+        auto* notice =
+            dynamic_cast<RefusalNotice*>(window->findChild<QLabel*>(kRefusalNoticeName, Qt::FindDirectChildrenOnly));
         if (!notice) notice = new RefusalNotice(window);
         notice->showUnder(field, message);
       },
@@ -160,7 +161,7 @@ void TellRefused(QWidget* field, const QString& text, char32_t which, std::funct
 constexpr const char* kHeldText = "qorvaHeldText";
 constexpr const char* kRefusedText = "qorvaRefusedText";
 
-// A line edit takes an edit only while it brings in nothing the code page lacks; what it held is
+// A line edit takes an edit only while it brings in nothing a program text cannot hold; what it held is
 // kept as the line edit tells its changes.
 class StorableTextValidator : public QValidator {
  public:
