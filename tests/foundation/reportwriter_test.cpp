@@ -102,6 +102,17 @@ class ReportWriterTest : public ::testing::Test {
 
   std::string tempFile(const std::string& name) const { return TrimAndAddSlash(temp) + name; }
 
+  // The texts of an HTML file as a strict HTML5 parser reads them (in the code page the file
+  // declares), each text node apart, joined by "|"; a parse error fails the command.
+  test::CommandResult strictHtmlText(const std::string& file) {
+    const std::string script =
+        "import html5lib,sys\n"
+        "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1],'rb').read())\n"
+        "sys.stdout.buffer.write('|'.join(doc.itertext()).encode('utf-8'))\n";
+    test::writeFile(scratch / "text.py", script);
+    return test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "text.py").string() + "' '" + file + "'");
+  }
+
   // The title lines of the spring a report is about.
   const std::array<std::string, 4> titleLines{"", "Projekt A", "", ""};
 
@@ -187,13 +198,7 @@ TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
 
   // A strict HTML5 parser accepts the file, reads the declared code page and sees the escaped texts
   // as text.
-  const std::string script =
-      "import html5lib,sys\n"
-      "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1],'rb').read())\n"
-      "sys.stdout.buffer.write('|'.join(e.text or '' for e in doc.iter() if e.tag in ('h5','td')).encode('utf-8'))\n";
-  test::writeFile(scratch / "check.py", script);
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "check.py").string() + "' '" +
-                                  target + "'");
+  const auto r = strictHtmlText(target);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Kunde: M\xC3\xBCller & S\xC3\xB6hne <GmbH>"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Temperatur 20 \xC2\xB0" "C, Kraft < 5 N & Hub > 2 mm"), std::string::npos) << r.output;
@@ -224,13 +229,7 @@ TEST_F(ReportWriterTest, EveryCharacterOfTheCodePageReachesTheViewerAndTheBrowse
   const std::string target = (scratch / "zeichen.htm").string();
   test::scriptedPrompter().push(target);
   report(dev::Html);
-  const std::string script =
-      "import html5lib,sys\n"
-      "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1],'rb').read())\n"
-      "sys.stdout.buffer.write(''.join(doc.itertext()).encode('utf-8'))\n";
-  test::writeFile(scratch / "text.py", script);
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "text.py").string() + "' '" +
-                                  target + "'");
+  const auto r = strictHtmlText(target);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find(shown), std::string::npos) << r.output;
 }
