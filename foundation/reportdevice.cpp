@@ -94,7 +94,7 @@ class ScreenDevice : public WorkFileDevice {
  public:
   const char* name() const override { return "Bildschirm"; }
   void handOver(const std::string& out) override {
-    const int copied = CopyDosToWinFile(out, displayCopy());
+    const int copied = CopyDosToDisplayFile(out, displayCopy());
     if (copied != io::Ok) {
       // The viewer would show an older report still standing in the display copy.
       ReportError(displayCopyFailure(copied));
@@ -122,7 +122,7 @@ class TextProgramDevice : public WorkFileDevice {
   void handOver(const std::string& out) override {
     WaitCursor();
     const std::string outwin = displayCopy();
-    if (const int copied = CopyDosToWinFile(out, outwin); copied != io::Ok) {
+    if (const int copied = CopyDosToDisplayFile(out, outwin); copied != io::Ok) {
       ReportError(displayCopyFailure(copied));
     } else if (!ProgramMayRunOn(desktopSettings.TextProgram, outwin)) {
       return;
@@ -167,7 +167,7 @@ class TextFileDevice : public ReportDevice {
     return assignAsked("txt");
   }
   void handOver(const std::string& out) override {
-    CopyDosToWinFile(out, displayCopy());
+    CopyDosToDisplayFile(out, displayCopy());
     programState.ShowErrors = true;
   }
 };

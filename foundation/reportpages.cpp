@@ -8,6 +8,7 @@
 #include "foundation/messagebox.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
+#include "foundation/windowtext.h"
 #include "foundation/yesnoprompt.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
@@ -28,7 +29,7 @@ FontStyleSet CodeToFontStyle(int32_t code) {
 
 // ---- File conversion ----
 
-int CopyDosToWinFile(const std::string& source, const std::string& dest) {
+int CopyDosToDisplayFile(const std::string& source, const std::string& dest) {
   TextFile in;
   TextFile out;
   in.Assign(source);
@@ -48,7 +49,7 @@ int CopyDosToWinFile(const std::string& source, const std::string& dest) {
       out.Discard();
       return in.IoResult();
     }
-    if (!out.WriteLn(DosToWin(line))) {
+    if (!out.WriteLn(DosToUtf8(line))) {
       // The old copy stays as it was; the flag is already set by the failed step.
       programState.ErrorFlag = true;
       const int code = out.IoResult();
@@ -92,7 +93,7 @@ std::vector<PrintedSheet> PlanTextPrint(const std::vector<std::string>& lines, i
       row = 0;
       continue;
     }
-    if (page >= from && page <= to) sheets.back().lines.push_back(PrintedLine{row, DosToWin(line)});
+    if (page >= from && page <= to) sheets.back().lines.push_back(PrintedLine{row, DosToUtf8(line)});
     ++row;
   }
   return sheets;

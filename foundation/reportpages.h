@@ -1,6 +1,6 @@
 #pragma once
 // reportpages: what the text viewer and the printout of a report share without a window: the copy of a
-// DOS text file into the display code page, the font style code of the printout font, the division
+// DOS text file as it is shown (UTF-8, every character of the code page as itself), the font style code of the printout font, the division
 // of a text file into printed pages at form-feed lines, the printing entry that the report writer
 // calls, and starting a program on a document.
 //
@@ -30,15 +30,17 @@ FontStyleSet CodeToFontStyle(int32_t code);
 
 // ---- File conversion ----
 
-// Writes dest as a copy of the text file source, every line through DosToWin, at least one line.
+// Writes dest as the display copy of the DOS text file source: every line as it is shown (through
+// DosToUtf8, so that a Greek letter or a box line stays itself; spelled out with the plain-ASCII
+// setting), at least one line. It is what the viewer shows and a text program opens.
 // dest is replaced only by a complete copy. Failures set ErrorFlag and report nothing; the result is
 // the io:: code of the step that failed (io::Ok when the copy was written) for the caller to tell.
-int CopyDosToWinFile(const std::string& source, const std::string& dest);
+int CopyDosToDisplayFile(const std::string& source, const std::string& dest);
 
 // ---- Printed pages ----
 
-// One printed line: its row on the sheet (0 at the top; y = row x line height) and its text in
-// the Windows code page.
+// One printed line: its row on the sheet (0 at the top; y = row x line height) and its text as it is
+// shown (UTF-8).
 struct PrintedLine {
   int32_t row = 0;
   std::string text;

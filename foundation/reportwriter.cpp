@@ -191,6 +191,22 @@ std::string HtmlEscape(const std::string& s) {
   return r;
 }
 
+std::string DosToHtmlWin(const std::string& s) {
+  if (desktopSettings.PlainAscii == 1) return DosToWin(s);
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    const char32_t u = DosCharToUnicode(static_cast<unsigned char>(c));
+    unsigned char w = 0;
+    if (UnicodeToWinChar(u, w)) {
+      out += static_cast<char>(w);
+    } else {
+      out += "&#" + IntStr(static_cast<int64_t>(u)) + ";";
+    }
+  }
+  return out;
+}
+
 // ---- Report ----
 
 void BeginReport(const std::string& title, const std::string& line1, const std::string& line2,
@@ -329,9 +345,9 @@ void CopyFileToOutput(const std::string& fileName) {
 
 // ---- Lines ----
 
-void OutLine(const std::string& s) { WriteLine(isHtmlDevice() ? DosToWin(s) : s); }
+void OutLine(const std::string& s) { WriteLine(isHtmlDevice() ? DosToHtmlWin(s) : s); }
 
-void OutText(const std::string& s) { WriteText(isHtmlDevice() ? DosToWin(s) : s); }
+void OutText(const std::string& s) { WriteText(isHtmlDevice() ? DosToHtmlWin(s) : s); }
 
 namespace {
 

@@ -110,7 +110,8 @@ void CopyFileToOutput(const std::string& fileName);
 
 // ---- Lines ----
 
-// s and a line end; HTML output gets s through DosToWin, every other device the DOS text as it is.
+// s and a line end; HTML output gets s in the Windows code page with the characters that code page
+// lacks as character references, every other device the DOS text as it is.
 void OutLine(const std::string& s);
 // The same without a line end.
 void OutText(const std::string& s);
@@ -160,5 +161,9 @@ void ShowErrorList(const std::array<std::string, 4>& titleLines);
 
 // Escapes &, < and > for an HTML text (the caller converts the code page).
 std::string HtmlEscape(const std::string& s);
+// A DOS text (HTML escaped already) in the Windows code page of an HTML page: a character that code
+// page lacks (a Greek letter, a box line) as a numeric character reference, so that the browser
+// shows it as itself. With the plain-ASCII setting the text is spelled out as everywhere else.
+std::string DosToHtmlWin(const std::string& s);
 
 }  // namespace qorva

@@ -53,7 +53,16 @@ std::string DosToUtf8(const std::string& dos) {
   return out;
 }
 
-bool DosFromUtf8(std::string_view utf8, std::string& dos, char32_t& refused) {
+bool TypableDosChar(char32_t u, unsigned char& dos) {
+  if (u < 0x20 || u == 0x7F) return false;
+  return UnicodeToDosChar(u, dos);
+}
+
+namespace {
+
+// utf8 as DOS bytes, "?" for each character `keep` refuses; false with the first one in refused.
+template <class Keep>
+bool ToDos(std::string_view utf8, std::string& dos, char32_t& refused, Keep keep) {
   dos.clear();
   dos.reserve(utf8.size());
   bool whole = true;
@@ -61,7 +70,7 @@ bool DosFromUtf8(std::string_view utf8, std::string& dos, char32_t& refused) {
     char32_t u = 0;
     unsigned char d = 0;
     if (!NextUtf8(utf8, p, u)) u = U'\uFFFD';
-    if (UnicodeToDosChar(u, d)) {
+    if (keep(u, d)) {
       dos += static_cast<char>(d);
       continue;
     }
@@ -72,10 +81,16 @@ bool DosFromUtf8(std::string_view utf8, std::string& dos, char32_t& refused) {
   return whole;
 }
 
+}  // namespace
+
+bool DosFromUtf8(std::string_view utf8, std::string& dos, char32_t& refused) {
+  return ToDos(utf8, dos, refused, TypableDosChar);
+}
+
 std::string Utf8ToDos(const std::string& utf8) {
   std::string dos;
   char32_t refused = 0;
-  DosFromUtf8(utf8, dos, refused);
+  ToDos(utf8, dos, refused, UnicodeToDosChar);
   return dos;
 }
 

@@ -55,6 +55,38 @@ void WidenForTitle(QMessageBox& box) {
                   grid->columnCount());
 }
 
+// The window a question or a message speaks for: the modal window on top, else the active window,
+// else the main window. The box belongs to it: the window manager keeps it above that window and
+// gives the keyboard back to it when the box closes.
+QWidget* PromptOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* focus = QApplication::focusWidget()) return focus->window();
+  return GraphForm();
+}
+
+// While a box is open: the box's owner, and the field that had the keyboard before it, which has
+// it again when the box has closed (else its owner has it), whichever window the window manager
+// would choose.
+class PromptScope {
+ public:
+  PromptScope() : owner_(PromptOwner()), focus_(QApplication::focusWidget()) {}
+  ~PromptScope() {
+    QWidget* back = focus_ && focus_->isVisible() && focus_->isEnabled() ? focus_.data() : nullptr;
+    QWidget* window = back ? back->window() : owner_.data();
+    if (!window || !window->isVisible()) return;
+    window->activateWindow();
+    if (back) back->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  PromptScope(const PromptScope&) = delete;
+  PromptScope& operator=(const PromptScope&) = delete;
+  QWidget* owner() const { return owner_; }
+
+ private:
+  QPointer<QWidget> owner_;
+  QPointer<QWidget> focus_;
+};
+
 std::optional<std::string> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
@@ -65,8 +97,9 @@ std::optional<std::string> Chosen(const QString& path) {
 std::optional<int> QtPrompter::choice(const std::string& prompt, const std::vector<std::string>& entries,
                                       int preselect) {
   const int n = static_cast<int>(entries.size());
+  PromptScope scope;
   if (n >= kListChoiceFrom) {
-    ChoiceListDialog d(GraphForm());
+    ChoiceListDialog d(scope.owner());
     d.promptLabel->setText(Q(prompt));
     d.promptLabel->setFixedHeight(39);
     for (const auto& e : entries) d.choiceList->addItem(Q(e));
@@ -75,7 +108,7 @@ std::optional<int> QtPrompter::choice(const std::string& prompt, const std::vect
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.choiceList->currentRow();
   }
-  ChoiceRadioDialog d(GraphForm());
+  ChoiceRadioDialog d(scope.owner());
   d.promptLabel->setText(Q(prompt));
   d.promptLabel->setFixedHeight(39);
   QStringList items;
@@ -88,7 +121,8 @@ std::optional<int> QtPrompter::choice(const std::string& prompt, const std::vect
 }
 
 std::optional<bool> QtPrompter::yesNo(const std::string& prompt, bool presetYes) {
-  YesNoDialog d(GraphForm());
+  PromptScope scope;
+  YesNoDialog d(scope.owner());
   d.promptLabel->setText(Q(prompt));
   d.setYes(presetYes);
   ShowFixedOverMain(d);
@@ -97,8 +131,9 @@ std::optional<bool> QtPrompter::yesNo(const std::string& prompt, bool presetYes)
 }
 
 YesNoCancel QtPrompter::yesNoCancel(const std::string& caption, const std::string& text) {
+  PromptScope scope;
   QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, scope.owner());
   box.setWindowModality(Qt::ApplicationModal);
   box.setEscapeButton(QMessageBox::Cancel);
   WidenForTitle(box);
@@ -114,7 +149,8 @@ YesNoCancel QtPrompter::yesNoCancel(const std::string& caption, const std::strin
 
 std::optional<std::string> QtPrompter::askText(const std::string& prompt, int maxLength, const std::string& preset,
                                                const NumberCheck* check) {
-  TextDialog d(GraphForm());
+  PromptScope scope;
+  TextDialog d(scope.owner());
   d.promptLabel->setText(Q(prompt));
   const QString shown = Q(preset);
   // The limit holds for what is typed; a longer preset is shown whole, as a limit set on the edit
@@ -141,15 +177,18 @@ std::optional<std::string> QtPrompter::number(const std::string& prompt, int max
 }
 
 void QtPrompter::message(const std::string& caption, const std::string& text) {
-  // No owner window: the box blocks the whole program until it is confirmed.
-  QMessageBox box(QMessageBox::NoIcon, caption.empty() ? appTitle() : Q(caption), Q(text), QMessageBox::Ok);
+  // The box blocks the whole program until it is confirmed.
+  PromptScope scope;
+  QMessageBox box(QMessageBox::NoIcon, caption.empty() ? appTitle() : Q(caption), Q(text), QMessageBox::Ok,
+                  scope.owner());
   box.setWindowModality(Qt::ApplicationModal);
   WidenForTitle(box);
   box.exec();
 }
 
 void QtPrompter::textScreen(const std::string& caption, const std::vector<std::string>& lines) {
-  TextScreenWindow d(GraphForm());
+  PromptScope scope;
+  TextScreenWindow d(scope.owner());
   d.setWindowTitle(Q(caption));
   QStringList text;
   for (const auto& l : lines) text << Q(l);
@@ -159,19 +198,22 @@ void QtPrompter::textScreen(const std::string& caption, const std::vector<std::s
 }
 
 std::optional<std::string> QtPrompter::openFile(const FileDialogRequest& r) {
-  return Chosen(QFileDialog::getOpenFileName(GraphForm(), Q(r.title), Q(r.startDir), DialogFilter(r)));
+  PromptScope scope;
+  return Chosen(QFileDialog::getOpenFileName(scope.owner(), Q(r.title), Q(r.startDir), DialogFilter(r)));
 }
 
 std::optional<std::string> QtPrompter::saveFile(const FileDialogRequest& r) {
   // The program asks itself before an existing file is replaced (CheckOutputFile).
   QString start = Q(r.startDir);
   if (!r.fileName.empty()) start = QDir(start.isEmpty() ? QStringLiteral(".") : start).filePath(Q(r.fileName));
-  return Chosen(QFileDialog::getSaveFileName(GraphForm(), Q(r.title), start, DialogFilter(r), nullptr,
+  PromptScope scope;
+  return Chosen(QFileDialog::getSaveFileName(scope.owner(), Q(r.title), start, DialogFilter(r), nullptr,
                                              QFileDialog::DontConfirmOverwrite));
 }
 
 std::optional<std::string> QtPrompter::directory(const FileDialogRequest& r) {
-  return Chosen(QFileDialog::getExistingDirectory(GraphForm(), Q(r.title), Q(r.startDir)));
+  PromptScope scope;
+  return Chosen(QFileDialog::getExistingDirectory(scope.owner(), Q(r.title), Q(r.startDir)));
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

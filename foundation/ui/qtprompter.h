@@ -1,7 +1,9 @@
 #pragma once
 // qtprompter: the prompter of the window. Questions in the prompt dialogs (choicelistdialog, choiceradiodialog, yesnodialog,
-// textdialog), messages in message boxes without an owner window, the text screen, Qt's file dialogs,
-// the application title and the wait cursor.
+// textdialog), messages in message boxes, the text screen, Qt's file dialogs, the application title
+// and the wait cursor. Every dialog and box belongs to the window it speaks for (the modal window on
+// top, else the active window, else the main window), and when it closes the keyboard goes back to
+// the field that had it.
 
 #include <QString>
 

@@ -6,7 +6,11 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -14,10 +18,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "foundation/messagebox.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
 #include "platform/codepage.h"
+#include "platform/prompts.h"
 
 namespace qorva {
 
@@ -37,21 +41,22 @@ bool qStringToDos(const QString& text, std::string& dos, std::string& refusal) {
 
 namespace {
 
-// The characters of text the code page cannot hold, in order.
-std::u32string Unstorable(const QString& text) {
+// The characters of text that a field cannot take, in order: what is not TypableDosChar. A field
+// of several lines takes its line breaks.
+std::u32string Unstorable(const QString& text, bool lines) {
   std::u32string out;
   for (char32_t u : text.toUcs4()) {
     unsigned char d = 0;
-    if (!UnicodeToDosChar(u, d)) out += u;
+    if (!TypableDosChar(u, d) && !(lines && u == U'\n')) out += u;
   }
   return out;
 }
 
-// An edit is refused when it brings in a character the code page cannot hold: more of them than
-// the field held before (a text the program put there itself is not the user's to answer for).
-// The first character brought in is the one named.
-bool BringsIn(const QString& before, const QString& after, char32_t& which) {
-  const std::u32string had = Unstorable(before), has = Unstorable(after);
+// An edit is refused when it brings in a character the field cannot take: more of them than the
+// field held before (a text the program put there itself is not the user's to answer for). The
+// first character brought in is the one named.
+bool BringsIn(const QString& before, const QString& after, bool lines, char32_t& which) {
+  const std::u32string had = Unstorable(before, lines), has = Unstorable(after, lines);
   if (has.size() <= had.size()) return false;
   which = has.front();
   for (char32_t u : has)
@@ -62,18 +67,93 @@ bool BringsIn(const QString& before, const QString& after, char32_t& which) {
   return true;
 }
 
-// The refusal is shown once the edit is over, not from inside the field's own handling of it, and
-// only when the field did refuse the text (refused() tells).
+// How long the notice of a refusal stays after the last one, in milliseconds.
+constexpr int kNoticeShownMs = 8000;
+
+// The notice of a refused character: a small window under the field that never takes the
+// keyboard. The next keys are meant for the text, so a message box, which would take them (the
+// space of "5 € netto" pressing its OK) and in a grid end the cell's edit, is no place for it.
+// It stays a while, goes at a click, and goes with its window when that is hidden or moved.
+class RefusalNotice : public QLabel {
+ public:
+  explicit RefusalNotice(QWidget* window)
+      : QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    setObjectName(kRefusalNoticeName);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setMargin(6);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
+    window->installEventFilter(this);
+  }
+
+  void showUnder(QWidget* field, const QString& message) {
+    setText(message);
+    const QRect screen = field->screen() ? field->screen()->availableGeometry() : QRect();
+    const int width = std::clamp(field->width(), 320, 480);
+    resize(width, heightForWidth(width));
+    QPoint at = field->mapToGlobal(QPoint(0, field->height() + 2));
+    if (screen.isValid()) {
+      if (at.y() + height() > screen.bottom()) at.setY(field->mapToGlobal(QPoint(0, 0)).y() - height() - 2);
+      at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - width)));
+    }
+    move(at);
+    show();
+    raise();
+    timer_.start(kNoticeShownMs);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { hide(); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent()) {
+      switch (event->type()) {
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowDeactivate: hide(); break;
+        default: break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// The message that names the refused character; the text quoted on one line.
+std::string RefusalMessage(const QString& text, char32_t which) {
+  QString line = text;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return UnstorableTextMessage(Utf8ToDos(line.toStdString()), which);
+}
+
+// The refusal is told once the edit is over, not from inside the field's own handling of it, and
+// only when the field did refuse the text (refused() tells): a beep, and the message in the notice
+// under the field, which keeps the keyboard.
 void TellRefused(QWidget* field, const QString& text, char32_t which, std::function<bool()> refused) {
   static bool pending = false;
   if (pending) return;
   pending = true;
-  const std::string message = UnstorableTextMessage(Utf8ToDos(text.toStdString()), which);
+  const QString message = QString::fromStdString(DosToUtf8(RefusalMessage(text, which)));
   QMetaObject::invokeMethod(
       qApp,
       [message, refused = std::move(refused), field = QPointer<QWidget>(field)] {
         pending = false;
-        if (field && refused()) ShowErrorBox(message);
+        if (!field || !refused()) return;
+        prompter().beep();
+        QWidget* window = field->window();
+        auto* notice =
+            dynamic_cast<RefusalNotice*>(window->findChild<QLabel*>(kRefusalNoticeName, Qt::FindDirectChildrenOnly));
+        if (!notice) notice = new RefusalNotice(window);
+        notice->showUnder(field, message);
       },
       Qt::QueuedConnection);
 }
@@ -81,14 +161,14 @@ void TellRefused(QWidget* field, const QString& text, char32_t which, std::funct
 constexpr const char* kHeldText = "qorvaHeldText";
 constexpr const char* kRefusedText = "qorvaRefusedText";
 
-// A line edit takes an edit only while it brings in nothing the code page lacks; what it held is
+// A line edit takes an edit only while it brings in nothing a program text cannot hold; what it held is
 // kept as the line edit tells its changes.
 class StorableTextValidator : public QValidator {
  public:
   explicit StorableTextValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
   State validate(QString& input, int&) const override {
     char32_t which = 0;
-    if (!BringsIn(edit_->property(kHeldText).toString(), input, which)) return Acceptable;
+    if (!BringsIn(edit_->property(kHeldText).toString(), input, false, which)) return Acceptable;
     // A text the program sets is checked too, but taken all the same: it then reaches textChanged.
     QLineEdit* edit = edit_;
     edit->setProperty(kRefusedText, input);
@@ -125,7 +205,7 @@ void GuardTextEdit(Edit* edit) {
     const QString now = edit->toPlainText();
     const QString held = edit->property(kHeldText).toString();
     char32_t which = 0;
-    if (!BringsIn(held, now, which)) {
+    if (!BringsIn(held, now, true, which)) {
       edit->setProperty(kHeldText, now);
       return;
     }

@@ -87,11 +87,11 @@ void ReportViewerWindow::FormShow() {
   reportTextEdit->setFont(PrintoutFont());
   std::vector<std::string> lines;
   if (FileCanOpen(ShowFileName) && ReadTextLines(ShowFileName, lines)) {
-    // The display copy is already in the Windows code page.
+    // The display copy is already as it is shown.
     QString text;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) text += '\n';
-      text += QString::fromStdString(WinToUtf8(lines[i]));
+      text += QString::fromStdString(lines[i]);
     }
     reportTextEdit->setPlainText(text);
   } else {

@@ -43,8 +43,7 @@ bool PrintTextSheets(QPrinter& printer, const std::vector<PrintedSheet>& sheets)
     first = false;
     for (const PrintedLine& line : sheet.lines) {
       const QRect box(0, line.row * lineHeight, page.width(), lineHeight);
-      painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                       QString::fromStdString(WinToUtf8(line.text)));
+      painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(line.text));
     }
   }
   return painter.end();

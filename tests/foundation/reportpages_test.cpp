@@ -85,8 +85,9 @@ TEST_F(ReportPagesTest, PagesEndAtFormFeedLines) {
   ASSERT_EQ(sheets.size(), 51u);
   EXPECT_EQ(sheets.back().lines[0].text, "p300a");
 
-  // Printed lines are in the Windows code page.
-  EXPECT_EQ(PlanTextPrint({"Bandst\x84rke 20 \xF8" "C"}, 1, 1)[0].lines[0].text, "Bandst\xE4rke 20 \xB0" "C");
+  // Printed lines are as they are shown: every character of the code page as itself.
+  EXPECT_EQ(PlanTextPrint({"Bandst\x84rke 20 \xF8" "C \xE5 \xF3 \xDA\xC4"}, 1, 1)[0].lines[0].text,
+            "Bandst\u00e4rke 20 \u00b0C \u03c3 \u2264 \u250c\u2500");
 }
 
 TEST_F(ReportPagesTest, PrintTextFileHandsThePagesToThePrinter) {
@@ -123,22 +124,34 @@ TEST_F(ReportPagesTest, FontStyleCodes) {
   EXPECT_EQ(CodeToFontStyle(19), CodeToFontStyle(3));
 }
 
-TEST_F(ReportPagesTest, CopyDosToWinFileConvertsEveryLine) {
+// The display copy shows every character of the code page as itself: umlauts, Greek letters and
+// signs, box lines, in lines of any length.
+TEST_F(ReportPagesTest, TheDisplayCopyShowsEveryCharacterOfTheCodePage) {
   const fs::path src = scratch / "dos.txt";
-  const fs::path dest = scratch / "win.txt";
-  const std::string longLine(300, '\x81');
-  test::writeFile(src, "Gr\x94\xE1" "e\r\n\fx\r\n" + longLine);
-  CopyDosToWinFile(src.string(), dest.string());
+  const fs::path dest = scratch / "outwin.txt";
+  std::string longLine;
+  for (int i = 0; i < 300; ++i) longLine += "\xE5";
+  std::string longShown;
+  for (int i = 0; i < 300; ++i) longShown += "\u03c3";
+  test::writeFile(src, "Gr\x94\xE1" "e\r\n\fKunde w\x81nscht \xE5 \xF3 1200 \xDA\xC4\xBF\r\n" + longLine);
+  CopyDosToDisplayFile(src.string(), dest.string());
   EXPECT_FALSE(programState.ErrorFlag);
-  EXPECT_EQ(test::readFile(dest), "Gr\xF6\xDF" "e\r\n\fx\r\n" + std::string(300, '\xFC') + "\r\n");
+  EXPECT_EQ(test::readFile(dest), "Gr\u00f6\u00dfe\r\n\fKunde w\u00fcnscht \u03c3 \u2264 1200 \u250c\u2500\u2510\r\n" +
+                                      longShown + "\r\n");
+  // Spelled out with the plain-ASCII setting, as everything shown.
+  desktopSettings.PlainAscii = 1;
+  test::writeFile(src, "Gr\x94\xE1" "e 20\xF8" "C");
+  CopyDosToDisplayFile(src.string(), dest.string());
+  EXPECT_EQ(test::readFile(dest), "Groesse 20degC\r\n");
+  desktopSettings.PlainAscii = 0;
 
   test::writeFile(src, "");
-  CopyDosToWinFile(src.string(), dest.string());
+  CopyDosToDisplayFile(src.string(), dest.string());
   EXPECT_EQ(test::readFile(dest), "\r\n");
 
   // A source that cannot be read leaves the older copy as it was.
   test::writeFile(dest, "alt\r\n");
-  CopyDosToWinFile((scratch / "fehlt.txt").string(), dest.string());
+  CopyDosToDisplayFile((scratch / "fehlt.txt").string(), dest.string());
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(test::readFile(dest), "alt\r\n");
 }

@@ -102,6 +102,17 @@ class ReportWriterTest : public ::testing::Test {
 
   std::string tempFile(const std::string& name) const { return TrimAndAddSlash(temp) + name; }
 
+  // The texts of an HTML file as a strict HTML5 parser reads them (in the code page the file
+  // declares), each text node apart, joined by "|"; a parse error fails the command.
+  test::CommandResult strictHtmlText(const std::string& file) {
+    const std::string script =
+        "import html5lib,sys\n"
+        "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1],'rb').read())\n"
+        "sys.stdout.buffer.write('|'.join(doc.itertext()).encode('utf-8'))\n";
+    test::writeFile(scratch / "text.py", script);
+    return test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "text.py").string() + "' '" + file + "'");
+  }
+
   // The title lines of the spring a report is about.
   const std::array<std::string, 4> titleLines{"", "Projekt A", "", ""};
 
@@ -154,8 +165,8 @@ TEST_F(ReportWriterTest, PlainTextReportMatchesGolden) {
   writeSampleReport(dev::DosTextFile);
   ASSERT_FALSE(programState.ErrorFlag);
   expectGolden("textout_report.txt", test::readFile(tempFile("OUTDOS.TXT")));
-  // The display copy is in the Windows code page: ä (DOS 0x84) became 0xE4.
-  EXPECT_NE(test::readFile(tempFile("outwin.txt")).find("Bandst\xE4rke"), std::string::npos);
+  // The display copy is as it is shown: ä (DOS 0x84) became its UTF-8 form.
+  EXPECT_NE(test::readFile(tempFile("outwin.txt")).find("Bandst\u00e4rke"), std::string::npos);
 }
 
 TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextNumber) {
@@ -187,17 +198,40 @@ TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
 
   // A strict HTML5 parser accepts the file, reads the declared code page and sees the escaped texts
   // as text.
-  const std::string script =
-      "import html5lib,sys\n"
-      "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1],'rb').read())\n"
-      "sys.stdout.buffer.write('|'.join(e.text or '' for e in doc.iter() if e.tag in ('h5','td')).encode('utf-8'))\n";
-  test::writeFile(scratch / "check.py", script);
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "check.py").string() + "' '" +
-                                  target + "'");
+  const auto r = strictHtmlText(target);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Kunde: M\xC3\xBCller & S\xC3\xB6hne <GmbH>"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Temperatur 20 \xC2\xB0" "C, Kraft < 5 N & Hub > 2 mm"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Warnung: Hub > 10 mm"), std::string::npos) << r.output;
+}
+
+// Every character of the code page is shown as itself where a report is looked at: in the viewer's
+// display copy and in the browser, whose page keeps the Windows code page and gives the characters
+// that code page lacks as references.
+TEST_F(ReportWriterTest, EveryCharacterOfTheCodePageReachesTheViewerAndTheBrowser) {
+  const std::string dos = "Kunde w\x81nscht \xE5 \xF3 1200 \xDA\xC4\xBF \xE0\xE3\xEC";
+  const std::string shown = "Kunde w\u00fcnscht \u03c3 \u2264 1200 \u250c\u2500\u2510 \u03b1\u03c0\u221e";
+  auto report = [&](uint16_t device) {
+    BeginReport("\x8Enderungsprotokoll", "", "", "", "", 0, titleLines);
+    OpenOutput(device, "feder1.txt");
+    ASSERT_FALSE(programState.ErrorFlag);
+    CreateOutput();
+    PageHeader(0);
+    WriteTextLine(dos);
+    CloseOutput();
+    ASSERT_FALSE(programState.ErrorFlag);
+  };
+  report(dev::Screen);
+  ASSERT_EQ(viewedOutwin.size(), 1u);
+  EXPECT_NE(viewedOutwin[0].find(shown), std::string::npos) << viewedOutwin[0];
+
+  desktopSettings.HtmlBrowser = "";
+  const std::string target = (scratch / "zeichen.htm").string();
+  test::scriptedPrompter().push(target);
+  report(dev::Html);
+  const auto r = strictHtmlText(target);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(shown), std::string::npos) << r.output;
 }
 
 // ---- Page headers and page breaks ----

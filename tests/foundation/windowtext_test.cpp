@@ -42,12 +42,15 @@ TEST_F(WindowText, DosSpecialCharactersReachTheWindowAsUnicode) {
 // Every character of the code page is shown as itself and typed back as its byte: box lines,
 // Greek letters and signs as much as umlauts.
 TEST_F(WindowText, EveryDosByteSurvivesTheWindow) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string all, printable;
+  for (int b = 0; b < 256; ++b) {
+    all += static_cast<char>(b);
+    if (b >= 0x20 && b != 0x7F) printable += static_cast<char>(b);
+  }
   std::string back;
   char32_t refused = 0;
-  EXPECT_TRUE(DosFromUtf8(DosToUtf8(all), back, refused));
-  EXPECT_EQ(back, all);
+  EXPECT_TRUE(DosFromUtf8(DosToUtf8(printable), back, refused));
+  EXPECT_EQ(back, printable);
   EXPECT_EQ(Utf8ToDos(DosToUtf8(all)), all);
   const std::vector<Pair> shown = {
       {"\xDA\xC4\xBF\xB3\xC0\xCD\xD9", "\u250c\u2500\u2510\u2502\u2514\u2550\u2518"},
@@ -64,15 +67,25 @@ TEST_F(WindowText, EveryDosByteSurvivesTheWindow) {
 // first one; shown again, it is a "?".
 TEST_F(WindowText, CharactersTheCodePageLacksAreRefusedNamingTheFirst) {
   struct Case {
-    const char* typed;
-    const char* dos;  // what a message shows of it
+    std::string typed;
+    std::string dos;  // what a message shows of it
     char32_t refused;
+    std::string held;  // Utf8ToDos: what a field holding it gives (its control characters kept)
   };
   const Case cases[] = {
-      {"sigma \u03c3 \u2264 \u03a9 \u20ac", "sigma \xE5 \xF3 \xEA ?", U'\u20ac'},
-      {"x\u207f", "x?", U'\u207f'},  // byte 252 is the superscript three, not the superscript n
-      {"\u00c0 \U0001F600", "? ?", U'\u00c0'},
-      {"a\xFF" "b", "a?b", U'\ufffd'},  // no UTF-8
+      {"sigma \u03c3 \u2264 \u03a9 \u20ac", "sigma \xE5 \xF3 \xEA ?", U'\u20ac', "sigma \xE5 \xF3 \xEA ?"},
+      {"x\u207f", "x?", U'\u207f', "x?"},  // byte 252 is the superscript three, not the superscript n
+      {"\u00c0 \U0001F600", "? ?", U'\u00c0', "? ?"},
+      {"a\xFF" "b", "a?b", U'\ufffd', "a?b"},  // no UTF-8
+      // Control characters are no characters of a typed text: an escape sequence that would
+      // retitle a terminal showing the result, a line break in a line, DEL, the C1 controls.
+      {"Feder\x1B]0;X\x07", "Feder?]0;X?", U'\x1b', "Feder\x1B]0;X\x07"},
+      {"a\tb\nc\rd", "a?b?c?d", U'\t', "a\tb\nc\rd"},
+      {std::string("x\0y", 3), "x?y", U'\0', std::string("x\0y", 3)},
+      {"x\x7F", "x?", U'\x7f', "x\x7F"},
+      {"x\xC2\x85\xC2\x9B", "x??", U'\x85', "x??"},
+      // The graphic characters that DOS screens show for the bytes 1..31 are no program text.
+      {"\u263a\u2665", "??", U'\u263a', "??"},
   };
   for (const Case& c : cases) {
     std::string dos;
@@ -80,8 +93,11 @@ TEST_F(WindowText, CharactersTheCodePageLacksAreRefusedNamingTheFirst) {
     EXPECT_FALSE(DosFromUtf8(c.typed, dos, refused)) << c.typed;
     EXPECT_EQ(dos, c.dos);
     EXPECT_EQ(refused, c.refused) << c.typed;
-    EXPECT_EQ(Utf8ToDos(c.typed), c.dos);
+    EXPECT_EQ(Utf8ToDos(c.typed), c.held);
   }
+  EXPECT_EQ(UnstorableTextMessage("Feder?", U'\x1b'),
+            "Ung\x81ltige Eingabe \"Feder?\" ! Der Text enth\x84lt Zeichen, die das Programm nicht verwenden kann: "
+            "U+001B.");
   EXPECT_EQ(UnstorableTextMessage("Preis 5 ?", U'\u20ac'),
             "Ung\x81ltige Eingabe \"Preis 5 ?\" ! Der Text enth\x84lt Zeichen, die das Programm nicht verwenden kann: "
             "U+20AC.");

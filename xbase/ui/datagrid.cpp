@@ -618,14 +618,24 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const DataGridModel* m = grid_->gridModel();
-  if (m && index.isValid() && m->dataset()->FieldDefs()[static_cast<size_t>(index.column())].Type == 'D') {
+  if (!m || !index.isValid()) return QStyledItemDelegate::createEditor(parent, option, index);
+  const TXbFieldDef& f = m->dataset()->FieldDefs()[static_cast<size_t>(index.column())];
+  if (f.Type == 'D') {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName("XbDateEdit");
     edit->setFrame(false);
     edit->setInputMask(XbDateEditMask());
     return edit;
   }
-  return QStyledItemDelegate::createEditor(parent, option, index);
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  // A text cell takes what its field holds, one byte a character: typing stops at the field's end,
+  // where the file would cut the text. A value shown longer (spelled out in plain ASCII) is shown
+  // whole: left as it is, it keeps its bytes.
+  if (auto* line = qobject_cast<QLineEdit*>(editor); line && f.Type == 'C' && f.Len > 0) {
+    const int shown = static_cast<int>(index.data(Qt::EditRole).toString().size());
+    line->setMaxLength(std::max<int>(f.Len, shown));
+  }
+  return editor;
 }
 
 void DataGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -456,6 +459,55 @@ TEST_F(QtPrompterTest, MessageBoxesCarryTheirCaption) {
   });
   EXPECT_FALSE(AskYesNoCancel("Speichern?"));
   EXPECT_TRUE(programState.ErrorFlag);
+}
+
+// Every question and message belongs to the window it speaks for, and when it closes the keyboard
+// is back in the field that had it: nothing is left without a window to type into.
+TEST_F(QtPrompterTest, EveryBoxBelongsToItsWindowAndGivesTheKeyboardBack) {
+  QDialog form;
+  form.setWindowModality(Qt::ApplicationModal);
+  auto* first = new QLineEdit(&form);
+  auto* field = new QLineEdit(&form);
+  auto* layout = new QVBoxLayout(&form);
+  layout->addWidget(first);
+  layout->addWidget(field);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  field->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> prompts = {
+      {"message", [] { ShowErrorBox("kaputt"); }},
+      {"yes/no/cancel", [] { AskYesNoCancel("Speichern?"); }},
+      {"text", [] {
+         std::string t = "x";
+         AskText("Name", 8, t);
+       }},
+      {"choice", [] {
+         uint16_t i = 1;
+         AskChoice("Wahl", {"a", "b"}, i);
+       }},
+      {"yes/no", [] {
+         char a = 'J';
+         AskYesNo("Weiter?", a);
+       }},
+      {"text screen", [] { ShowTextScreen(std::vector<std::string>(22)); }},
+  };
+  for (const auto& [name, ask] : prompts) {
+    SCOPED_TRACE(name);
+    QWidget* owner = nullptr;
+    OnNextModal([&](QWidget* w) {
+      owner = w->parentWidget();
+      Key(w, Qt::Key_Escape);
+    }, &form);
+    ask();
+    EXPECT_EQ(owner, &form);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+  }
+  programState.ErrorFlag = false;
 }
 
 TEST_F(QtPrompterTest, WaitCursorDoesNotStack) {

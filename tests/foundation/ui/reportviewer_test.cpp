@@ -60,7 +60,7 @@ class ShowfileTest : public ::testing::Test {
 };
 
 TEST_F(ShowfileTest, ViewerShowsTheDisplayCopyInThePrintoutFont) {
-  test::writeFile(outwin(), "Bandst\xE4rke\r\n\fnext\r\n");
+  test::writeFile(outwin(), "Bandst\u00e4rke \u03c3 \u2264 \u250c\r\n\fnext\r\n");
   printSettings.PrintFontName = "DejaVu Sans Mono";
   printSettings.PrintFontSize = 11;
   printSettings.PrintFontStyle = 2;
@@ -68,7 +68,7 @@ TEST_F(ShowfileTest, ViewerShowsTheDisplayCopyInThePrintoutFont) {
   ReportViewerWindow form;
   form.show();
   EXPECT_EQ(form.ShowFileName, outwin());
-  EXPECT_EQ(form.reportTextEdit->toPlainText(), QString::fromUtf8("Bandst\xC3\xA4rke\n\fnext"));
+  EXPECT_EQ(form.reportTextEdit->toPlainText(), QString::fromUtf8("Bandst\u00e4rke \u03c3 \u2264 \u250c\n\fnext"));
   EXPECT_EQ(form.windowTitle(), QString::fromStdString("QORVA    " + outwin()));
   EXPECT_EQ(form.reportTextEdit->font().family(), "DejaVu Sans Mono");
   EXPECT_TRUE(form.reportTextEdit->font().italic());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "xbase/filedataset.h"
 #include "xbase/nationaldates.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/ui/qttext.h"
 
 namespace qorva::xbtest {
 namespace {
@@ -154,6 +156,49 @@ TEST_F(GridTest, ATypedValuePendsUntilTheRowIsLeftAndBadInputIsRefused) {
   EXPECT_EQ(Asked(), asked + 1);
   EXPECT_EQ(Cell(2, 1), "3");
   EXPECT_EQ(ds_.State(), TDataSetState::Browse) << "a refused value leaves no empty edit behind";
+}
+
+// Typed at a normal pace into a cell: a refused character is left out and told in a notice that
+// leaves the cell's edit open, so the rest of the text goes into the same cell; typing stops at the
+// width of the field (NAME holds 10).
+TEST_F(GridTest, TypingIntoACellGoesOnPastARefusedCharacterUpToTheFieldsWidth) {
+  GuardTextInput();
+  grid_.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  grid_.show();
+  grid_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&grid_));
+  const struct {
+    const char* typed;
+    const char* inEditor;
+    const char* stored;
+  } cases[] = {
+      {"5 \u20ac netto", "5  netto", "5  netto  "},
+      {"Preis 5 netto", "Preis 5 ne", "Preis 5 ne"},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    grid_.setFocus();
+    grid_.setCurrentIndex(model_->index(row, 0));
+    for (QChar ch : QString::fromUtf8(c.typed)) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+      QApplication::processEvents();
+    }
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the cell is still being edited";
+    EXPECT_EQ(editor->text(), QString::fromUtf8(c.inEditor));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    Post();
+    EXPECT_EQ(Stored(row + 1), c.stored);
+    ++row;
+  }
+  auto* notice = grid_.findChild<QLabel*>(kRefusalNoticeName);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_NE(notice->text().toStdString().find("U+20AC."), std::string::npos);
+  for (const AskRecord& a : test::scriptedPrompter().asked()) EXPECT_NE(a.kind, AskKind::Message) << a.text;
 }
 
 TEST_F(GridTest, NumberCellsUseTheDecimalCharacterAndRefuseWhatDoesNotFit) {

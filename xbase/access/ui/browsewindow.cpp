@@ -543,12 +543,7 @@ void BrowseWindow::fileSaveAsDelimitedTriggered() {
   xbdbf.UnLock();
 }
 
-// A field as stored, in the table's code page, made a Windows or DOS text.
-std::string BrowseWindow::peekWin(int32_t field, int32_t n) {
-  const std::string raw = xbdbf.Peek(field, n);
-  return xbdbf.TableLanguage == TXbTableLanguage::tlOem ? DosToWin(raw) : raw;
-}
-
+// A field as stored, in the table's code page, made a DOS text.
 std::string BrowseWindow::peekDos(int32_t field, int32_t n) {
   const std::string raw = xbdbf.Peek(field, n);
   return xbdbf.TableLanguage == TXbTableLanguage::tlOem ? raw : WinToDos(raw);
@@ -568,30 +563,32 @@ void BrowseWindow::fileExportHtmlTriggered() {
     ShowErrorBox("Datei " + file + " kann nicht angelegt werden");
     return;
   }
-  // The page is in the Windows code page and says so.
-  auto cell = [](const std::string& win) {
+  // The page is in the Windows code page and says so; a DOS text shows its characters that code
+  // page lacks as character references.
+  auto cell = [](const std::string& text, bool dos = true) {
     std::string r;
-    for (char c : HtmlEscape(win)) r += c == '"' ? std::string("&quot;") : std::string(1, c);
-    return r;
+    for (char c : HtmlEscape(text)) r += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return dos ? DosToHtmlWin(r) : r;
   };
+  const bool dosTable = xbdbf.TableLanguage == TXbTableLanguage::tlOem;
   out.WriteLn("<HTML>");
   out.WriteLn("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"><title>" +
-              cell(DosToWin(FileBaseName(file))) + "</title></head>");
+              cell(FileBaseName(file)) + "</title></head>");
   out.WriteLn("<BODY BGCOLOR=\"C0C0C0\">");
-  out.WriteLn("<P>" + cell(DosToWin(programState.ProgName + " V" + programState.ProgVersion)) + "</P>");
-  out.WriteLn("<P>" + cell(DosToWin(file)) + "</P>");  // the name as it is: names differ by case here
+  out.WriteLn("<P>" + cell(programState.ProgName + " V" + programState.ProgVersion) + "</P>");
+  out.WriteLn("<P>" + cell(file) + "</P>");  // the name as it is: names differ by case here
   out.WriteLn("<P>" + DateStr() + " - " + TimeStr() + "</P>");
   out.WriteLn("<HR>");
   out.WriteLn("<TABLE BORDER = \"1\" WIDTH= \"100%\">");
   // The first column carries the deletion mark "*", as the table itself does.
   std::string head = "<TR><TD><CENTER>*</CENTER></TD>";
-  for (const TXbFieldDef& d : xbdbf.FieldDefs()) head += "<TD><CENTER>" + cell(d.Name) + "</CENTER></TD>";
+  for (const TXbFieldDef& d : xbdbf.FieldDefs()) head += "<TD><CENTER>" + cell(d.Name, false) + "</CENTER></TD>";
   out.WriteLn(head + "</TR>");
   // Every record in file order, those marked deleted too (marked), whatever the order or what is hidden.
   const bool read = XbGuarded([&] {
     for (int32_t r = 1; r <= records; ++r) {
       std::string row = std::string("<TR><TD>") + (xbdbf.Peek(0, r) == "*" ? "*" : "") + "</TD>";
-      for (int32_t f = 1; f <= fields; ++f) row += "<TD>" + cell(peekWin(f, r)) + "</TD>";
+      for (int32_t f = 1; f <= fields; ++f) row += "<TD>" + cell(xbdbf.Peek(f, r), dosTable) + "</TD>";
       out.WriteLn(row + "</TR>");
     }
   });

@@ -488,7 +488,7 @@ TEST_F(BrowseWindowTest, AppendingFromATableNeedsTheFileLockAndPrintingWritesThe
 }
 
 TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord) {
-  test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht    2.00F"}));
+  test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht\xE5\xF3  2.00F"}));
   host().OpenFile(path_);
   const std::string out = (dir_.path() / "export").string();
   desktopSettings.HtmlBrowser = "";
@@ -502,6 +502,8 @@ TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord
   EXPECT_NE(html.find("<TD>A&amp;B&lt;c&gt;&quot;   </TD>"), std::string::npos) << html.substr(0, 2000);
   EXPECT_NE(html.find("<TR><TD>*</TD><TD>gel\xf6scht"), std::string::npos)
       << "deleted records are listed with their mark, in the Windows code page\n" << html;
+  EXPECT_NE(html.find("gel\xf6scht&#963;&#8804;</TD>"), std::string::npos)
+      << "what the Windows code page lacks is a character reference\n" << html;
   EXPECT_NE(html.find("<TR><TD></TD><TD>A&amp;B"), std::string::npos) << "a record not deleted has no mark\n" << html;
   const auto r = test::runCommand(std::string(QORVA_PYTHON) +
                                   " -c \"import html5lib,sys; html5lib.HTMLParser(strict=False).parse(open(sys.argv[1],'rb'));"
