@@ -36,12 +36,20 @@ void XbRemoveIfUnheld(const std::string& path);
 
 // At the open of a table (its real name on disk): undoes a pack that died and removes the
 // temporary files of dead runs that belong to it. Does nothing while another program packs it.
-void XbRecoverTable(const std::string& table);
+// False, with the error set, when the table's files are those of a pack cut short and this open
+// cannot put them back (a folder it may not write): the table must not be read. A journal's name
+// that stands for no file a pack wrote (a link, a device, a huge file) is named to the user and
+// left alone.
+bool XbRecoverTable(const std::string& table);
 
 // The work files of a pack (see above), beside the table and its memo file.
 std::string PackNewTableName(const std::string& table);
 std::string PackNewMemoName(const std::string& memoFile);
 std::string PackOldMemoName(const std::string& memoFile);
+
+// A write that failed because the disk, the user's share of it or the largest file the user may
+// write is full.
+bool XbDiskFull(int err);
 
 // The journal of one pack. Begin before the first file changes; Commit when the new files are
 // complete; without Commit, the destructor (or the next open) puts the old files back.
