@@ -297,10 +297,12 @@ bool XbRecoverTable(const std::string& table) {
     if (fd < 0 && why.empty() && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = openJournal(journal, O_RDONLY, why);
     if (fd < 0) {
       if (!why.empty()) {
-        // Nothing a pack wrote: the table is read as its files stand, and the user hears of it.
-        XbMessageBox(XbMsgName(journal) + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, " +
-                         "und die Tabelle wird ge\xF6" "ffnet, wie sie ist.",
-                     "", 0);
+        // Nothing a pack wrote: the table is read as its files stand, and the user hears of it (once:
+        // a run opens its tables many times).
+        if (packRecovery.StrayJournalsTold.insert(journal).second)
+          XbMessageBox(XbMsgName(journal) + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, " +
+                           "und die Tabelle wird ge\xF6" "ffnet, wie sie ist.",
+                       "", 0);
       } else if (errno != ENOENT) {
         // A journal no one can read may tell of a pack that died half-way.
         XbSetError(XbIoCode(errno), XbMsgName(table) + ": das Protokoll " + XbMsgName(journal) +

@@ -23,6 +23,7 @@
 // May call: engineState, platform.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,8 @@ class TPackJournal {
 // that system error.
 struct PackRecovery {
   std::function<int(int step)> PackStep;
+  // Names of journals that are no journal, each told to the user once a run.
+  std::set<std::string> StrayJournalsTold;
 };
 extern PackRecovery packRecovery;
 int XbPackStep(int step);

@@ -697,8 +697,10 @@ TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
     make();
     const auto status = fs::symlink_status(journal);
     test::scriptedPrompter().clear();
+    packRecovery.StrayJournalsTold.clear();  // a new run
     EXPECT_FALSE(ExpectOneWholeState("opened"));
-    ASSERT_FALSE(test::scriptedPrompter().asked().empty());
+    EXPECT_FALSE(ExpectOneWholeState("opened again"));
+    ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u) << "told once a run";
     EXPECT_EQ(test::scriptedPrompter().asked().front().text,
               journal + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, und die " +
                   "Tabelle wird ge\xC3\xB6" "ffnet, wie sie ist.");
