@@ -11,7 +11,10 @@
 // (the step); then the second names go, and the journal last. While it works, the packing program
 // holds a lock on the journal. The next open of a table whose journal nobody holds finds a pack
 // that died: before the step it puts the old files back, after it keeps the new ones, and either
-// way it removes the files the journal names that are no longer needed. Nothing else is removed:
+// way it removes the files the journal names that are no longer needed. A journal is its table's
+// alone (the table its first line names: "t.bak" has the name of "t.dbf"'s journal too), and an
+// open that cannot put the old files back (a folder it may not write) refuses the table instead
+// of reading it half-packed. Nothing else is removed:
 // a file of the user's that merely has such a name is never the pack's (the pack refuses to start
 // while one is there). Indexes are not in the journal: each carries the stamp of the table state
 // it was built for (ndxEngine), so an index the pack did not get to rebuild is built again at its
