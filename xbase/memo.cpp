@@ -481,7 +481,7 @@ int32_t CopyMemo(uint8_t sourceArea, int32_t ref) {
   int err = 0;
   CopyResult r = CopyMemoBody(*srcArea->MemoBlock, ref, dst->File, dst->MemoType, dst->BlockSize, pos, newRef, err);
   if (r == CopyResult::WriteError || (r == CopyResult::Ok && !BlockFits(pos, dst->BlockSize))) {
-    MemoError(1005, ctx + " [AppendFrom/CopyTo]");
+    MemoError(r == CopyResult::WriteError && XbDiskFull(err) ? 1004 : 1005, ctx + " [AppendFrom/CopyTo]");
     return 0;
   }
   if (r == CopyResult::ReadError) {
@@ -521,6 +521,11 @@ void PackMemofile() {
     if (made) SysUnlink(tmpName);
     XbSetError(code, context);
   };
+  // A write to the new file that failed: a full disk is said as such, with the file it left unwritten.
+  auto writeFailed = [&](int err, uint16_t code, const std::string& context) {
+    if (XbDiskFull(err)) return discard(1004, ctx + ": " + XbMsgName(tmpName) + " kann nicht geschrieben werden [PackMemo]");
+    discard(code, context);
+  };
   if (int e = Fault(1); e != 0) return discard(XbIoCode(e), ctx + " [PackMemofile]");
   {
     const int fd = SysOpen(tmpName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -550,19 +555,22 @@ void PackMemofile() {
       if (ref == 0) continue;
       int err = 0;
       int64_t pos = PadToBlock(out, m->MemoType, m->BlockSize, err);
-      if (pos < 0) return discard(1005, ctx);
+      if (pos < 0) return writeFailed(err, 1005, ctx);
       int32_t newRef = 0;
       CopyResult res = CopyMemoBody(*m, ref, out, m->MemoType, m->BlockSize, pos, newRef, err);
       if (res == CopyResult::Ok) {
-        if (int e = Fault(2); e != 0) res = CopyResult::WriteError;
+        if (int e = Fault(2); e != 0) {
+          res = CopyResult::WriteError;
+          err = e;
+        }
       }
       if (res == CopyResult::Beyond) {
         const int64_t block = ref < 0 ? -static_cast<int64_t>(ref) : ref;
         return discard(1003, ctx + " Memo block # " + Num(block) + " Record # " + Num(r) + " [PackMemo]");
       }
       if (res == CopyResult::ReadError) return discard(XbIoCode(err), ctx + " [PackMemo]");
-      if (res == CopyResult::WriteError || !BlockFits(pos, m->BlockSize))
-        return discard(1005, ctx + " [AppendFrom/CopyTo]");
+      if (res == CopyResult::WriteError) return writeFailed(err, 1005, ctx + " [PackMemo]");
+      if (!BlockFits(pos, m->BlockSize)) return discard(1005, ctx + " [PackMemo]");
       const std::string after = XbIntToText(newRef, cb->Fields[f].Len);
       if (after != stored) refs.push_back({r, f, stored, after});
     }
@@ -582,9 +590,13 @@ void PackMemofile() {
       PutBe32(next, blocks);
     else
       PutLe32(next, blocks);
-    if (e != 0 || outSize < 0 || XbWriteAt(out, 0, next, 4) != 0) return discard(29, ctx + " [PackMemo]");
+    if (e == 0 && outSize >= 0) e = XbWriteAt(out, 0, next, 4);
+    if (e != 0 || outSize < 0) return writeFailed(e, 29, ctx + " [PackMemo]");
   }
-  if (int e = Fault(4); e != 0 || ::fsync(out) != 0) return discard(XbIoCode(e != 0 ? e : errno), ctx + " [PackMemo]");
+  if (int e = Fault(4); e != 0 || ::fsync(out) != 0) {
+    e = e != 0 ? e : errno;
+    return writeFailed(e, XbIoCode(e), ctx + " [PackMemo]");
+  }
   {
     struct stat st {};
     if (::fstat(m->File, &st) == 0) ::fchmod(out, st.st_mode & 07777);

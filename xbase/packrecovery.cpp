@@ -94,19 +94,62 @@ int copyFile(const std::string& from, const std::string& to) {
 bool lockJournal(int fd, const std::string& name) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
   struct stat a {}, b {};
-  if (::fstat(fd, &a) != 0 || SysStat(name, b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
+  if (::fstat(fd, &a) != 0 || SysLstat(name, b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
     ::flock(fd, LOCK_UN);
     return false;
   }
   return true;
 }
 
+// The largest journal a pack writes: its head, two lines of two names, three work lines and two
+// marks, every name as long as a path can be.
+constexpr int64_t kJournalMax = 64 * 1024;
+
+// What the journal's name stands for when it is no journal a pack can have written ("" when it
+// may be one): a stray link or device in a folder received from someone else is never read.
+std::string notAJournal(mode_t mode, int64_t size) {
+  if (S_ISLNK(mode)) return "eine Verkn\xFCpfung";
+  if (!S_ISREG(mode)) return "keine gew\xF6hnliche Datei";
+  if (size > kJournalMax) return "zu gro\xDF";
+  return "";
+}
+
+// Opens the journal name without following a link and without waiting on a pipe; -1 with errno,
+// or with why set when the name stands for something no pack wrote.
+int openJournal(const std::string& name, int flags, std::string& why) {
+  why.clear();
+  struct stat st {};
+  // Looked at before it is opened: a device is never opened.
+  if (SysLstat(name, st) == 0 && !(why = notAJournal(st.st_mode, st.st_size)).empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = SysOpen(name, flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP) why = notAJournal(S_IFLNK, 0);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (why = notAJournal(st.st_mode, st.st_size); !why.empty()) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// The journal's text, never more than a journal can hold.
 std::string readAll(int fd) {
   std::string s;
   char buf[4096];
   int64_t at = 0;
-  for (;;) {
-    int64_t n = XbReadAt(fd, at, buf, sizeof buf);
+  while (at < kJournalMax) {
+    int64_t n = XbReadAt(fd, at, buf, static_cast<size_t>(std::min<int64_t>(sizeof buf, kJournalMax - at)));
     if (n <= 0) break;
     s.append(buf, static_cast<size_t>(n));
     at += n;
@@ -131,8 +174,11 @@ bool ownJournalLine(const std::string& table, size_t index, const std::string& b
 }
 
 // What a journal says, its lines checked against the table it lies beside: only the table's and
-// its memo file's own second names, and the work files their pack makes, are taken.
+// its memo file's own second names, and the work files their pack makes, are taken. A journal is
+// the pack's of the table its first line names: tables that differ only in their extension
+// ("t.dbf" and "t.bak") share its name, and the journal of one is nothing the other may act on.
 struct JournalText {
+  bool owned = true;   // written by a pack of this table (or names no file yet)
   bool ready = false;  // the old files have their second names
   bool done = false;   // the new files are the table
   std::vector<std::pair<std::string, std::string>> files;  // (second name, name)
@@ -158,7 +204,12 @@ JournalText parseJournal(const std::string& text, const std::string& table) {
       work.push_back(second);
       continue;
     }
-    if (!ownJournalLine(table, index++, first, second)) continue;
+    const bool own = ownJournalLine(table, index, first, second);
+    if (index++ == 0 && !own) {
+      j.owned = false;
+      return j;
+    }
+    if (!own) continue;
     j.files.emplace_back(first, second);
     named.push_back(second);
   }
@@ -171,11 +222,10 @@ JournalText parseJournal(const std::string& text, const std::string& table) {
 
 // Finishes the pack the journal of table tells of: before its step the old files go back under
 // their names, after it the new files stay; the second names go. With removeWork the pack's work
-// files go as well (a pack that died; a pack that runs removes its own). True when nothing is left
-// to do.
-bool finishJournal(const std::string& text, const std::string& table, bool removeWork) {
-  const JournalText j = parseJournal(text, table);
-  bool ok = true;
+// files go as well (a pack that died; a pack that runs removes its own). 0 when nothing is left to
+// do, else the system's error that kept an old file from going back.
+int finishJournal(const JournalText& j, bool removeWork) {
+  int err = 0;
   for (const auto& [backup, file] : j.files) {
     struct stat st {}, now {};
     if (SysStat(backup, st) != 0) continue;  // already put back, or never made
@@ -186,12 +236,24 @@ bool finishJournal(const std::string& text, const std::string& table, bool remov
       SysUnlink(backup);
       continue;
     }
-    if (SysRename(backup, file) != 0) ok = false;
+    if (SysRename(backup, file) != 0 && err == 0) err = errno ? errno : EIO;
   }
   if (removeWork)
     for (const std::string& w : j.work) SysUnlink(w);
   if (!j.files.empty()) syncFolder(j.files.front().second);
-  return ok;
+  return err;
+}
+
+// Whether the files of the table are those of one state as they stand: false while an old file
+// that must go back still has its second name only (the table or its memo file is the new one).
+bool wholeAsTheyStand(const JournalText& j) {
+  if (!j.ready || j.done) return true;
+  for (const auto& [backup, file] : j.files) {
+    struct stat st {}, now {};
+    if (SysStat(backup, st) != 0) continue;
+    if (SysStat(file, now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) return false;
+  }
+  return true;
 }
 
 // A name the pack needs that a file (or a link) has already.
@@ -205,6 +267,8 @@ bool taken(const std::string& name) {
 std::string PackNewTableName(const std::string& table) { return XbForceExt(table, "$PN"); }
 std::string PackNewMemoName(const std::string& memoFile) { return XbForceExt(memoFile, "$$$"); }
 std::string PackOldMemoName(const std::string& memoFile) { return XbForceExt(memoFile, "$$B"); }
+
+bool XbDiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
 void XbHoldTemp(int fd) {
   if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
@@ -221,25 +285,54 @@ void XbRemoveIfUnheld(const std::string& path) {
   ::close(fd);
 }
 
-void XbRecoverTable(const std::string& table) {
+bool XbRecoverTable(const std::string& table) {
   std::string dir, name, ext;
   XbFSplit(table, dir, name, ext);
   const std::string journal = journalName(table);
   struct stat st {};
-  if (SysStat(journal, st) == 0) {
-    int fd = SysOpen(journal, O_RDWR | O_CLOEXEC);
-    if (fd < 0) return;
+  if (SysLstat(journal, st) == 0) {
+    std::string why;
+    int fd = openJournal(journal, O_RDWR, why);
+    // Who may read the folder but not write it still learns what the journal says.
+    if (fd < 0 && why.empty() && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = openJournal(journal, O_RDONLY, why);
+    if (fd < 0) {
+      if (!why.empty()) {
+        // Nothing a pack wrote: the table is read as its files stand, and the user hears of it (once:
+        // a run opens its tables many times).
+        if (packRecovery.StrayJournalsTold.insert(journal).second)
+          XbMessageBox(XbMsgName(journal) + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, " +
+                           "und die Tabelle wird ge\xF6" "ffnet, wie sie ist.",
+                       "", 0);
+      } else if (errno != ENOENT) {
+        // A journal no one can read may tell of a pack that died half-way.
+        XbSetError(XbIoCode(errno), XbMsgName(table) + ": das Protokoll " + XbMsgName(journal) +
+                                        " eines abgebrochenen Packens ist nicht lesbar [USE/OpenDbf]");
+        return false;
+      }
+      return true;
+    }
     if (!lockJournal(fd, journal)) {
       ::close(fd);
-      return;  // a pack runs (or just ended): its files are its own
+      return true;  // a pack runs (or just ended): its files are its own
     }
-    const bool done = finishJournal(readAll(fd), table, true);
-    if (done) {
+    const JournalText j = parseJournal(readAll(fd), table);
+    if (!j.owned) {
+      ::close(fd);
+      return true;  // another table's
+    }
+    const int err = finishJournal(j, true);
+    if (err == 0) {
       SysUnlink(journal);
       syncFolder(table);
     }
     ::close(fd);
-    if (!done) return;
+    if (err != 0) {
+      if (wholeAsTheyStand(j)) return true;  // the rest is tidying up, for an open that may write
+      // Read as it stands, every record would show another record's memo.
+      XbSetError(XbIoCode(err), XbMsgName(table) + " ist halb gepackt: das Packen brach ab, und die alten Dateien k\xF6nnen nicht "
+                                                   "zur\xFC" "ckgelegt werden (" + XbMsgName(journal) + ") [USE/OpenDbf]");
+      return false;
+    }
   }
   // Temporary files of this table's exports and imports, and index files being built.
   const std::string mine = "XBP" + name;
@@ -248,6 +341,7 @@ void XbRecoverTable(const std::string& table) {
     const bool indexTemp = f.size() == 10 && f.compare(0, 4, ".XBN") == 0;
     if (exportTemp || indexTemp) XbRemoveIfUnheld(dir + f);
   }
+  return true;
 }
 
 // ---- The journal of one pack ----------------------------------------------------------------
@@ -267,17 +361,28 @@ uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
   if (files.empty()) return 0;
   name_ = journalName(files[0]);
   // A link of the journal's name is no journal of ours: written through, it would empty the file it
-  // names.
-  fd_ = SysOpen(name_, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // names. Nor is anything else that is not a small file.
+  std::string why;
+  fd_ = openJournal(name_, O_RDWR | O_CREAT, why);
+  if (fd_ < 0 && !why.empty()) {
+    taken_ = name_;
+    return 5;
+  }
   if (fd_ < 0) return XbIoCode(errno);
   if (!lockJournal(fd_, name_)) {
     ::close(fd_);
     fd_ = -1;
     return 33;
   }
-  // A journal left by a pack that died is finished first.
-  const std::string left = readAll(fd_);
-  if (!left.empty() && !finishJournal(left, files[0], true)) {
+  // A journal left by a pack that died is finished first; one of another table's pack (a table of
+  // the same name with another extension) is its table's to finish.
+  const JournalText left = parseJournal(readAll(fd_), files[0]);
+  if (!left.owned) {
+    taken_ = name_;
+    Close();
+    return 5;
+  }
+  if (finishJournal(left, true) != 0) {
     Close();
     return 5;
   }
@@ -353,7 +458,7 @@ uint16_t TPackJournal::Commit() {
 bool TPackJournal::Undo() {
   if (fd_ < 0) return true;
   // The pack that runs has removed its own work files; only the old files are put back.
-  const bool ok = finishJournal(readAll(fd_), files_.empty() ? std::string() : files_[0].second, false);
+  const bool ok = finishJournal(parseJournal(readAll(fd_), files_.empty() ? std::string() : files_[0].second), false) == 0;
   if (ok) {
     SysUnlink(name_);
     syncFolder(name_);

@@ -11,7 +11,10 @@
 // (the step); then the second names go, and the journal last. While it works, the packing program
 // holds a lock on the journal. The next open of a table whose journal nobody holds finds a pack
 // that died: before the step it puts the old files back, after it keeps the new ones, and either
-// way it removes the files the journal names that are no longer needed. Nothing else is removed:
+// way it removes the files the journal names that are no longer needed. A journal is its table's
+// alone (the table its first line names: "t.bak" has the name of "t.dbf"'s journal too), and an
+// open that cannot put the old files back (a folder it may not write) refuses the table instead
+// of reading it half-packed. Nothing else is removed:
 // a file of the user's that merely has such a name is never the pack's (the pack refuses to start
 // while one is there). Indexes are not in the journal: each carries the stamp of the table state
 // it was built for (ndxEngine), so an index the pack did not get to rebuild is built again at its
@@ -23,6 +26,7 @@
 // May call: engineState, platform.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,12 +40,20 @@ void XbRemoveIfUnheld(const std::string& path);
 
 // At the open of a table (its real name on disk): undoes a pack that died and removes the
 // temporary files of dead runs that belong to it. Does nothing while another program packs it.
-void XbRecoverTable(const std::string& table);
+// False, with the error set, when the table's files are those of a pack cut short and this open
+// cannot put them back (a folder it may not write): the table must not be read. A journal's name
+// that stands for no file a pack wrote (a link, a device, a huge file) is named to the user and
+// left alone.
+bool XbRecoverTable(const std::string& table);
 
 // The work files of a pack (see above), beside the table and its memo file.
 std::string PackNewTableName(const std::string& table);
 std::string PackNewMemoName(const std::string& memoFile);
 std::string PackOldMemoName(const std::string& memoFile);
+
+// A write that failed because the disk, the user's share of it or the largest file the user may
+// write is full.
+bool XbDiskFull(int err);
 
 // The journal of one pack. Begin before the first file changes; Commit when the new files are
 // complete; without Commit, the destructor (or the next open) puts the old files back.
@@ -79,6 +91,8 @@ class TPackJournal {
 // that system error.
 struct PackRecovery {
   std::function<int(int step)> PackStep;
+  // Names of journals that are no journal, each told to the user once a run.
+  std::set<std::string> StrayJournalsTold;
 };
 extern PackRecovery packRecovery;
 int XbPackStep(int step);

@@ -485,6 +485,14 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
     SysUnlink(tmpName);
     return fail(code);
   };
+  // A write to the new file that failed: a full disk is said as such, with the file it left unwritten.
+  auto writeFailed = [&](int err) {
+    if (!XbDiskFull(err)) return discard(XbIoCode(err));
+    ::close(out);
+    SysUnlink(tmpName);
+    XbSetError(1004, context + ": " + XbMsgName(tmpName) + " kann nicht geschrieben werden");
+    return false;
+  };
 
   std::vector<uint8_t> header(cb.HeaderLen);
   int64_t got = XbReadAt(cb.DbfFile, 0, header.data(), header.size());
@@ -511,11 +519,11 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
       pending.insert(pending.end(), rec, rec + cb.RecLen);
       ++kept;
     }
-    if (const int err = XbWriteAt(out, outPos, pending.data(), pending.size()); err != 0) return discard(XbIoCode(err));
+    if (const int err = XbWriteAt(out, outPos, pending.data(), pending.size()); err != 0) return writeFailed(err);
     outPos += static_cast<int64_t>(pending.size());
   }
   const uint8_t eof = DbfEofByte;
-  if (const int err = XbWriteAt(out, outPos, &eof, 1); err != 0) return discard(XbIoCode(err));
+  if (const int err = XbWriteAt(out, outPos, &eof, 1); err != 0) return writeFailed(err);
 
   LocalDateTime now = clock().now();
   const uint32_t n = static_cast<uint32_t>(kept);
@@ -538,11 +546,11 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
     while (stamp == old || stamp == 0) stamp = random() & 0xFFFFFFu;
     for (int i = 0; i < 3; ++i) header[24 + i] = static_cast<uint8_t>(stamp >> (8 * i));
   }
-  if (const int err = XbWriteAt(out, 0, header.data(), header.size()); err != 0) return discard(XbIoCode(err));
+  if (const int err = XbWriteAt(out, 0, header.data(), header.size()); err != 0) return writeFailed(err);
 
   struct stat st {};
   if (::fstat(cb.DbfFile, &st) == 0) ::fchmod(out, st.st_mode & 07777);
-  if (::fsync(out) != 0) return discard(XbIoCode(errno));
+  if (::fsync(out) != 0) return writeFailed(errno);
   if (::close(out) != 0) {
     int err = errno;
     SysUnlink(tmpName);

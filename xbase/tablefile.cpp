@@ -735,8 +735,9 @@ void OpenDbf(TDbfControlBlock& cb) {
   // The file that exists as written, else the one that matches whatever the case. The table goes
   // by the name actually opened from here on: memo file, indexes, reopening and messages follow it.
   cb.FileName = XbResolveFileName(cb.FileName);
-  // A pack that died is undone and what dead runs left behind goes, before anyone reads the table.
-  XbRecoverTable(cb.FileName);
+  // A pack that died is undone and what dead runs left behind goes, before anyone reads the table;
+  // a table left half-packed that this open cannot put back is not read at all.
+  if (!XbRecoverTable(cb.FileName)) return;
   cb.OpenMode = engineState.FileMode;
   uint16_t rc = XbOpenFile(cb.FileName, cb.OpenMode, cb.DbfFile);
   if (rc != 0) {

@@ -295,6 +295,9 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
     EXPECT_EQ(engineState.XbErrorCode, 0);
     EXPECT_EQ(xbtest::MemoOf(), "memo");
     CloseArea();
+    // Not the journal of a pack of this table: it is no more this open's to remove than to follow.
+    EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+    fs::remove(dir_ / "teile.$PJ");
     EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
     EXPECT_EQ(test::readFile(table), tableBytes);
     EXPECT_EQ(test::readFile(dbt), memoBytes);
@@ -344,6 +347,44 @@ TEST_F(Durability, APackNeverTakesAFileThatHasTheNameOfItsWorkFiles) {
   EXPECT_EQ(xbtest::MemoOf(), "memo a");
   CloseArea();
   EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"teile.dbf", "teile.dbt"}));
+}
+
+// A disk that fills up while a pack writes its new table or its new memo file: the pack says that
+// the disk is full and which file it could not write, and the table and its memos stay as they were.
+TEST_F(Durability, APackOnAFullDiskSaysSoAndNamesTheFileItCouldNotWrite) {
+  const std::string table = xbtest::CreateMemoTable(dir_ / "voll.dbf", xbtest::kDbt4);
+  const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
+  Use(table, " EXCLUSIVE");
+  for (int i = 1; i <= 300; ++i) {
+    xbtest::AppendWithMemo(Name(i), "memo " + Name(i) + std::string(100, 'x'));
+    if (i % 3 == 0) DeleteRec();
+  }
+  CloseArea();
+  const auto before = Snapshot(dir_.path());
+  // The new table holds 200 records of 21 bytes, the new memo file 200 blocks of 512 bytes.
+  struct Case {
+    rlim_t limit;
+    std::string context;
+  };
+  for (const Case& c : {Case{2048, "Fehler beim Packen von " + table + ": " + Path("voll.$PN") + " kann nicht geschrieben werden"},
+                        Case{32768, dbt + ": " + Path("voll.$$$") + " kann nicht geschrieben werden [PackMemo]"}}) {
+    SCOPED_TRACE(c.limit);
+    Use(table, " EXCLUSIVE");
+    bool packed = true;
+    {
+      test::FileSizeLimit limit(c.limit);
+      packed = Pack();
+    }
+    EXPECT_FALSE(packed);
+    EXPECT_EQ(engineState.XbErrorCode, 1004);
+    EXPECT_EQ(XbTakeErrorContext(), c.context);
+    engineState.XbErrorCode = 0;
+    EXPECT_EQ(RecCount(), 300);
+    GO(299);
+    EXPECT_EQ(xbtest::MemoOf(), "memo " + Name(299) + std::string(100, 'x'));
+    CloseArea();
+    EXPECT_TRUE(Snapshot(dir_.path()) == before);
+  }
 }
 
 // ---- A pack killed at every step ------------------------------------------------------------------
@@ -450,8 +491,26 @@ class KilledPack : public xbtest::IndexTest {
       EXPECT_EQ(XbRTrim(GetFieldText(1)), name);
     }
     CloseArea();
-    EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"pk.dbf", "pk.dbt", "pkn.ndx", "pkm.ndx"}));
+    std::set<std::string> files{"pk.dbf", "pk.dbt", "pkn.ndx", "pkm.ndx"};
+    files.insert(others_.begin(), others_.end());
+    EXPECT_EQ(Listing(dir_.path()), files);
     return packed;
+  }
+  // Packs the table in a child process that is killed at step `step` of the journal (journal set)
+  // or of the memo pack.
+  void PackKilledAt(bool journal, int step) {
+    const int rc = xbtest::InChild([this, journal, step] {
+      StartChildEngine(0);
+      (journal ? packRecovery.PackStep : memo.PackFault) = [step](int s) {
+        if (s == step) ::raise(SIGKILL);
+        return 0;
+      };
+      Use(table_);
+      SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+      Pack();
+      return 0;
+    });
+    ASSERT_EQ(rc, -1) << "the pack was not killed";
   }
   // What dbfread and Perl's XBase read of the memos, one line per record, and what Perl's
   // XBase::Index reads of both indexes, key by key.
@@ -471,6 +530,7 @@ class KilledPack : public xbtest::IndexTest {
   std::string table_, memoFile_;
   std::vector<std::pair<std::string, std::string>> kept_, all_;
   std::map<std::string, std::string> saved_;
+  std::set<std::string> others_;  // files of the folder that are not the table's
 };
 
 TEST_F(KilledPack, LeavesTheOldOrTheNewTableWithItsMemosAndIndexes) {
@@ -508,6 +568,153 @@ TEST_F(KilledPack, AnIndexRebuildKilledAtEveryStepLeavesIndexesThatAgreeWithTheT
       fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_FALSE(ExpectOneWholeState("killed at step " + std::to_string(k) + " of " + std::to_string(steps)));
     EXPECT_EQ(Readers(), readers) << "killed at step " << k;
+  }
+}
+
+// "pk.bak" (the old table of a change of structure) shares the journal's name with "pk.dbf": its
+// open, its use as the source of an append and its pack leave the journal of pk.dbf's dead pack
+// alone, and pk.dbf's next open still finds it, before the step and after it.
+TEST_F(KilledPack, AJournalIsActedOnOnlyByItsOwnTable) {
+  const std::string bak = CreateTable(dir_ / "pk.bak", {{"NAME", 'C', 10, 0}});
+  const std::string target = CreateTable(dir_ / "ziel.dbf", {{"NAME", 'C', 10, 0}});
+  Use(bak, " EXCLUSIVE");
+  AppendRow({std::string("alt 1")});
+  AppendRow({std::string("alt 2")}, true);
+  CloseArea();
+  others_ = {"pk.bak", "ziel.dbf"};
+  saved_ = Snapshot(dir_.path());
+  std::map<bool, std::string> readers;
+  readers[false] = Readers();
+  ASSERT_GT(PackInChild(0), 0);
+  readers[true] = Readers();
+  for (const auto& [step, packed] : {std::pair{4, false}, std::pair{5, true}}) {
+    SCOPED_TRACE("killed at journal step " + std::to_string(step));
+    Restore();
+    PackKilledAt(true, step);
+    const auto left = Snapshot(dir_.path());
+    ASSERT_TRUE(left.count("pk.$PJ"));
+    Use(target, " EXCLUSIVE");
+    AppendFrom(bak);
+    EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    EXPECT_EQ(RecCount(), 2);
+    CloseArea();
+    // Its pack does not take the other table's journal for its own, nor write over it.
+    Use(bak, " EXCLUSIVE");
+    EXPECT_FALSE(Pack());
+    EXPECT_EQ(engineState.XbErrorCode, 5);
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + bak + ": Datei " + Path("pk.$PJ") + " besteht bereits");
+    engineState.XbErrorCode = 0;
+    CloseArea();
+    auto now = Snapshot(dir_.path());
+    now["ziel.dbf"] = left.at("ziel.dbf");
+    EXPECT_TRUE(now == left) << "the files of pk.dbf's pack changed";
+    EXPECT_EQ(ExpectOneWholeState("pk.dbf opened"), packed);
+    EXPECT_EQ(Readers(), readers[packed]);
+    Use(bak, " EXCLUSIVE");
+    EXPECT_TRUE(Pack()) << XbErrorMessage();
+    CloseArea();
+  }
+}
+
+// Who may read the folder but not write it cannot put the old files back: a table left between its
+// new memo file and its rewritten references is refused, naming the table and why; a table whose
+// files are one state as they stand (a pack killed before its files changed, or after its step)
+// is read. Its owner's next open puts it right.
+TEST_F(KilledPack, AReaderWhoCannotFinishThePackIsRefusedAHalfPackedTable) {
+  struct Case {
+    const char* when;
+    bool journal;
+    int step;
+    std::string read;  // what the reader gets
+  };
+  const std::string refused = "5|" + table_ + " ist halb gepackt: das Packen brach ab, und die alten Dateien k\xF6nnen " +
+                              "nicht zur\xFC" "ckgelegt werden (" + Path("pk.$PJ") + ") [USE/OpenDbf]";
+  const std::vector<Case> cases{
+      {"between the new memo file and the references", false, 6, refused},
+      {"after the new table, before the memo file", true, 2, refused},
+      {"before any file changed", true, 1, "old"},
+      {"after the step", true, 5, "packed"},
+  };
+  // The test program's own run folder (private) lets the reader pass through while the cases run.
+  const fs::path runFolder = dir_.path().parent_path();
+  struct stat run {};
+  ASSERT_EQ(::stat(runFolder.c_str(), &run), 0);
+  ASSERT_EQ(::chmod(runFolder.c_str(), (run.st_mode & 07777) | 0111), 0);
+  struct RestoreMode {
+    const fs::path& folder;
+    mode_t mode;
+    ~RestoreMode() { ::chmod(folder.c_str(), mode); }
+  } restoreMode{runFolder, run.st_mode & 07777};
+  if (test::AsOrdinaryUser([this] { return ::access(table_.c_str(), R_OK) == 0 ? "" : "unreachable"; }) != "")
+    GTEST_SKIP() << "an ordinary user cannot reach " << table_ << " (a folder above it is closed to others)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Restore();
+    PackKilledAt(c.journal, c.step);
+    const auto left = Snapshot(dir_.path());
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
+    const std::string read = test::AsOrdinaryUser([this] {
+      engineState.XbErrorCode = 0;
+      workAreas.OpenModeOverride = XbModeReadOnlyDenyNone;
+      USE(table_);
+      if (engineState.XbErrorCode != 0)
+        return std::to_string(engineState.XbErrorCode) + "|" + XbTakeErrorContext();
+      const bool packed = RecCount() == static_cast<int32_t>(kept_.size());
+      const auto& state = packed ? kept_ : all_;
+      std::string seen = packed ? "packed" : RecCount() == kRecords ? "old" : "records " + std::to_string(RecCount());
+      for (int32_t n = 1; n <= RecCount() && n <= static_cast<int32_t>(state.size()); ++n) {
+        GO(n);
+        if (xbtest::MemoOf() != state[static_cast<size_t>(n - 1)].second) seen += ", memo of record " + std::to_string(n);
+      }
+      CloseArea();
+      return seen;
+    });
+    ::chmod(dir_.path().c_str(), 0755);
+    EXPECT_EQ(read, c.read);
+    EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the reader changed the folder";
+    EXPECT_EQ(ExpectOneWholeState("opened by its owner"), c.read == "packed");
+  }
+}
+
+// A journal's name that stands for something no pack wrote, as a folder received from someone else
+// may bring: it is not read (the run does not hang or run out of memory), the user is told of it,
+// it stays as it is, and the table opens as its files stand. A pack does not write through it.
+TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
+  const std::string journal = Path("pk.$PJ");
+  const std::vector<std::pair<std::string, std::function<void()>>> cases{
+      {"eine Verkn\xC3\xBCpfung", [&] { fs::create_symlink("/dev/zero", journal); }},
+      {"zu gro\xC3\x9F", [&] {
+         test::writeFile(journal, "PACK\n");
+         fs::resize_file(journal, uintmax_t{64} << 30);
+       }},
+      {"keine gew\xC3\xB6hnliche Datei", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); }},
+      {"keine gew\xC3\xB6hnliche Datei", [&] { fs::create_directory(journal); }},
+  };
+  others_ = {"pk.$PJ"};
+  for (const auto& [why, make] : cases) {
+    SCOPED_TRACE(why);
+    Restore();
+    make();
+    const auto status = fs::symlink_status(journal);
+    test::scriptedPrompter().clear();
+    packRecovery.StrayJournalsTold.clear();  // a new run
+    EXPECT_FALSE(ExpectOneWholeState("opened"));
+    EXPECT_FALSE(ExpectOneWholeState("opened again"));
+    ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u) << "told once a run";
+    EXPECT_EQ(test::scriptedPrompter().asked().front().text,
+              journal + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, und die " +
+                  "Tabelle wird ge\xC3\xB6" "ffnet, wie sie ist.");
+    Use(table_, " EXCLUSIVE");
+    EXPECT_FALSE(Pack());
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + table_ + ": Datei " + journal + " besteht bereits");
+    engineState.XbErrorCode = 0;
+    CloseArea();
+    EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"pk.dbf", "pk.dbt", "pkn.ndx", "pkm.ndx", "pk.$PJ"}));
+    EXPECT_EQ(fs::symlink_status(journal).type(), status.type());
+    if (fs::is_regular_file(fs::symlink_status(journal))) {
+      EXPECT_EQ(fs::file_size(journal), uintmax_t{64} << 30);
+    }
+    fs::remove(journal);
   }
 }
 
