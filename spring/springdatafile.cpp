@@ -102,6 +102,13 @@ std::string BarFields(std::initializer_list<std::string> fields) {
 // A file name inside a DOS message text.
 std::string NameForMessage(const std::string& path) { return TrimStr(path); }
 
+// A material's name from a file inside a message: its beginning where it is long (a file may hold a
+// name of a megabyte, which no message box shows), control bytes written out.
+std::string MaterialNameForMessage(const std::string& name) {
+  constexpr std::size_t kShown = 80;
+  return EscapeControls(name.size() <= kShown ? name : name.substr(0, kShown - 3) + "...");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1015,14 +1022,14 @@ bool KeepSavedMaterialValues(FamilyData& g, const Spring& read, const std::strin
   const std::string number = " (Nr. " + IntStr(g.MaterialNumber) + ")";
   bool keep = true;
   if (!prompter().canAnswer()) {
-    ShowInfoBox("Werkstoff " + EscapeControls(DesignationText(read.material)) + number + " der Datei " +
+    ShowInfoBox("Werkstoff " + MaterialNameForMessage(DesignationText(read.material)) + number + " der Datei " +
                 NameForMessage(name) + ": die Werkstofftabelle hat andere Werte (" + listed +
                 ") - gerechnet mit den Werten der Datei");
   } else {
     // The question names the material by its first text (the file is the one the user is opening);
     // a long list of values scrolls in the question.
     const std::string& first = read.material.texts[0];
-    const std::string material = EscapeControls(first.empty() ? DesignationText(read.material) : first);
+    const std::string material = MaterialNameForMessage(first.empty() ? DesignationText(read.material) : first);
     uint16_t choice = 1;
     SetPromptHelp(kMaterialHelpTopic);
     const bool answered = AskChoice("Werkstoff " + material + number + ": die Werkstofftabelle hat andere Werte (" +
@@ -1065,8 +1072,8 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   if (found == MaterialFind::Missing) {
     const std::string stored = read.spring.material.empty()
                                    ? "Werkstoff Nr. " + IntStr(read.spring.family.MaterialNumber)
-                                   : "Werkstoff " + EscapeControls(DesignationText(read.spring.material)) + " (Nr. " +
-                                         IntStr(read.spring.family.MaterialNumber) + ")";
+                                   : "Werkstoff " + MaterialNameForMessage(DesignationText(read.spring.material)) +
+                                         " (Nr. " + IntStr(read.spring.family.MaterialNumber) + ")";
     const std::string missing = stored + " der Datei " + NameForMessage(name) + " nicht in der Werkstofftabelle";
     // The user may choose the material the spring is to have; nothing else is ever taken silently.
     ReportError(missing + " - bitte Werkstoff w\x84hlen !");

@@ -457,6 +457,20 @@ TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserCho
   EXPECT_EQ(spring.family.MaterialRec.Text1, text1);
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(written("after.qva"), before);
+
+  // A name of a megabyte is told by its beginning: no message box could show it whole.
+  lines = Lines(before);
+  ASSERT_EQ(lines[lines.size() - kMaterialLines], "Werkstoff");
+  lines[lines.size() - kMaterialLines + 1] = "Stahl " + std::string(1000000, 'x');
+  lines.resize(lines.size() - 3);  // without the values, by which a renamed material is found
+  writeFile(path("long.qva"), Join(lines));
+  scriptedPrompter().clear();
+  scriptedPrompter().push(Cancel{});
+  EXPECT_FALSE(ReadSpringFile(spring, path("long.qva")));
+  ASSERT_FALSE(scriptedPrompter().asked().empty());
+  const std::string told = scriptedPrompter().asked()[0].text;
+  EXPECT_EQ(told.substr(0, 99), "Werkstoff Stahl " + std::string(71, 'x') + "... (Nr. 12)") << told.substr(0, 200);
+  EXPECT_LT(told.size(), 400u);
 }
 
 // The shipped material table is packed (its not-preferred records go) or reordered by another tool:
