@@ -70,7 +70,7 @@ void FitLongPrompt(QDialog& d, QLabel* label) {
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setWidgetResizable(true);
-  d.layout()->replaceWidget(label, area);
+  delete d.layout()->replaceWidget(label, area);  // the label's former place in the layout
   label->setMinimumHeight(0);
   label->setMaximumHeight(QWIDGETSIZE_MAX);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
