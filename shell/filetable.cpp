@@ -115,6 +115,14 @@ namespace {
 
 std::string LengthCell(long double v) { return LengthFix(3, 2, v); }
 
+// A cell holds the beginning of a long text: a text of a megabyte in each row would take the
+// table's memory and stall its drawing.
+constexpr std::size_t kCellChars = 80;
+std::string TextCell(const std::string& dos) {
+  if (dos.size() <= kCellChars) return DosToUtf8(dos);
+  return DosToUtf8(dos.substr(0, kCellChars - 3) + "...");
+}
+
 }  // namespace
 
 GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyData& m, const ProductData& g,
@@ -126,7 +134,7 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
     row[2] = "(nicht lesbar)";
     return row;
   }
-  row[2] = DosToUtf8(m.DrawingNumber);
+  row[2] = TextCell(m.DrawingNumber);
   row[3] = ForceFix(5, 1, g.Force2);
   row[4] = LengthCell(m.BandWidth);
   row[5] = LengthCell(m.BandThickness);
@@ -136,15 +144,15 @@ GridRow FileTableRow(const std::string& fileName, int64_t stamp, const FamilyDat
   row[9] = LengthCell(g.BendingDiameter);
   row[13] = IntStr(m.MaterialNumber);
   if (state == FileTableState::MaterialMissing) {
-    row[12] = DosToUtf8("(" + (stored.empty() ? "Nr. " + IntStr(m.MaterialNumber) : DesignationText(stored)) +
-                        " fehlt)");
+    const std::string named = stored.empty() ? "Nr. " + IntStr(m.MaterialNumber) : TextCell(DesignationText(stored));
+    row[12] = "(" + named + " fehlt)";
     return row;
   }
   if (state == FileTableState::NoMaterialTable) {
     row[12] = "(Werkstofftabelle nicht lesbar)";
     return row;
   }
-  row[12] = DosToUtf8(MaterialTypedIn(m) ? m.MaterialText : m.MaterialRec.Text1);
+  row[12] = TextCell(MaterialTypedIn(m) ? m.MaterialText : m.MaterialRec.Text1);
   if (state == FileTableState::Fatal) return row;  // results that belong to no spring are not shown
   row[10] = StressFix(4, 0, m.Stress2);
   row[11] = StressFix(4, 0, m.PermissibleStress);

@@ -217,7 +217,7 @@ namespace {
 // A spring file is one column of a few hundred lines: only column A is read, and a workbook with
 // more rows, or more text, than a spring file can hold is refused before it can take the memory.
 constexpr size_t kMaxSpringFileLines = 1000;
-constexpr size_t kMaxSpringFileBytes = size_t{1} << 20;
+constexpr size_t kMaxSpringFileBytes = MaxSpringFileSize;
 
 bool IsRuleLine(const std::string& s) { return !s.empty() && s.find_first_not_of('-') == std::string::npos; }
 

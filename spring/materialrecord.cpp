@@ -105,38 +105,72 @@ enum class CalcUse {
   Untyped,    // modulus, density and strength law: a material typed in brings its own
 };
 
-// The values of the record in the order of MaterialValuesText, with their table fields.
+// The values of the record in the order of MaterialValuesText, with their table fields and ranges.
+constexpr long double kAny = std::numeric_limits<long double>::infinity();
+constexpr long double kStress = 10000;  // N/mm², above any spring steel's strength
+constexpr long double kModulus = 1000000;  // N/mm², five times that of steel
+constexpr long double kDensity = 30;  // kg/dm³, above the heaviest metal's
+constexpr long double kThickness = 100;  // mm
 struct ValueField {
   int n;
   std::variant<int32_t MaterialRecord::*, double MaterialRecord::*> member;
   CalcUse use;
+  MaterialValueRange range;
 };
 const std::array<ValueField, 24> kValueFields{{
-    {5, &MaterialRecord::EModInt, CalcUse::Untyped},
-    {6, &MaterialRecord::Rho, CalcUse::Untyped},
-    {7, &MaterialRecord::Rm0, CalcUse::Untyped},
-    {8, &MaterialRecord::DR0, CalcUse::Untyped},
-    {9, &MaterialRecord::RmMax, CalcUse::Untyped},
-    {10, &MaterialRecord::RmSlope, CalcUse::Untyped},
-    {11, &MaterialRecord::GoodmanT0, CalcUse::Always},
-    {12, &MaterialRecord::SigO, CalcUse::Always},
-    {13, &MaterialRecord::SigOSlope, CalcUse::Always},
-    {14, &MaterialRecord::SigH0, CalcUse::Always},
-    {15, &MaterialRecord::SigH0Slope, CalcUse::Always},
-    {16, &MaterialRecord::GoodmanSlope, CalcUse::Always},
-    {17, &MaterialRecord::SigOShot, CalcUse::Always},
-    {18, &MaterialRecord::SigOSlopeShot, CalcUse::Always},
-    {19, &MaterialRecord::SigH0Shot, CalcUse::Always},
-    {20, &MaterialRecord::SigH0SlopeShot, CalcUse::Always},
-    {21, &MaterialRecord::GoodmanSlopeShot, CalcUse::Always},
-    {22, &MaterialRecord::DMIN, CalcUse::Always},
-    {23, &MaterialRecord::DMAX, CalcUse::Always},
-    {24, &MaterialRecord::Value24, CalcUse::Never},
-    {25, &MaterialRecord::Value25, CalcUse::Never},
-    {26, &MaterialRecord::Value26, CalcUse::Never},
-    {27, &MaterialRecord::SigmaFactor, CalcUse::Always},
-    {29, &MaterialRecord::ListNo, CalcUse::Never},
+    {5, &MaterialRecord::EModInt, CalcUse::Untyped, {0, kModulus}},
+    {6, &MaterialRecord::Rho, CalcUse::Untyped, {0, kDensity}},
+    {7, &MaterialRecord::Rm0, CalcUse::Untyped, {0, kStress}},
+    {8, &MaterialRecord::DR0, CalcUse::Untyped, {0, kThickness}},
+    {9, &MaterialRecord::RmMax, CalcUse::Untyped, {0, kStress}},
+    {10, &MaterialRecord::RmSlope, CalcUse::Untyped, {-kStress, kStress}},
+    // 0 or less: no Goodman values.
+    {11, &MaterialRecord::GoodmanT0, CalcUse::Always, {-kThickness, kThickness}},
+    {12, &MaterialRecord::SigO, CalcUse::Always, {0, kStress}},
+    {13, &MaterialRecord::SigOSlope, CalcUse::Always, {-kStress, kStress}},
+    {14, &MaterialRecord::SigH0, CalcUse::Always, {0, kStress}},
+    {15, &MaterialRecord::SigH0Slope, CalcUse::Always, {-kStress, kStress}},
+    {16, &MaterialRecord::GoodmanSlope, CalcUse::Always, {0, 10}},
+    {17, &MaterialRecord::SigOShot, CalcUse::Always, {0, kStress}},
+    {18, &MaterialRecord::SigOSlopeShot, CalcUse::Always, {-kStress, kStress}},
+    {19, &MaterialRecord::SigH0Shot, CalcUse::Always, {0, kStress}},
+    {20, &MaterialRecord::SigH0SlopeShot, CalcUse::Always, {-kStress, kStress}},
+    {21, &MaterialRecord::GoodmanSlopeShot, CalcUse::Always, {0, 10}},
+    {22, &MaterialRecord::DMIN, CalcUse::Always, {0, kThickness}},
+    {23, &MaterialRecord::DMAX, CalcUse::Always, {0, kThickness}},
+    {24, &MaterialRecord::Value24, CalcUse::Never, {-kAny, kAny}},
+    {25, &MaterialRecord::Value25, CalcUse::Never, {-kAny, kAny}},
+    {26, &MaterialRecord::Value26, CalcUse::Never, {-kAny, kAny}},
+    // sigma zul / Rm; 0 stands for the program's factor.
+    {27, &MaterialRecord::SigmaFactor, CalcUse::Always, {0, 1}},
+    {29, &MaterialRecord::ListNo, CalcUse::Never, {-kAny, kAny}},
 }};
+
+// A typed value must be given, within the same bounds as the record's.
+constexpr std::array<MaterialValueRange, TypedMaterialValueCount> kTypedRanges{{
+    {1, kModulus},
+    {0.1L, kDensity},
+    {1, kStress},
+    {1, kStress},
+}};
+
+// A number of a fault message as a file holds it: the shortest text that reads back as it.
+std::string NumberText(long double x) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, res.ptr);
+}
+
+// A bound of a range in plain decimals ("1000000", "0.1").
+std::string BoundText(long double x) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+std::string RangeFault(const std::string& name, const std::string& value, const MaterialValueRange& r) {
+  return name + " " + value + " nicht in " + BoundText(r.lo) + ".." + BoundText(r.hi);
+}
 
 // The value as the line holds it: whole numbers in decimal, reals in the shortest text that reads
 // back as the same number.
@@ -183,6 +217,47 @@ bool ReadMaterialValues(const std::string& values, MaterialRecord& rec) {
   }
   rec = read;
   return true;
+}
+
+MaterialValueRange TypedMaterialRange(TypedMaterialValue v) { return kTypedRanges[static_cast<std::size_t>(v)]; }
+
+std::string TypedMaterialValueName(TypedMaterialValue v) {
+  switch (v) {
+    case TypedMaterialValue::EModulus: return "Elastizit\x84tsmodul";
+    case TypedMaterialValue::Density: return "Dichte";
+    case TypedMaterialValue::TensileStrength: return "Zugfestigkeit";
+    case TypedMaterialValue::PermissibleStress: return "zul. Biegespannung";
+  }
+  return "";
+}
+
+long double TypedMaterialValueOf(const FamilyData& g, TypedMaterialValue v) {
+  switch (v) {
+    case TypedMaterialValue::EModulus: return g.EModulus;
+    case TypedMaterialValue::Density: return g.Density;
+    case TypedMaterialValue::TensileStrength: return g.TensileStrength;
+    case TypedMaterialValue::PermissibleStress: return g.PermissibleStress;
+  }
+  return 0;
+}
+
+std::string TypedMaterialFault(const FamilyData& g, int* index) {
+  for (int i = 0; i < TypedMaterialValueCount; ++i) {
+    const auto v = static_cast<TypedMaterialValue>(i);
+    const long double x = TypedMaterialValueOf(g, v);
+    if (TypedMaterialRange(v).holds(x)) continue;
+    if (index) *index = i;
+    return RangeFault(TypedMaterialValueName(v), NumberText(x), TypedMaterialRange(v));
+  }
+  return "";
+}
+
+std::string MaterialRecordFault(const MaterialRecord& rec) {
+  for (const ValueField& f : kValueFields) {
+    const long double x = std::visit([&](auto member) { return static_cast<long double>(rec.*member); }, f.member);
+    if (!f.range.holds(x)) return RangeFault("Werkstoffwert " + ValueName(f), ValueText(rec, f), f.range);
+  }
+  return "";
 }
 
 std::vector<MaterialValueDifference> CalculationValueDifferences(const MaterialRecord& first,

@@ -77,6 +77,31 @@ struct MaterialValueDifference {
   std::string first;
   std::string second;
 };
+// The ranges of the material values the program calculates with. A value outside its range (a
+// negative density, a modulus of 1e4000) is no material's: the material window refuses it when it is
+// typed, and a spring data file that holds it is not read (nor written). The values of a record
+// (fields 5 to 27) may be 0 where the table has no value; what the calculation makes of 0 it tells.
+// The fields that no calculation reads (24 to 26, 29) are not bounded.
+struct MaterialValueRange {
+  long double lo;
+  long double hi;
+  bool holds(long double x) const { return x >= lo && x <= hi; }  // false for a value that is no number
+};
+// The values of a material typed in, in the order of the window's fields and the file's block.
+enum class TypedMaterialValue { EModulus, Density, TensileStrength, PermissibleStress };
+inline constexpr int TypedMaterialValueCount = 4;
+// Each of them must be given: none may be 0.
+MaterialValueRange TypedMaterialRange(TypedMaterialValue v);
+// The name of the value as the material window labels it (DOS text).
+std::string TypedMaterialValueName(TypedMaterialValue v);
+// The value of g the window and the file keep for v.
+long double TypedMaterialValueOf(const FamilyData& g, TypedMaterialValue v);
+// The first typed value of g outside its range as "<name> <value> nicht in <lo>..<hi>" (the numbers as
+// a file holds them), with its place in the order above; "" when every one is inside.
+std::string TypedMaterialFault(const FamilyData& g, int* index = nullptr);
+// The first value of rec outside its range as "Werkstoffwert <field name> <value> nicht in <lo>..<hi>"; ""
+// when every one is inside.
+std::string MaterialRecordFault(const MaterialRecord& rec);
 // The values that a calculation takes from the material record in which first and second differ, in
 // field order. A material typed in (typed) takes its modulus, density and strength from what was
 // typed: of the record only the Goodman values, the thickness range and the factor count then.

@@ -102,6 +102,13 @@ std::string BarFields(std::initializer_list<std::string> fields) {
 // A file name inside a DOS message text.
 std::string NameForMessage(const std::string& path) { return TrimStr(path); }
 
+// A material's name from a file inside a message: its beginning where it is long (a file may hold a
+// name of a megabyte, which no message box shows), control bytes written out.
+std::string MaterialNameForMessage(const std::string& name) {
+  constexpr std::size_t kShown = 80;
+  return EscapeControls(name.size() <= kShown ? name : name.substr(0, kShown - 3) + "...");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -199,8 +206,9 @@ const std::array<Field, 5> kIsoFields{{
 // The fields are read through references to a spring; writing only reads through them.
 Spring& Mutable(const Spring& s) { return const_cast<Spring&>(s); }
 
-template <std::size_t N>
-void WriteFields(TextFile& f, const std::array<Field, N>& fields, const Spring& s) {
+// The writers write to a TextFile or, for a save that is checked before it goes to disk, to memory.
+template <class Out, std::size_t N>
+void WriteFields(Out& f, const std::array<Field, N>& fields, const Spring& s) {
   for (const Field& field : fields) {
     std::visit(
         [&](auto ref) {
@@ -240,7 +248,8 @@ void ApplyFields(const std::array<Field, N>& fields, const Spring& from, Spring&
 
 namespace {
 
-void WriteChangeBlock(TextFile& f, const Spring& s) {
+template <class Out>
+void WriteChangeBlock(Out& f, const Spring& s) {
   const DrawingData& a = s.drawing;
   const uint16_t count = std::min(a.ChangeCount, MaxChangeRecords);
   const uint16_t texts = std::min(a.DrawingTextCount, MaxDrawingTexts);
@@ -265,7 +274,8 @@ void WriteChangeBlock(TextFile& f, const Spring& s) {
   }
 }
 
-void WriteDocumentBlock(TextFile& f, const Spring& s) {
+template <class Out>
+void WriteDocumentBlock(Out& f, const Spring& s) {
   f.WriteLn(kDocumentHead);
   f.WriteLn(IntStr(DocumentLinkCount));
   f.WriteLn(kDash20);
@@ -276,14 +286,16 @@ void WriteDocumentBlock(TextFile& f, const Spring& s) {
   }
 }
 
-void WriteIsoBlock(TextFile& f, const Spring& s) {
+template <class Out>
+void WriteIsoBlock(Out& f, const Spring& s) {
   f.WriteLn(kIsoHead);
   WriteFields(f, kIsoFields, s);
   f.WriteLn(kIsoEnd);
 }
 
 // The material's designation after the last block, where readers of older versions have stopped.
-void WriteMaterialBlock(TextFile& f, const Spring& s) {
+template <class Out>
+void WriteMaterialBlock(Out& f, const Spring& s) {
   if (!s.material.empty()) {
     f.WriteLn(kMaterialHead);
     for (const std::string& t : s.material.texts) f.WriteLn(FileLineText(t));
@@ -314,7 +326,25 @@ long double FiledReal(long double x) {
 
 long double FiledRealUnit() { return 1 / PowerInt(ShiftedDecimals(RealLineDecimals), 10.0L); }
 
-bool WriteSpring(TextFile& f, const Spring& s) {
+namespace {
+
+// The lines of a spring data file gathered in memory, each ended as a TextFile ends it.
+class FileBytes {
+ public:
+  bool WriteLn(std::string_view s) {
+    bytes_.append(s);
+    bytes_ += "\r\n";
+    return true;
+  }
+  bool Failed() const { return false; }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+template <class Out>
+bool WriteSpringTo(Out& f, const Spring& s) {
   // The output-file header with the spring's title lines; a line break in one would shift every line
   // after it.
   const std::string rule(65, '-');
@@ -333,6 +363,10 @@ bool WriteSpring(TextFile& f, const Spring& s) {
   return !f.Failed();
 }
 
+}  // namespace
+
+bool WriteSpring(TextFile& f, const Spring& s) { return WriteSpringTo(f, s); }
+
 namespace {
 // s as its file stores it: with the title-block type of the settings and the designation of its
 // material record.
@@ -342,6 +376,30 @@ Spring AsSaved(const Spring& s) {
   saved.material = DesignationOf(s.family.MaterialRec);
   saved.materialValues = saved.material.empty() ? "" : MaterialValuesText(s.family.MaterialRec);
   return saved;
+}
+
+// Why Open would not read the bytes of a spring data file made from s; "" when it would.
+std::string WhyUnreadable(const std::string& bytes, const Spring& s) {
+  if (bytes.size() > MaxSpringFileSize) {
+    // A file grows that long by a long text: its longest line tells the user which one.
+    std::size_t from = 0, longest = 0, at = 0;
+    while (from < bytes.size()) {
+      const std::size_t end = std::min(bytes.find("\r\n", from), bytes.size());
+      if (end - from > longest) {
+        longest = end - from;
+        at = from;
+      }
+      from = end + 2;
+    }
+    std::string begins = bytes.substr(at, std::min<std::size_t>(longest, 30));
+    if (longest > begins.size()) begins += "...";
+    return "mit " + IntStr(static_cast<int64_t>(bytes.size())) + " Bytes zu gro\xE1 f\x81r eine Federdatei (h\x94" +
+           "chstens " + IntStr(static_cast<int64_t>(MaxSpringFileSize)) + "), l\x84ngster Text \"" +
+           EscapeControls(begins) + "\" mit " + IntStr(static_cast<int64_t>(longest)) + " Zeichen";
+  }
+  const SpringFileRead back = ReadSpringText(bytes, "", s);
+  if (back.ok()) return "";
+  return "Zeile " + IntStr(back.faultLine) + " w\x84re nicht lesbar: " + back.fault;
 }
 
 // The current file as it stood before a read or a save: a read or save that does not happen puts
@@ -379,12 +437,21 @@ bool WriteSpringFile(const Spring& s, const std::string& name) {
   AskSaveFile(name, fullName);
   if (programState.ErrorFlag) return before.restore();
 
+  // What Save writes, Open reads: the file is made in memory and judged as Open judges it before
+  // anything goes to disk. A spring that would make a file Open refuses is not saved, and told why.
+  FileBytes file;
+  WriteSpringTo(file, AsSaved(s));
+  if (const std::string why = WhyUnreadable(file.bytes(), s); !why.empty()) {
+    ReportError("Datei " + NameForMessage(fullName) + " nicht gespeichert: " + why + " !");
+    return before.restore();
+  }
+
   AssignText(ShareTextFile, fullName);
   RewriteChecked(ShareTextFile);
   if (programState.ErrorFlag) return before.restore();
 
   // The new file replaces the old one only when every line went out and the close succeeded.
-  bool saved = WriteSpring(ShareTextFile, AsSaved(s)) && !programState.ErrorFlag;
+  bool saved = ShareTextFile.Write(file.bytes()) && !programState.ErrorFlag;
   if (saved) {
     saved = ShareTextFile.Close();
   } else {
@@ -403,11 +470,10 @@ bool WriteSpringFile(const Spring& s, const std::string& name) {
 
 namespace {
 
-// The bytes of a file, read in one go: a spring data file is small, and the file table reads
-// thousands of them. Longer than any spring data file can be: no spring data file.
-constexpr std::size_t kMaxSpringFileSize = std::size_t{1} << 20;
-
 enum class FileRead { Ok, Missing, NotAFile, TooLarge, Error };
+
+// The bytes of a file, read in one go: a spring data file is small, and the file table reads
+// thousands of them. A longer file is no spring data file (Save writes none).
 
 FileRead ReadWholeFile(const std::string& path, std::string& bytes, int64_t& modified) {
   // Without waiting: a pipe or device of that name is no spring file.
@@ -423,7 +489,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& bytes, int64_t& mod
   modified = static_cast<int64_t>(st.st_mtime);
   // Read straight into the text, and stop at the size the file has: no further call to find the end.
   const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-  if (size > kMaxSpringFileSize) {
+  if (size > MaxSpringFileSize) {
     ::close(fd);
     return FileRead::TooLarge;
   }
@@ -433,11 +499,11 @@ FileRead ReadWholeFile(const std::string& path, std::string& bytes, int64_t& mod
   for (;;) {
     if (have == bytes.size()) {
       if (size > 0 && have == size) break;  // all the file said it holds
-      if (bytes.size() >= kMaxSpringFileSize) {
+      if (bytes.size() >= MaxSpringFileSize) {
         result = FileRead::TooLarge;
         break;
       }
-      bytes.resize(std::min(bytes.size() * 2, kMaxSpringFileSize));
+      bytes.resize(std::min(bytes.size() * 2, MaxSpringFileSize));
     }
     const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
@@ -465,13 +531,17 @@ class LineReader {
 
   // what quotes the file's text: its control bytes are written out, so that the message shows
   // them and a terminal never gets them raw.
-  bool fail(const std::string& what) {
+  bool fail(const std::string& what) { return failAt(line_, what); }
+  // A fault of a line read before (a block is judged once it has been read whole).
+  bool failAt(int line, const std::string& what) {
     if (ok()) {
       what_ = EscapeControls(what);
-      faultLine_ = line_;
+      faultLine_ = line;
     }
     return false;
   }
+  // The line read last (0 before the first).
+  int line() const { return line_; }
 
   bool next(std::string& s) {
     s.clear();
@@ -705,13 +775,21 @@ bool ReadMaterialBlocks(LineReader& r, Spring& s) {
       if (!r.next(values)) return false;
       MaterialRecord probe;
       if (!ReadMaterialValues(values, probe)) return r.fail("keine Werkstoffwerte: \"" + LeftStr(values, 30) + "\"");
+      // Values no material has would be calculated with.
+      if (const std::string fault = MaterialRecordFault(probe); !fault.empty()) return r.fail(fault);
       if (!r.expect(kIsoEnd)) return false;
       s.materialValues = values;
       if (!nextHead()) return true;
     }
   }
   if (line == kTypedMaterialHead) {
+    const int head = r.line();
     if (!ReadFields(r, kTypedMaterialFields, s) || !r.expect(kIsoEnd)) return false;
+    // What the material window would refuse to take is not taken from a file either. The values
+    // stand on the lines after the head and the designation.
+    int index = 0;
+    if (const std::string fault = TypedMaterialFault(s.family, &index); !fault.empty())
+      return r.failAt(head + 2 + index, fault);
     s.family.MaterialSource = 2;
   }
   return true;
@@ -934,31 +1012,28 @@ bool KeepSavedMaterialValues(FamilyData& g, const Spring& read, const std::strin
   if (!SavedMaterialValues(read, saved)) return false;
   const std::vector<MaterialValueDifference> diffs =
       CalculationValueDifferences(saved, g.MaterialRec, MaterialTypedIn(read.family));
-  // "E: Datei 190000, Tabelle 185000, ..." with the first `most` of them.
-  auto listed = [&diffs](std::size_t most) {
-    std::string out;
-    for (std::size_t i = 0; i < diffs.size(); ++i) {
-      if (i > 0) out += ", ";
-      if (i == most) return out + "...";
-      out += diffs[i].name + ": Datei " + diffs[i].first + ", Tabelle " + diffs[i].second;
-    }
-    return out;
-  };
+  // "E: Datei 190000, Tabelle 185000, DMAX: ...": every value that differs, so that the user
+  // chooses knowing all of them.
+  std::string listed;
+  for (const MaterialValueDifference& d : diffs) {
+    if (!listed.empty()) listed += ", ";
+    listed += d.name + ": Datei " + d.first + ", Tabelle " + d.second;
+  }
   const std::string number = " (Nr. " + IntStr(g.MaterialNumber) + ")";
   bool keep = true;
   if (!prompter().canAnswer()) {
-    ShowInfoBox("Werkstoff " + DesignationText(read.material) + number + " der Datei " + NameForMessage(name) +
-                ": die Werkstofftabelle hat andere Werte (" + listed(diffs.size()) +
+    ShowInfoBox("Werkstoff " + MaterialNameForMessage(DesignationText(read.material)) + number + " der Datei " +
+                NameForMessage(name) + ": die Werkstofftabelle hat andere Werte (" + listed +
                 ") - gerechnet mit den Werten der Datei");
   } else {
-    // The question names the material by its first text and the first few values, so that it stays
-    // short enough to be read whole; the file is the one the user is opening.
+    // The question names the material by its first text (the file is the one the user is opening);
+    // a long list of values scrolls in the question.
     const std::string& first = read.material.texts[0];
+    const std::string material = MaterialNameForMessage(first.empty() ? DesignationText(read.material) : first);
     uint16_t choice = 1;
     SetPromptHelp(kMaterialHelpTopic);
-    const bool answered = AskChoice("Werkstoff " + (first.empty() ? DesignationText(read.material) : first) + number +
-                                        ": die Werkstofftabelle hat andere Werte (" + listed(3) +
-                                        "). Rechnen mit den Werten",
+    const bool answered = AskChoice("Werkstoff " + material + number + ": die Werkstofftabelle hat andere Werte (" +
+                                        listed + "). Rechnen mit den Werten",
                                     {"der Datei", "der Werkstofftabelle"}, choice);
     programState.ErrorFlag = false;
     keep = !answered || choice != 2;
@@ -997,8 +1072,8 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   if (found == MaterialFind::Missing) {
     const std::string stored = read.spring.material.empty()
                                    ? "Werkstoff Nr. " + IntStr(read.spring.family.MaterialNumber)
-                                   : "Werkstoff " + EscapeControls(DesignationText(read.spring.material)) + " (Nr. " +
-                                         IntStr(read.spring.family.MaterialNumber) + ")";
+                                   : "Werkstoff " + MaterialNameForMessage(DesignationText(read.spring.material)) +
+                                         " (Nr. " + IntStr(read.spring.family.MaterialNumber) + ")";
     const std::string missing = stored + " der Datei " + NameForMessage(name) + " nicht in der Werkstofftabelle";
     // The user may choose the material the spring is to have; nothing else is ever taken silently.
     ReportError(missing + " - bitte Werkstoff w\x84hlen !");

@@ -20,6 +20,7 @@
 // numbers must be numbers, the block heads and dash lines must stand where they belong), and a
 // spring takes it over only when the whole file read well and its material was found.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,10 @@ namespace qorva {
 
 // Writes s as a spring data file into f (open for writing). False when a line could not be written.
 bool WriteSpring(TextFile& f, const Spring& s);
+
+// The most bytes a spring data file has: a longer file is not read, and a spring whose file would be
+// longer (a text of a megabyte) is not saved.
+inline constexpr std::size_t MaxSpringFileSize = std::size_t{1} << 20;
 
 // A real as the file keeps it: the value its line reads back as (7 decimals, shifted by the
 // significant-digits setting; whole values below 1 in short form). A value that is no number is

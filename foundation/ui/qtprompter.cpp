@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "foundation/programstate.h"
@@ -87,6 +89,31 @@ class PromptScope {
   QPointer<QWidget> focus_;
 };
 
+// A prompt has two lines above the entries. A longer one (a list of values) stands there whole in a
+// box as high as the sized dialog leaves free, and scrolls when it is taller still: the entries and
+// the buttons keep their place. Called once the dialog has its size.
+constexpr int kPromptHeight = 39;
+void FitLongPrompt(QDialog& d, QLabel* label) {
+  const QMargins margins = d.layout()->contentsMargins();
+  const int width = d.width() - margins.left() - margins.right();
+  if (label->heightForWidth(width) <= kPromptHeight) return;
+  auto* area = new QScrollArea(&d);
+  area->setObjectName(QStringLiteral("promptScrollArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidgetResizable(true);
+  delete d.layout()->replaceWidget(label, area);  // the label's former place in the layout
+  label->setMinimumHeight(0);
+  label->setMaximumHeight(QWIDGETSIZE_MAX);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  area->setWidget(label);
+  area->setFixedHeight(0);
+  const int free = d.height() - d.layout()->totalMinimumSize().height();
+  const int whole = label->heightForWidth(width);
+  area->setFixedHeight(std::clamp(whole, kPromptHeight, std::max(kPromptHeight, free)));
+  area->installEventFilter(&d);  // the dialog sees Enter and Esc first here too
+}
+
 std::optional<std::string> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
@@ -101,21 +128,23 @@ std::optional<int> QtPrompter::choice(const std::string& prompt, const std::vect
   if (n >= kListChoiceFrom) {
     ChoiceListDialog d(scope.owner());
     d.promptLabel->setText(Q(prompt));
-    d.promptLabel->setFixedHeight(39);
+    d.promptLabel->setFixedHeight(kPromptHeight);
     for (const auto& e : entries) d.choiceList->addItem(Q(e));
     d.choiceList->setCurrentRow(preselect);
     ShowFixedOverMain(d);
+    FitLongPrompt(d, d.promptLabel);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.choiceList->currentRow();
   }
   ChoiceRadioDialog d(scope.owner());
   d.promptLabel->setText(Q(prompt));
-  d.promptLabel->setFixedHeight(39);
+  d.promptLabel->setFixedHeight(kPromptHeight);
   QStringList items;
   for (const auto& e : entries) items << Q(e);
   d.setItems(items);
   d.setItemIndex(preselect);
   ShowFixedOverMain(d);
+  FitLongPrompt(d, d.promptLabel);
   if (d.exec() != QDialog::Accepted) return std::nullopt;
   return d.itemIndex();
 }

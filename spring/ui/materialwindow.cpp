@@ -369,10 +369,10 @@ void MaterialWindow::StoreChoices() {
   g.MaterialSource = materialSource();
   if (g.MaterialSource == 2) {
     g.MaterialText = qStringToDos(materialNameEdit->text());
-    g.EModulus = StrToStress(qStringToDos(elasticModulusEdit->text()));
-    g.Density = StrToReal(qStringToDos(densityEdit->text()));
-    g.TensileStrength = StrToStress(qStringToDos(tensileStrengthEdit->text()));
-    g.PermissibleStress = StrToStress(qStringToDos(permissibleStressEdit->text()));
+    g.EModulus = typedValue(TypedMaterialValue::EModulus);
+    g.Density = typedValue(TypedMaterialValue::Density);
+    g.TensileStrength = typedValue(TypedMaterialValue::TensileStrength);
+    g.PermissibleStress = typedValue(TypedMaterialValue::PermissibleStress);
   }
   g.ToleranceStandard = toleranceStandardComboBox->currentIndex() < 0 ? 0 : toleranceStandardComboBox->currentIndex();
   if (g.ToleranceStandard == 0) {
@@ -383,8 +383,46 @@ void MaterialWindow::StoreChoices() {
     if (surfaceRadioGroup[i]->isChecked()) g.SurfaceKind = static_cast<uint16_t>(i + 1);
 }
 
+QLineEdit* MaterialWindow::typedValueEdit(TypedMaterialValue v) const {
+  switch (v) {
+    case TypedMaterialValue::EModulus: return elasticModulusEdit;
+    case TypedMaterialValue::Density: return densityEdit;
+    case TypedMaterialValue::TensileStrength: return tensileStrengthEdit;
+    case TypedMaterialValue::PermissibleStress: return permissibleStressEdit;
+  }
+  return nullptr;
+}
+
+long double MaterialWindow::typedValue(TypedMaterialValue v) const {
+  const std::string typed = qStringToDos(typedValueEdit(v)->text());
+  return v == TypedMaterialValue::Density ? StrToReal(typed) : StrToStress(typed);
+}
+
+bool MaterialWindow::TypedValuesInRange() {
+  for (int i = 0; i < TypedMaterialValueCount; ++i) {
+    const auto v = static_cast<TypedMaterialValue>(i);
+    const MaterialValueRange range = TypedMaterialRange(v);
+    if (range.holds(typedValue(v))) continue;
+    // The range in the units the window shows (a text that is no number reads as 0).
+    const bool stress = v != TypedMaterialValue::Density;
+    auto shown = [stress](long double y) { return stress ? StressStr(y) : RealStr3(y); };
+    QLineEdit* edit = typedValueEdit(v);
+    ShowErrorBox(TypedMaterialValueName(v) + " \"" + qStringToDos(edit->text()) + "\": G\x81ltiger Wertebereich: " +
+                 shown(range.lo) + " .. " + shown(range.hi) + " " + (stress ? StressUnit() : DensityUnit()) + " !");
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+  }
+  return true;
+}
+
 void MaterialWindow::okButtonClicked() {
   programState.ErrorFlag = false;
+  // A typed value the program cannot calculate with is refused, and the window stays open on it.
+  if (materialSource() == 2 && !TypedValuesInRange()) {
+    programState.ErrorFlag = false;
+    return;
+  }
   StoreChoices();
   accept();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "foundation/errorlist.h"
+#include "spring/materialrecord.h"
 #include "spring/spring.h"
 
 class QComboBox;
@@ -68,6 +69,12 @@ class MaterialWindow : public QDialog {
   void ShowRecordValues();  // the values of the spring's record at the window's t
   void ShowTypedMaterial();
   void ShowTolerances();
+  // The edit of a value of a material typed in, and what it holds (in the program's units).
+  QLineEdit* typedValueEdit(TypedMaterialValue v) const;
+  long double typedValue(TypedMaterialValue v) const;
+  // False when a typed value lies outside the range the program calculates with (told, the edit
+  // focused).
+  bool TypedValuesInRange();
   void StoreChoices();
   void EnableSource(int source);
 

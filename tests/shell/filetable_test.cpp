@@ -164,6 +164,25 @@ TEST_F(FileTableTest, ASpringShowsTheMaterialItWasSavedWith) {
   EXPECT_TRUE(scriptedPrompter().asked().empty());
 }
 
+// A cell holds the beginning of a long text, never the text of half a megabyte; a short text whole.
+TEST_F(FileTableTest, ACellShowsTheBeginningOfALongText) {
+  const std::string longText = "Federstahl " + std::string(500000, 'x');
+  writeFile(scratch_ / "lang.qva",
+            SpringFileWith({{kNumberLines, "\r\n12\r\n\r\nZ-" + std::string(500000, '7') + "\r\n\r\nN"}}) +
+                Join({"Werkstoff andere", longText, "190000", "7.85", "1400", "1000", "---"}));
+  writeFile(scratch_ / "fehlt.qva", SpringFileWith({{kNumberLines, "\r\n99\r\n\r\n\r\n\r\nN"}}) +
+                                        Join({"Werkstoff", longText, "", "", "", "---"}));
+  writeFile(scratch_ / "kurz.qva", SpringFileWith({{kNumberLines, "\r\n12\r\n\r\nZ-4711\r\n\r\nN"}}));
+  const GridRows rows = ReadFileTable(programState.DataDir);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::string cut = "Federstahl " + std::string(66, 'x') + "...";
+  EXPECT_EQ(rows[1][12], "(" + cut + " fehlt)") << "fehlt.qva";
+  EXPECT_EQ(rows[2][2], "Z-4711") << "kurz.qva";
+  EXPECT_EQ(rows[3][2], "Z-" + std::string(75, '7') + "...") << "lang.qva";
+  EXPECT_EQ(rows[3][12], cut);
+  EXPECT_EQ(Trim(rows[3][14]), "190000") << "calculated with the typed material";
+}
+
 // The springs whose names the program cannot hold (characters outside its code page, bytes that
 // are no character) are not listed: the table says which and why, in the words File > Open uses.
 TEST_F(FileTableTest, TheSpringsItCannotListAreNamedWithTheReason) {

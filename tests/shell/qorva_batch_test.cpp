@@ -559,6 +559,13 @@ TEST_F(BatchTest, BadInputIsToldAndLeavesNoOutputAndNoChangedInput) {
   ASSERT_NE(mat, std::string::npos);
   otherMaterial.replace(mat + 2, 2, "99");
   otherMaterial.resize(otherMaterial.find("\r\nWerkstoff\r\n") + 2);  // by number alone, as older versions wrote
+  // Material values the material window would refuse: typed in, and the table's saved with the spring.
+  const std::string typedDensity =
+      good + "Werkstoff andere\r\nEigener Stahl\r\n190000\r\n-7.9\r\n1400\r\n1000\r\n---\r\n";
+  std::string tableDensity = good;
+  const size_t rho = tableDensity.find("\r\n185000|7.9|");
+  ASSERT_NE(rho, std::string::npos);
+  tableDensity.replace(rho + 9, 3, "-7.9");
   std::string noThickness = good;
   const size_t t = noThickness.find("\r\n0.5000000\r\n");
   ASSERT_NE(t, std::string::npos);
@@ -576,6 +583,10 @@ TEST_F(BatchTest, BadInputIsToldAndLeavesNoOutputAndNoChangedInput) {
       {"truncated", truncated, "/I /NOGUI", 1, "nicht eingelesen"},
       {"1000 changes", manyChanges, "/CAD1:1 /NOGUI", 1, "nicht eingelesen"},
       {"material 99", otherMaterial, "/I", 1, "Werkstoff Nr. 99"},
+      {"a typed density below 0", typedDensity, "/I /NOGUI", 1,
+       "in.qva fehlerhaft, Zeile 72: Dichte -7.9 nicht in 0.1..30"},
+      {"the table's density below 0", tableDensity, "/CAD1:1 /NOGUI", 1,
+       "in.qva fehlerhaft, Zeile 67: Werkstoffwert Rho -7.9 nicht in 0..30"},
       {"thickness 0", noThickness, "/I /NOGUI", 2, "Fatal"},
       {"a view that would be asked for", good, "/CAD1", 1, "Befehlszeile"},
       {"no output mode", good, "/E /NOGUI", 1, "Befehlszeile"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "spring/materialrecord.h"
 #include "spring/striptolerances.h"
 #include "tests/support/testsupport.h"
 
@@ -65,6 +66,10 @@ TEST_F(ShippedMaterialTable, EveryRowIsCompleteAndPlausible) {
     const long double factor = Num(row, 27);
     EXPECT_GT(factor, 0);
     EXPECT_LE(factor, 1);
+    // A spring of the material is saved and read again: its values lie in the program's ranges.
+    MaterialRecord rec;
+    for (int32_t n = 1; n <= MaterialFieldCount; ++n) SetMaterialField(rec, n, row.fields[static_cast<size_t>(n)]);
+    EXPECT_EQ(MaterialRecordFault(rec), "");
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/filecheck.h"
+#include "foundation/windowtext.h"
 #include "platform/batchprompter.h"
 #include "platform/codepage.h"
 #include "spring/drawingdata.h"
@@ -456,6 +457,20 @@ TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserCho
   EXPECT_EQ(spring.family.MaterialRec.Text1, text1);
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(written("after.qva"), before);
+
+  // A name of a megabyte is told by its beginning: no message box could show it whole.
+  lines = Lines(before);
+  ASSERT_EQ(lines[lines.size() - kMaterialLines], "Werkstoff");
+  lines[lines.size() - kMaterialLines + 1] = "Stahl " + std::string(1000000, 'x');
+  lines.resize(lines.size() - 3);  // without the values, by which a renamed material is found
+  writeFile(path("long.qva"), Join(lines));
+  scriptedPrompter().clear();
+  scriptedPrompter().push(Cancel{});
+  EXPECT_FALSE(ReadSpringFile(spring, path("long.qva")));
+  ASSERT_FALSE(scriptedPrompter().asked().empty());
+  const std::string told = scriptedPrompter().asked()[0].text;
+  EXPECT_EQ(told.substr(0, 99), "Werkstoff Stahl " + std::string(71, 'x') + "... (Nr. 12)") << told.substr(0, 200);
+  EXPECT_LT(told.size(), 400u);
 }
 
 // The shipped material table is packed (its not-preferred records go) or reordered by another tool:
@@ -696,6 +711,13 @@ TEST_F(SpringFileTest, AnAmbiguousDesignationIsSettledByTheStoredValues) {
 
 // ---- A material typed in ----
 
+// The values line of a material with its value at index i (0-based, in the line's order) replaced.
+void SetValue(std::string& line, std::size_t i, const std::string& value) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < i; ++k) from = line.find('|', from) + 1;
+  line.replace(from, line.find('|', from) - from, value);
+}
+
 class TypedMaterialTest : public SpringFileTest {
  protected:
   // The material typed over the spring's record in the material window ("andere ......").
@@ -763,8 +785,9 @@ TEST_F(TypedMaterialTest, IsSavedAfterTheOldLayoutAndReadBackAsTyped) {
   EXPECT_EQ(written("again.qva"), plain);
 }
 
-// A material block once begun must be whole: read without it, the spring would calculate with
-// other material values than it was saved with.
+// A material block once begun must be whole, and hold values a material can have: read without
+// it, or with a value the material window would refuse, the spring would calculate with other values
+// than it was saved with, or with none a material has.
 TEST_F(TypedMaterialTest, ADamagedMaterialBlockIsToldAndReadsNothing) {
   ASSERT_NO_FATAL_FAILURE(TypeMaterial());
   const std::vector<std::string> lines = Lines(written("typed.qva"));
@@ -783,6 +806,20 @@ TEST_F(TypedMaterialTest, ADamagedMaterialBlockIsToldAndReadsNothing) {
       {"values cut short", [&](auto& l) { l[values] = "200000|7.9"; }, values, "keine Werkstoffwerte"},
       {"values with text", [&](auto& l) { l[values].replace(0, 6, "200 kN"); }, values, "keine Werkstoffwerte"},
       {"designation cut off", [&](auto& l) { l.resize(values - 4); }, values - 4, "endet vorzeitig"},
+      {"typed density below 0", [&](auto& l) { l[typedHead + 3] = "-7.9000000"; }, typedHead + 3,
+       "Dichte -7.9 nicht in 0.1..30"},
+      {"typed modulus of 4000 digits", [&](auto& l) { l[typedHead + 2] = "1e4000"; }, typedHead + 2,
+       "Elastizit\x84tsmodul 1e+4000 nicht in 1..1000000"},
+      {"typed strength below 0", [&](auto& l) { l[typedHead + 4] = "-1400"; }, typedHead + 4,
+       "Zugfestigkeit -1400 nicht in 1..10000"},
+      {"typed permissible stress 0", [&](auto& l) { l[typedHead + 5] = "0"; }, typedHead + 5,
+       "zul. Biegespannung 0 nicht in 1..10000"},
+      {"record's density below 0", [&](auto& l) { SetValue(l[values], 1, "-7.9"); }, values,
+       "Werkstoffwert Rho -7.9 nicht in 0..30"},
+      {"record's DMAX below 0", [&](auto& l) { SetValue(l[values], 18, "-1"); }, values,
+       "Werkstoffwert DMAX -1 nicht in 0..100"},
+      {"record's factor above 1", [&](auto& l) { SetValue(l[values], 22, "1.5"); }, values,
+       "Werkstoffwert SigmaFactor 1.5 nicht in 0..1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -797,8 +834,9 @@ TEST_F(TypedMaterialTest, ADamagedMaterialBlockIsToldAndReadsNothing) {
     EXPECT_TRUE(programState.ErrorFlag);
     ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
     const std::string told = scriptedPrompter().asked()[0].text;
+    EXPECT_NE(told.find("Datei " + path("damaged.qva") + " fehlerhaft, "), std::string::npos) << told;
     EXPECT_NE(told.find("Zeile " + IntStr(static_cast<int64_t>(c.line + 1)) + ": "), std::string::npos) << told;
-    EXPECT_NE(told.find(c.what), std::string::npos) << told;
+    EXPECT_NE(told.find(DosToUtf8(c.what)), std::string::npos) << told;
     EXPECT_EQ(written("after.qva"), before) << "the spring stays as it was";
   }
 }
@@ -891,9 +929,10 @@ TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
   } cases[] = {
       {"other modulus and strength", RoundSteel().set(5, "185000").set(7, "1800"), {}, ""},
       {"other Goodman values", RoundSteel().set(5, "185000").set(12, "1100"), {0}, "(SigO: Datei 1200, Tabelle 1100)"},
-      {"more Goodman values than the question lists",
-       RoundSteel().set(12, "1100").set(14, "400").set(16, "0.6").set(17, "1250"), {0},
-       "(SigO: Datei 1200, Tabelle 1100, SigH0: Datei 500, Tabelle 400, GoodmanSlope: Datei 0.5, Tabelle 0.6, ...)"},
+      {"every value that differs, however many",
+       RoundSteel().set(12, "1100").set(14, "400").set(16, "0.6").set(17, "1250").set(23, "3"), {0},
+       "(SigO: Datei 1200, Tabelle 1100, SigH0: Datei 500, Tabelle 400, GoodmanSlope: Datei 0.5, Tabelle 0.6, "
+       "SigOShot: Datei 1300, Tabelle 1250, DMAX: Datei 2, Tabelle 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -940,6 +979,70 @@ TEST_F(SpringFileTest, FailedSaveKeepsTheOldFileAndTellsTheCaller) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_.path())) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
+}
+
+// What Save writes, Open reads: a spring whose file Open would refuse is not saved, and the user is
+// told why. A file that is read may still be too long once saved: its line feeds become CR LF.
+TEST_F(SpringFileTest, SaveRefusesASpringWhoseFileOpenWouldRefuse) {
+  spring.drawing.ChangeCount = 1;
+  spring.drawing.ChangeRecords[1] = ChangeRecord{"A", "2024-05-06", "Sch", "Beschreibung"};
+  // The spring's file with line feeds, its description grown to a size a little below the limit.
+  const std::vector<std::string> lines = Lines(written("lf.qva"));
+  std::string lineFeeds;
+  for (const std::string& l : lines) lineFeeds += l + "\n";
+  const std::size_t grown = 1048560 - lineFeeds.size();
+  lineFeeds.insert(lineFeeds.find("Beschreibung\n") + 12, grown, 'x');
+  ASSERT_EQ(lineFeeds.size(), 1048560u);
+  writeFile(path("lf.qva"), lineFeeds);
+  // Saved unchanged, each line feed becomes CR LF.
+  const std::string savedSize = IntStr(static_cast<int64_t>(lineFeeds.size() + lines.size()));
+  const std::string longest = IntStr(static_cast<int64_t>(12 + grown));
+  const Spring start = spring;
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // the spring to save
+    const char* file;
+    std::string what;
+  } cases[] = {
+      {"read from a file of line feeds a little below the limit",
+       [&] { ASSERT_TRUE(ReadSpringFile(spring, path("lf.qva"))); }, "lf.qva",
+       "mit " + savedSize + " Bytes zu gro\xE1 f\x81r eine Federdatei (h\x94" "chstens 1048576), l\x84ngster Text "
+       "\"Beschreibungxxxxxxxxxxxxxxxxxx...\" mit " + longest + " Zeichen"},
+      {"a drawing text of a megabyte",
+       [&] {
+         spring.drawing.DrawingTextCount = 1;
+         spring.drawing.DrawingTexts[1] = DrawingTextRecord{10, 10, 3.5L, 0, std::string(1 << 20, '\x84')};
+       },
+       "text.qva", "l\x84ngster Text \"10|10|3.5|0|" + std::string(18, '\x84') + "...\" mit 1048590 Zeichen"},
+      {"a table material with a density below 0",
+       [&] {
+         useTable({Row(RoundSteel().set(6, "-7.9"))});
+         ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
+         spring.family.MaterialNumber = 1;
+       },
+       "rho.qva", "w\x84re nicht lesbar: Werkstoffwert Rho -7.9 nicht in 0..30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spring = start;
+    useTableEndingInStartMaterial("100000");
+    if (!fs::exists(path(c.file))) writeFile(path(c.file), "bisher\r\n");
+    const std::string old = readFile(path(c.file));
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    programState.InputModified = true;
+    scriptedPrompter().clear();
+    EXPECT_FALSE(WriteSpringFile(spring, path(c.file)));
+    EXPECT_TRUE(programState.ErrorFlag);
+    EXPECT_TRUE(programState.InputModified) << "not saved";
+    EXPECT_EQ(readFile(path(c.file)), old) << "nothing written";
+    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+    const std::string told = scriptedPrompter().asked()[0].text;
+    EXPECT_NE(told.find("Datei " + path(c.file) + " nicht gespeichert: "), std::string::npos) << told;
+    EXPECT_NE(told.find(DosToUtf8(c.what)), std::string::npos) << told;
+  }
+  // The file that read still reads.
+  useTableEndingInStartMaterial("100000");
+  EXPECT_TRUE(ReadSpringFile(spring, path("lf.qva")));
 }
 
 TEST_F(SpringFileTest, AFailedSaveAsKeepsTheCurrentFile) {

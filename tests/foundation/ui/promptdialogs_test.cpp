@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -396,6 +398,52 @@ TEST_F(QtPrompterTest, ChoiceUsesRadioButtonsBelowEightEntriesAndAListFromEightO
     EXPECT_EQ(kind, count == 7 ? "ChoiceRadioDialog" : "ChoiceListDialog");
     EXPECT_EQ(index, count);
     EXPECT_FALSE(programState.ErrorFlag);
+  }
+}
+
+// A prompt of two lines stands above the entries as it is; a longer one (every value of a material
+// that differs) stands there whole in a box as high as the dialog leaves free, and scrolls when it is
+// taller still. The entries and the buttons keep their place.
+TEST_F(QtPrompterTest, ALongChoicePromptStandsWholeAboveTheEntriesAndScrolls) {
+  auto prompt = [](int values) {
+    if (values == 0) return std::string("Rechnen mit den Werten");
+    std::string listed;
+    for (int i = 1; i <= values; ++i)
+      listed += (i > 1 ? ", " : "") + std::string("SigO") + std::to_string(i) + ": Datei 1200, Tabelle 1100";
+    return "Werkstoff Federband (Nr. 12): die Werkstofftabelle hat andere Werte (" + listed + "). Rechnen mit den Werten";
+  };
+  struct Case {
+    int entries;
+    int values;
+    bool boxed;
+    bool scrolls;
+  } cases[] = {{2, 0, false, false}, {2, 12, true, false}, {2, 60, true, true}, {9, 30, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.values) + " values");
+    std::vector<std::string> entries;
+    for (int i = 1; i <= c.entries; ++i) entries.push_back("Eintrag " + std::to_string(i));
+    const std::string text = prompt(c.values);
+    bool boxed = false, whole = false, clear = false, scrolls = false;
+    OnNextModal([&](QWidget* w) {
+      auto* label = w->findChild<QLabel*>(QStringLiteral("promptLabel"));
+      auto* area = w->findChild<QScrollArea*>(QStringLiteral("promptScrollArea"));
+      boxed = area != nullptr;
+      whole = label && label->text() == QString::fromStdString(text);
+      // What the prompt takes ends above the entries, and the entries within the dialog.
+      QWidget* list = w->findChild<QListWidget*>();
+      QWidget* entriesBox = list ? list : w->findChild<QGroupBox*>(QStringLiteral("choiceRadioGroup"));
+      QWidget* shown = area ? static_cast<QWidget*>(area) : label;
+      clear = entriesBox && shown && shown->geometry().bottom() < entriesBox->geometry().top() &&
+              entriesBox->geometry().bottom() <= w->height();
+      scrolls = area && area->verticalScrollBar()->maximum() > 0;
+      Key(w, Qt::Key_Return);  // Enter is OK also with the box
+    });
+    uint16_t index = 1;
+    EXPECT_TRUE(AskChoice(text, entries, index));
+    EXPECT_EQ(boxed, c.boxed);
+    EXPECT_TRUE(whole) << "the prompt is never cut";
+    EXPECT_TRUE(clear);
+    EXPECT_EQ(scrolls, c.scrolls);
   }
 }
 

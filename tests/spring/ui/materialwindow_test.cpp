@@ -254,6 +254,64 @@ TEST_F(MaterialWindowTest, ATypedMaterialSurvivesTheCalculation) {
   EXPECT_EQ(again.elasticModulusEdit->text(), "180000");
 }
 
+// A typed value no material has is refused when OK is pressed: told with the range in the units the
+// window shows, the window stays open on it and the spring keeps its material.
+TEST_F(MaterialWindowTest, ATypedValueNoMaterialHasIsRefusedAndTheWindowStaysOpen) {
+  struct Case {
+    const char* name;
+    uint16_t units;
+    std::function<QLineEdit*(MaterialWindow&)> edit;
+    const char* typed;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"modulus of 4000 digits", 0, [](MaterialWindow& w) { return w.elasticModulusEdit; }, "1e4000",
+       "Elastizitätsmodul \"1e4000\": Gültiger Wertebereich: 1 .. 1000000 MPa !"},
+      {"density below 0", 0, [](MaterialWindow& w) { return w.densityEdit; }, "-7,9",
+       "Dichte \"-7,9\": Gültiger Wertebereich: 0.1 .. 30 kg/dm³ !"},
+      {"strength below 0", 0, [](MaterialWindow& w) { return w.tensileStrengthEdit; }, "-1400",
+       "Zugfestigkeit \"-1400\": Gültiger Wertebereich: 1 .. 10000 MPa !"},
+      {"no permissible stress", 0, [](MaterialWindow& w) { return w.permissibleStressEdit; }, "",
+       "zul. Biegespannung \"\": Gültiger Wertebereich: 1 .. 10000 MPa !"},
+      {"strength in psi above the range", 1, [](MaterialWindow& w) { return w.tensileStrengthEdit; }, "2e6",
+       "Zugfestigkeit \"2e6\": Gültiger Wertebereich: 145 .. 1450370 psi !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktopSettings.UnitSystem = c.units;
+    const Spring before = spring;
+    MaterialWindow w(spring, 0.2L, 10);
+    w.show();
+    w.materialSourceRadioGroupClicked(2);
+    w.elasticModulusEdit->setText(c.units == 0 ? "180000" : "26000000");
+    w.densityEdit->setText("7.7");
+    w.tensileStrengthEdit->setText(c.units == 0 ? "1500" : "217000");
+    w.permissibleStressEdit->setText(c.units == 0 ? "1000" : "145000");
+    QLineEdit* bad = c.edit(w);
+    const QString good = bad->text();
+    bad->setText(QString::fromUtf8(c.typed));
+    test::scriptedPrompter().clear();
+    w.okButtonClicked();
+    ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+    EXPECT_EQ(test::scriptedPrompter().asked()[0].caption, "Fehler : ");
+    EXPECT_EQ(test::scriptedPrompter().asked()[0].text, c.told);
+    EXPECT_TRUE(w.isVisible()) << "the window stays open";
+    EXPECT_FALSE(programState.ErrorFlag);
+    EXPECT_EQ(w.focusWidget(), bad) << "on the refused value";
+    EXPECT_EQ(spring.family.MaterialSource, before.family.MaterialSource);
+    EXPECT_EQ(spring.family.Density, before.family.Density);
+    // Mended, the value is taken.
+    bad->setText(good);
+    w.okButtonClicked();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(spring.family.MaterialSource, 2);
+    EXPECT_NEAR(static_cast<double>(spring.family.Density), 7.7, 1e-12);
+    spring = before;
+  }
+  desktopSettings.UnitSystem = 0;
+}
+
 TEST_F(MaterialWindowTest, TypedTolerancesAreStoredInMillimetres) {
   struct Case {
     uint16_t units;
