@@ -431,6 +431,52 @@ TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
   EXPECT_EQ(pl.output, "Erste Notiz \x84\x94\x81||Erste Notiz \x84\x94\x81|");
 }
 
+// Edit > Append writes the record as it is stored: 0, 0.00 and .F. stay values, a blank number
+// stays blank, and the text keeps its bytes (σ≤Ω of the DOS code page, a Windows-Cyrillic word).
+// A record added in the grid holds what was typed into it: 0 right-aligned, .F. as "F"; a field
+// nobody typed into stays blank. Python's dbfread and Perl's XBase read the values.
+TEST_F(BrowseWindowTest, AnAppendedCopyKeepsEveryValueAndANewRecordHoldsWhatWasTyped) {
+  const fs::path table = dir_.path() / "werte.dbf";
+  const std::vector<test::FieldDef> fields{
+      {"NAME", 'C', 12, 0}, {"MENGE", 'N', 5, 0}, {"PREIS", 'N', 7, 2}, {"OK", 'L', 1, 0}, {"LEER", 'N', 4, 0}};
+  const std::string first = std::string(" \xE5\xF3\xEA \xCF\xF0\xE8\xE2\xE5\xF2  ") + "    0   0.00F    ";
+  test::writeFile(table, test::makeDbf(fields, {first, " Zweite          7   1.50T   3"}));
+  host().OpenFile(table.string());
+  ASSERT_TRUE(host().Active());
+  Browse("", 0, [](BrowseWindow* w) {
+    auto* m = w->XbGrid1->gridModel();
+    Row(w, 0);
+    w->editAppendRecordTriggered();
+    ASSERT_EQ(m->rowCount(), 3);
+    w->XbNavigator1->click(DataNavigator::Insert);
+    const int row = w->XbGrid1->currentIndex().row();
+    EXPECT_TRUE(m->setData(m->index(row, 0), "Neu", Qt::EditRole));
+    EXPECT_TRUE(m->setData(m->index(row, 1), "0", Qt::EditRole));
+    EXPECT_TRUE(m->setData(m->index(row, 3), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(m->setData(m->index(row, 3), Qt::Unchecked, Qt::CheckStateRole));
+    w->XbNavigator1->click(DataNavigator::Post);
+    w->okButton->click();
+  });
+  host().CloseFile();
+  const std::string bytes = readFile(table.string());
+  const size_t header = 32 + 32 * fields.size() + 1, recLen = 30;
+  ASSERT_EQ(bytes.size(), header + 4 * recLen + 1);
+  EXPECT_EQ(bytes.substr(header + 2 * recLen, recLen), first) << "the copy is the record byte for byte";
+  EXPECT_EQ(bytes.substr(header + 3 * recLen, recLen), " Neu             0       F    ");
+  const auto py = test::runCommand(std::string(QORVA_PYTHON) +
+                                   " -c \"import sys; from dbfread import DBF\n"
+                                   "for r in DBF(sys.argv[1], encoding='cp437'): print(r['MENGE'], r['PREIS'], r['OK'], r['LEER'])\" '" +
+                                   table.string() + "'");
+  ASSERT_EQ(py.exitCode, 0) << py.output;
+  EXPECT_EQ(py.output, "0 0.0 False None\n7 1.5 True 3\n0 0.0 False None\n0 None False None\n");
+  const auto pl = test::runCommand(
+      "perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; for (0 .. $t->last_record) { "
+      "print join(\",\", map { defined $_ ? $_ : \"-\" } $t->get_record($_, qw(MENGE PREIS OK LEER))), \"|\" }' '" +
+      table.string() + "'");
+  ASSERT_EQ(pl.exitCode, 0) << pl.output;
+  EXPECT_EQ(pl.output, "0,0,0,0,-|0,7,1.5,1,3|0,0,0,0,-|0,0,-,0,-|");
+}
+
 TEST_F(BrowseWindowTest, APackWithAWarningAsksItWithNoPresetAndReportsNoIndexError) {
   host().SetPackWarning("Pack entfernt Werkstoffe \x81" "brigens. Trotzdem packen ?");
   Browse("", 0, [](BrowseWindow* w) {
