@@ -133,7 +133,6 @@ class BrowseWindow : public QDialog {
   void runSearch(bool fromTop);
   void appendFrom(const std::string& title, const std::string& filter,
                   const std::function<void(const std::string&)>& append);
-  std::string peekWin(int32_t field, int32_t n);
   std::string peekDos(int32_t field, int32_t n);
   bool askFile(bool save, const std::string& title, const std::string& filter, const std::string& preset,
                std::string& file);

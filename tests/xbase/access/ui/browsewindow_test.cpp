@@ -533,8 +533,12 @@ TEST_F(BrowseWindowTest, AppendingFromATableNeedsTheFileLockAndPrintingWritesThe
     EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
 }
 
-TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord) {
-  test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht    2.00F"}));
+// The page holds every character of the table (σ ≤ Ω and box lines as well as umlauts), escaped
+// where HTML needs it, and every record in file order with its deletion mark; html5lib reads the
+// cells back as the grid shows them.
+TEST_F(BrowseWindowTest, HtmlExportHoldsEveryCharacterAndListsEveryRecord) {
+  test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht    2.00F",
+                                                 " \xE5 \xF3 \xEA \xDA\xC4\xFC   3.50T"}));
   host().OpenFile(path_);
   const std::string out = (dir_.path() / "export").string();
   desktopSettings.HtmlBrowser = "";
@@ -544,15 +548,16 @@ TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord
     w->okButton->click();
   });
   const std::string html = readFile(out + ".htm");
-  EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
-  EXPECT_NE(html.find("<TD>A&amp;B&lt;c&gt;&quot;   </TD>"), std::string::npos) << html.substr(0, 2000);
-  EXPECT_NE(html.find("<TR><TD>*</TD><TD>gel\xf6scht"), std::string::npos)
-      << "deleted records are listed with their mark, in the Windows code page\n" << html;
-  EXPECT_NE(html.find("<TR><TD></TD><TD>A&amp;B"), std::string::npos) << "a record not deleted has no mark\n" << html;
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) +
-                                  " -c \"import html5lib,sys; html5lib.HTMLParser(strict=False).parse(open(sys.argv[1],'rb'));"
-                                  " print('ok')\" '" + out + ".htm'");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(html.find("charset=utf-8"), std::string::npos) << html.substr(0, 400);
+  const auto r = test::runCommand(
+      std::string(QORVA_PYTHON) +
+      " -c \"import html5lib,sys\n"
+      "d = html5lib.parse(open(sys.argv[1],'rb'), namespaceHTMLElements=False)\n"
+      "rows = ['|'.join(''.join(td.itertext()).strip() for td in tr.findall('td')) for tr in d.iter('tr')]\n"
+      "sys.stdout.buffer.write(('\\n'.join(rows) + '\\n').encode('utf-8'))\" '" + out + ".htm'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "*|NAME|VAL|OK\n|A&B<c>\"|1.00|T\n*|gel\xC3\xB6scht|2.00|F\n"
+                      "|\xCF\x83 \xE2\x89\xA4 \xCE\xA9 \xE2\x94\x8C\xE2\x94\x80\xC2\xB3|3.50|T\n");
 }
 
 TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValues) {
@@ -657,10 +662,9 @@ TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
   EXPECT_EQ(readFile(text).substr(0, 22), "\"Zeta\",3.50,T\r\n\"alpha\"");
   EXPECT_EQ(readFile(text).back(), '\n') << "no end mark after the last row";
   const std::string page = readFile(html);
-  // The title and the path as the file is named, in the page's code page.
-  const std::string winPath = dir_.path().string() + "/Gr\xF6\xDF" "e/Ma\xDF" "e.htm";
-  EXPECT_NE(page.find("<title>Ma\xDF" "e</title>"), std::string::npos) << page.substr(0, 400);
-  EXPECT_NE(page.find("<P>" + winPath + "</P>"), std::string::npos) << page.substr(0, 400);
+  // The title and the path as the file is named, in the page's UTF-8.
+  EXPECT_NE(page.find("<title>Ma\xC3\x9F" "e</title>"), std::string::npos) << page.substr(0, 400);
+  EXPECT_NE(page.find("<P>" + html + "</P>"), std::string::npos) << page.substr(0, 400);
   EXPECT_NE(page.find("<P>" + programState.ProgName + " V" + programState.ProgVersion + "</P>"), std::string::npos)
       << "the program and its version, a blank between them\n" << page.substr(0, 400);
 }
