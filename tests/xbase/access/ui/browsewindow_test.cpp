@@ -125,6 +125,26 @@ class BrowseWindowTest : public ::testing::Test {
   }
   // The same of the table the tests browse.
   std::vector<std::string> Stored() const { return Names(path_); }
+  // What Python's dbfread reads of a DOS table: the fields named (blank-separated) of each record,
+  // a line a record as print() shows them.
+  static test::CommandResult Dbfread(const fs::path& table, const std::string& fields) {
+    std::string values;
+    for (size_t at = 0; at < fields.size();) {
+      const size_t end = std::min(fields.find(' ', at), fields.size());
+      values += (values.empty() ? "r['" : ", r['") + fields.substr(at, end - at) + "']";
+      at = end + 1;
+    }
+    return test::runCommand(std::string(QORVA_PYTHON) + " -c \"import sys; from dbfread import DBF\n"
+                            "for r in DBF(sys.argv[1], encoding='cp437'): print(" + values + ")\" '" + table.string() + "'");
+  }
+  // What Perl's XBase reads: of each record its deletion flag and the fields named, "," between
+  // them, "-" for no value, "|" after the record.
+  static test::CommandResult XBaseRead(const fs::path& table, const std::string& fields) {
+    return test::runCommand(
+        "perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; for (0 .. $t->last_record) { "
+        "print join(\",\", map { defined $_ ? $_ : \"-\" } $t->get_record($_, qw(" + fields + "))), \"|\" }' '" +
+        table.string() + "'");
+  }
 
   test::ScratchDir dir_;
   std::string path_;
@@ -418,17 +438,12 @@ TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
   EXPECT_EQ(bytes.substr(header + 2 * 21, 21), " Feder              2") << "the copy's memo is a block of its own";
   EXPECT_EQ(bytes.substr(header, 21), " Feder              1");
   // Python's dbfread and Perl's XBase read the copy's memo as the original's.
-  const auto py = test::runCommand(std::string(QORVA_PYTHON) +
-                                   " -c \"import sys; from dbfread import DBF\n"
-                                   "for r in DBF(sys.argv[1], encoding='cp437'): print(r['NAME'], r['NOTE'])\" '" +
-                                   table.string() + "'");
+  const auto py = Dbfread(table, "NAME NOTE");
   ASSERT_EQ(py.exitCode, 0) << py.output;
   EXPECT_EQ(py.output, "Feder Erste Notiz \xC3\xA4\xC3\xB6\xC3\xBC\nBand None\nFeder Erste Notiz \xC3\xA4\xC3\xB6\xC3\xBC\n");
-  const auto pl = test::runCommand("perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; "
-                                   "for (0 .. $t->last_record) { my @r = $t->get_record($_, \"NOTE\"); print \"$r[1]|\" }' '" +
-                                   table.string() + "'");
+  const auto pl = XBaseRead(table, "NOTE");
   ASSERT_EQ(pl.exitCode, 0) << pl.output;
-  EXPECT_EQ(pl.output, "Erste Notiz \x84\x94\x81||Erste Notiz \x84\x94\x81|");
+  EXPECT_EQ(pl.output, "0,Erste Notiz \x84\x94\x81|0,-|0,Erste Notiz \x84\x94\x81|");
 }
 
 // Edit > Append writes the record as it is stored: 0, 0.00 and .F. stay values, a blank number
@@ -463,16 +478,10 @@ TEST_F(BrowseWindowTest, AnAppendedCopyKeepsEveryValueAndANewRecordHoldsWhatWasT
   ASSERT_EQ(bytes.size(), header + 4 * recLen + 1);
   EXPECT_EQ(bytes.substr(header + 2 * recLen, recLen), first) << "the copy is the record byte for byte";
   EXPECT_EQ(bytes.substr(header + 3 * recLen, recLen), " Neu             0       F    ");
-  const auto py = test::runCommand(std::string(QORVA_PYTHON) +
-                                   " -c \"import sys; from dbfread import DBF\n"
-                                   "for r in DBF(sys.argv[1], encoding='cp437'): print(r['MENGE'], r['PREIS'], r['OK'], r['LEER'])\" '" +
-                                   table.string() + "'");
+  const auto py = Dbfread(table, "MENGE PREIS OK LEER");
   ASSERT_EQ(py.exitCode, 0) << py.output;
   EXPECT_EQ(py.output, "0 0.0 False None\n7 1.5 True 3\n0 0.0 False None\n0 None False None\n");
-  const auto pl = test::runCommand(
-      "perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; for (0 .. $t->last_record) { "
-      "print join(\",\", map { defined $_ ? $_ : \"-\" } $t->get_record($_, qw(MENGE PREIS OK LEER))), \"|\" }' '" +
-      table.string() + "'");
+  const auto pl = XBaseRead(table, "MENGE PREIS OK LEER");
   ASSERT_EQ(pl.exitCode, 0) << pl.output;
   EXPECT_EQ(pl.output, "0,0,0,0,-|0,7,1.5,1,3|0,0,0,0,-|0,0,-,0,-|");
 }
