@@ -50,6 +50,7 @@
 #include "spring/calculation.h"
 #include "spring/materialrecord.h"
 #include "spring/familydata.h"
+#include "xbase/access/tableaccess.h"
 #include "xbase/access/tablesession.h"
 
 namespace qorva {
@@ -203,6 +204,8 @@ std::optional<int> StartupCommandLine(const CommandLine& cmd, Spring& s, bool ba
   auto& k = programState;
   k.ErrorFlag = false;
   k.ShowErrors = true;
+  // A material table that cannot be read is told once, however often the start-up looks into it.
+  const TableFailuresToldOnce tellOnce;
   const std::string configuredTemp = k.TempDir;  // before the check fills an empty one
   CheckDirectories();
   // Every run keeps its work files in a folder of its own; a run that writes a result needs one.

@@ -353,7 +353,9 @@ MaterialChoice SelectMaterial(FamilyData& g, uint16_t mode) {
   programState.ErrorFlag = false;
   if (!table.open(kTableName) || programState.ErrorFlag) {
     programState.ErrorFlag = true;
-    AddErrorMsg(kTableError);
+    // A choice the spring waited for failed; a table only looked at leaves the spring, its
+    // messages and its drawing as they were (the table access has told why it cannot be read).
+    if (mode == 1) AddErrorMsg(kTableError);
     return MaterialChoice::Failed;
   }
   // Choosing lists the materials by designation.

@@ -145,7 +145,7 @@ bool LoadMaterialByNumber(FamilyData& g, uint16_t n, bool exact = false);
 enum class MaterialChoice {
   Chosen,     // accepted (mode 1: taken over into the spring)
   Cancelled,  // the user closed the table without a choice
-  Failed,     // the table could not be opened (told, and in the message list)
+  Failed,     // the table could not be opened (told; in the message list when a choice failed)
 };
 // Mode 0: the user views the table; g stays as it is. Mode 1: the user chooses a preferred material,
 // which becomes g.MaterialNumber and g.MaterialRec and is taken over (TakeOverMaterial); a material

@@ -307,19 +307,14 @@ int32_t TXbDataSet::XbiCurrentRecNo() {
 
 uint16_t TXbDataSet::XbiInitRecord(TXbRecordBuffer& buf) {
   s_SelectArea("XbiInitRecord");
-  // the blank record as the dataset shows it, without touching the engine's current record
+  // the blank record as the dataset shows it, without touching the engine's current record. A
+  // number stays without a value, as a date does: the new record stores it blank unless one is
+  // typed, and a 0 typed into it is a value like any other.
   buf.Values.assign(fieldDefs_.size(), TXbFieldValue{});
   buf.Modified.assign(fieldDefs_.size(), 0);
   for (size_t i = 0; i < fieldDefs_.size(); ++i) {
     switch (fieldDefs_[i].Type) {
       case 'C': buf.Values[i] = std::string(); break;
-      case 'N':
-      case 'F':
-        if (fieldDefs_[i].Dec > 0)
-          buf.Values[i] = 0.0L;
-        else
-          buf.Values[i] = int64_t{0};
-        break;
       case 'L': buf.Values[i] = false; break;
       case 'M': buf.Values[i] = int64_t{0}; break;
       default: break;
@@ -341,7 +336,7 @@ bool TXbDataSet::XbiAppendRecord(const TXbRecordBuffer& buf) {
   ClearRecord();
   SetDeletedFlag(false);
   BufferToRecord(buf);
-  bool ok = s_AppendWithLock();
+  bool ok = s_AppendWithLock(false);
   beforeFirst_ = afterLast_ = false;
   return ok;
 }

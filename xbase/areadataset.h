@@ -71,8 +71,10 @@ class TXbDataSet : public TXbDatasetModel {
  protected:
   // How the table is opened into the selected (free) area: true when it is open.
   virtual bool s_OpenArea() = 0;
-  // Record writes of the current area; false when refused (and reported).
-  virtual bool s_AppendWithLock() = 0;
+  // Record writes of the current area; false when refused (and reported). An append with copy set
+  // writes the record read as it is stored, apart from the fields given a value since (a copy keeps
+  // its 0, .F. and blank numbers); without, the new record is built on blanks.
+  virtual bool s_AppendWithLock(bool copy) = 0;
   virtual bool s_ReplaceWithLock() = 0;
   virtual bool s_DeleteWithLock() = 0;
   virtual bool s_RestoreWithLock() = 0;

@@ -47,7 +47,7 @@ void TXbCommandDataSet::AppendRec() {
   if (!CopyMemosOfRecord(kept)) return;
   bool appended = false;
   try {
-    appended = s_AppendWithLock();
+    appended = s_AppendWithLock(true);
   } catch (...) {
     s_SelectArea("AppendRec");
     RestoreMemoReferences(kept);

@@ -279,8 +279,13 @@ bool TXbFileDataSet::WriteWithLock(const char* op, bool appendLock, const TXbLoc
   }
 }
 
-bool TXbFileDataSet::s_AppendWithLock() {
-  return WriteWithLock("Insert", true, OnALockFailedOnInsert, [] { qorva::Append(); });
+bool TXbFileDataSet::s_AppendWithLock(bool copy) {
+  return WriteWithLock("Insert", true, OnALockFailedOnInsert, [copy] {
+    if (copy)
+      AppendStored();
+    else
+      qorva::Append();
+  });
 }
 
 bool TXbFileDataSet::s_ReplaceWithLock() {

@@ -111,7 +111,7 @@ class TXbFileDataSet : public TXbCommandDataSet {
   bool ReadOnly() const override { return ReadOnlyOpen; }
   bool s_OpenArea() override;
   bool OpenIndexList();
-  bool s_AppendWithLock() override;
+  bool s_AppendWithLock(bool copy) override;
   bool s_ReplaceWithLock() override;
   bool s_DeleteWithLock() override;
   bool s_RestoreWithLock() override;

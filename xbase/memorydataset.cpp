@@ -364,7 +364,8 @@ uint16_t TXbMemoryDataSet::XbiGotoBookmark(TXbBookmark b) {
   return TXbDataSet::XbiGotoBookmark(b);
 }
 
-bool TXbMemoryDataSet::s_AppendWithLock() {
+// A virtual file keeps no stored form besides its values: a copy is appended as a new record is.
+bool TXbMemoryDataSet::s_AppendWithLock(bool /*copy*/) {
   s_SelectArea("Insert");
   // A record appended at the end goes to the end, also when records are inserted.
   struct Mode {

@@ -50,7 +50,7 @@ class TXbMemoryDataSet : public TXbCommandDataSet {
 
  protected:
   bool s_OpenArea() override;
-  bool s_AppendWithLock() override;
+  bool s_AppendWithLock(bool copy) override;
   bool s_ReplaceWithLock() override;
   bool s_DeleteWithLock() override;
   bool s_RestoreWithLock() override;

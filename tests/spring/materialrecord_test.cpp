@@ -460,6 +460,12 @@ TEST_F(MaterialTableTest, UnreadableTable) {
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Fatal  : yeb9wst DBF error"});
   EXPECT_EQ(spring.family.MaterialNumber, 12);
+
+  // Only looked at, the table leaves the spring's messages alone: the views keep drawing it.
+  ClearErrors();
+  EXPECT_EQ(SelectMaterial(spring.family, 0), MaterialChoice::Failed);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(programState.FatalError);
 }
 
 TEST_F(MaterialTableTest, OpenIndexedOrdersByThePermissibleStressFactor) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -195,13 +196,8 @@ void DropUnchangedUserCopy(const std::string& source) {
   for (const auto& pair : pairs) SysUnlink(pair.second);
 }
 
-}  // namespace
-
-void DbfOpenTable(const std::string& name, void* /*buffer*/, int32_t /*size*/) {
-  std::string table = TrimStr(name);
-  if (FileNameOf(table).find('.') == std::string::npos) table += ".dbf";
-  // A table the program ships is read from the user's copy once the user has changed it.
-  const std::string file = DataFileToRead(programState.DbfDir, table);
+// Opens the table file of DbfOpenTable (see there).
+void OpenTableFile(const std::string& table, const std::string& file) {
   FileMustExist(file);
   if (programState.ErrorFlag) return;
   const std::string source = ResolveFileCase(file);
@@ -212,6 +208,29 @@ void DbfOpenTable(const std::string& name, void* /*buffer*/, int32_t /*size*/) {
   const bool shipped = !copy && IsShippedFolder(FileDir(source));
   const bool readOnly = shipped || !WritableInPlace(source, copy ? FileDir(source) : programState.DbfDir);
   Guarded([&] { host().OpenFile(source, readOnly); });
+}
+
+}  // namespace
+
+void DbfOpenTable(const std::string& name, void* /*buffer*/, int32_t /*size*/) {
+  std::string table = TrimStr(name);
+  if (FileNameOf(table).find('.') == std::string::npos) table += ".dbf";
+  // A table the program ships is read from the user's copy once the user has changed it.
+  const std::string file = DataFileToRead(programState.DbfDir, table);
+  // A table whose failure has been told already fails again without a word (TableFailuresToldOnce).
+  std::vector<std::string>& told = tableAccess.FailuresTold;
+  const bool once = tableAccess.TellFailuresOnce > 0;
+  const bool toldBefore = once && std::find(told.begin(), told.end(), file) != told.end();
+  const bool tried = !programState.ErrorFlag;  // with ErrorFlag set nothing is opened, nothing told
+  {
+    struct Quiet {
+      bool shown = programState.ShowErrors;
+      ~Quiet() { programState.ShowErrors = shown; }
+    } quiet;
+    if (toldBefore) programState.ShowErrors = false;
+    OpenTableFile(table, file);
+  }
+  if (once && tried && !toldBefore && (programState.ErrorFlag || !host().Active())) told.push_back(file);
 }
 
 void DbfOpenFile(const std::string& path) { Guarded([&] { host().OpenFile(path); }); }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qorva {
 
@@ -24,9 +25,28 @@ struct TableAccess {
   // Whether files can be created in a folder. Empty: a real probe (a file of a unique name is
   // created, written and removed). Tests replace it where the operating system would allow anything.
   std::function<bool(const std::string& dir)> FolderWritable;
+  // While a TableFailuresToldOnce lives: how many do, and the tables DbfOpenTable could not open.
+  int TellFailuresOnce = 0;
+  std::vector<std::string> FailuresTold;
 };
 extern TableAccess tableAccess;
 void InitTableAccess();
+
+// While one lives, a table DbfOpenTable could not open is told once: opening it again fails as
+// before (ErrorFlag set) without telling the user the same a second time. The start-up holds one:
+// it reads the default spring and then looks for the start values' material in the same table.
+class TableFailuresToldOnce {
+ public:
+  TableFailuresToldOnce() { ++tableAccess.TellFailuresOnce; }
+  ~TableFailuresToldOnce() {
+    if (--tableAccess.TellFailuresOnce <= 0) {
+      tableAccess.TellFailuresOnce = 0;
+      tableAccess.FailuresTold.clear();
+    }
+  }
+  TableFailuresToldOnce(const TableFailuresToldOnce&) = delete;
+  TableFailuresToldOnce& operator=(const TableFailuresToldOnce&) = delete;
+};
 
 // Opens table name from DbfDir (see above). A missing or unreadable table is reported and sets
 // ErrorFlag; with ErrorFlag already set nothing is opened. buffer and size are accepted and not used.

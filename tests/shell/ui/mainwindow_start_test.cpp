@@ -300,7 +300,10 @@ TEST_F(MainWindowStart, ACommandLineFileWithoutItsMaterialSaysWhyAndOffersTheTab
 // A spring file opened while the engine refuses the material table: the user is told the engine's
 // message, which names the file at fault and the cause, and then that the spring was not read because
 // the table could not be; the material is not blamed and none is offered. So at the start with the
-// file on the command line, and with File > Open. Folder and file names have umlauts.
+// file on the command line, with File > Open, and at a start that reads the default spring, where
+// the start values that take its place do not tell the table's failure a second time; without a
+// default spring the table's failure is told alone, and a command afterwards tells it again.
+// Folder and file names have umlauts.
 TEST_F(MainWindowStart, ASpringOpenedOnATableTheEngineRefusesNamesTheTableAndItsCause) {
   auto u8 = [](std::u8string_view s) { return std::string(s.begin(), s.end()); };
   const fs::path start = dir_ / fs::path(u8(u8"Federn Größe"));
@@ -358,20 +361,37 @@ TEST_F(MainWindowStart, ASpringOpenedOnATableTheEngineRefusesNamesTheTableAndIts
     fs::remove(table);
     if (!bytes.empty()) std::ofstream(table, std::ios::binary) << bytes;
   };
-  enum class How { Start, FileOpen };
-  for (How how : {How::Start, How::FileOpen}) {
-    SCOPED_TRACE(how == How::Start ? "at the start" : "File > Open");
+  enum class How { Start, FileOpen, DefaultSpring, NoDefaultSpring };
+  for (How how : {How::Start, How::FileOpen, How::DefaultSpring, How::NoDefaultSpring}) {
+    SCOPED_TRACE(static_cast<int>(how));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       // A new start in the folder with the configuration, as the fixture makes one.
       TearDown();
       fs::current_path(start);
+      fs::remove(start / "null.qva");
+      if (how == How::DefaultSpring) fs::copy_file(kData / "null.qva", start / "null.qva");
       InitProgramModules({});
       MainWindow& w = MakeWindow();
       if (how == How::Start) {
         putTable(c.bytes);
         scriptedPrompter().clear();
         EXPECT_EQ(w.FormCreate(ParseCommandLine({springName})), std::optional<int>(ExitBadInput));
+      } else if (how == How::DefaultSpring || how == How::NoDefaultSpring) {
+        putTable(c.bytes);
+        scriptedPrompter().clear();
+        EXPECT_FALSE(w.FormCreate(ParseCommandLine({})).has_value()) << "the window opens";
+        const std::vector<AskRecord> boxes = Shown(AskKind::Message);
+        ASSERT_EQ(boxes.size(), how == How::DefaultSpring ? 2u : 1u);
+        for (const std::string& part : c.says) EXPECT_NE(boxes[0].text.find(part), std::string::npos) << boxes[0].text;
+        if (how == How::DefaultSpring) {
+          EXPECT_NE(boxes[1].text.find("null.qva nicht eingelesen !"), std::string::npos) << boxes[1].text;
+        }
+        // A command after the start-up tells it again.
+        scriptedPrompter().clear();
+        MainMenuOf(w)->databaseMaterialAction->trigger();
+        EXPECT_EQ(Shown(AskKind::Message).size(), 1u);
+        continue;
       } else {
         putTable(good);
         ASSERT_FALSE(w.FormCreate(ParseCommandLine({})).has_value());

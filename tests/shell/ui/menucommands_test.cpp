@@ -47,6 +47,7 @@
 #include "spring/spring.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
+#include "tests/xbase/dbfimage_test.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/ui/browsewindow.h"
 
@@ -291,6 +292,32 @@ TEST_F(MenuCommandsTest, ADamagedDefaultSpringIsToldAndTheNewSpringIsStillCalcul
   EXPECT_GT(spring().family.PermissibleStress, 0);
   EXPECT_GT(graphicsState.DisplayList.size(), 100u) << "the window shows the spring it holds";
   EXPECT_FALSE(ScreenShows("NAN"));
+}
+
+// Database > Material on a material table the engine refuses tells the refusal once; the spring,
+// its messages and its drawing stay as they were, for every view drawn afterwards.
+TEST_F(MenuCommandsTest, LookingAtATableTheEngineRefusesLeavesTheSpringAsItWas) {
+  Item("viewQuick1Action")->trigger();
+  graphicsState.DisplayList.clear();
+  Item("viewQuick1Action")->trigger();
+  const auto drawn = graphicsState.DisplayList;
+  ASSERT_GT(drawn.size(), 100u);
+  const std::vector<std::string> messages = Messages();
+  const bool fatal = programState.FatalError;
+  // Field 1 of the table with a type the engine does not know.
+  test::writeFile(scratch_ / "yeb9wst.dbf", test::withByte(test::readFile(kData / "yeb9wst.dbf"), 32 + 11, 'X'));
+  programState.DbfDir = scratch_.path().string();
+  test::scriptedPrompter().clear();
+  Item("databaseMaterialAction")->trigger();
+  const auto& asked = test::scriptedPrompter().asked();
+  ASSERT_EQ(asked.size(), 1u) << "the refusal, once";
+  EXPECT_NE(asked[0].text.find("Fehler Nr. 211"), std::string::npos) << asked[0].text;
+  EXPECT_EQ(Messages(), messages);
+  EXPECT_EQ(programState.FatalError, fatal);
+  graphicsState.DisplayList.clear();
+  Item("viewQuick1Action")->trigger();
+  EXPECT_EQ(graphicsState.DisplayList, drawn);
+  EXPECT_FALSE(ScreenShows("DBF error"));
 }
 
 // A material chosen in place of one the table no longer has is input the file does not hold: the

@@ -32,6 +32,7 @@
 #include "foundation/windowtext.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/workdir.h"
+#include "platform/codepage.h"
 #include "platform/prompts.h"
 #include "foundation/filecheck.h"
 #include "platform/sysname.h"
@@ -543,10 +544,11 @@ void BrowseWindow::fileSaveAsDelimitedTriggered() {
   xbdbf.UnLock();
 }
 
-// A field as stored, in the table's code page, made a DOS text.
+// A field as stored, made the DOS text the grid shows: the bytes of a table kept in the DOS code page
+// as they are, those of a Windows table by the engine's one-to-one pairing of the two code pages.
 std::string BrowseWindow::peekDos(int32_t field, int32_t n) {
   const std::string raw = xbdbf.Peek(field, n);
-  return xbdbf.TableLanguage == TXbTableLanguage::tlOem ? raw : WinToDos(raw);
+  return xbdbf.TableLanguage == TXbTableLanguage::tlOem ? raw : XbAnsiToOem(raw);
 }
 
 void BrowseWindow::fileExportHtmlTriggered() {
@@ -563,16 +565,17 @@ void BrowseWindow::fileExportHtmlTriggered() {
     ShowErrorBox("Datei " + file + " kann nicht angelegt werden");
     return;
   }
-  // The page is in the Windows code page and says so; a DOS text shows its characters that code
-  // page lacks as character references.
-  auto cell = [](const std::string& text, bool dos = true) {
+  // The page is UTF-8 and says so: every character of the code page reaches it (the Windows code
+  // page would lose box lines and Greek letters such as sigma), each as the grid shows it.
+  auto cell = [](const std::string& dos) {
+    std::string page;
+    for (char c : dos) AppendUtf8(page, DosCharToUnicode(static_cast<unsigned char>(c)));
     std::string r;
-    for (char c : HtmlEscape(text)) r += c == '"' ? std::string("&quot;") : std::string(1, c);
-    return dos ? DosToHtmlWin(r) : r;
+    for (char c : HtmlEscape(page)) r += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return r;
   };
-  const bool dosTable = xbdbf.TableLanguage == TXbTableLanguage::tlOem;
   out.WriteLn("<HTML>");
-  out.WriteLn("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"><title>" +
+  out.WriteLn("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>" +
               cell(FileBaseName(file)) + "</title></head>");
   out.WriteLn("<BODY BGCOLOR=\"C0C0C0\">");
   out.WriteLn("<P>" + cell(programState.ProgName + " V" + programState.ProgVersion) + "</P>");
@@ -582,13 +585,13 @@ void BrowseWindow::fileExportHtmlTriggered() {
   out.WriteLn("<TABLE BORDER = \"1\" WIDTH= \"100%\">");
   // The first column carries the deletion mark "*", as the table itself does.
   std::string head = "<TR><TD><CENTER>*</CENTER></TD>";
-  for (const TXbFieldDef& d : xbdbf.FieldDefs()) head += "<TD><CENTER>" + cell(d.Name, false) + "</CENTER></TD>";
+  for (const TXbFieldDef& d : xbdbf.FieldDefs()) head += "<TD><CENTER>" + cell(XbAnsiToOem(d.Name)) + "</CENTER></TD>";
   out.WriteLn(head + "</TR>");
   // Every record in file order, those marked deleted too (marked), whatever the order or what is hidden.
   const bool read = XbGuarded([&] {
     for (int32_t r = 1; r <= records; ++r) {
       std::string row = std::string("<TR><TD>") + (xbdbf.Peek(0, r) == "*" ? "*" : "") + "</TD>";
-      for (int32_t f = 1; f <= fields; ++f) row += "<TD>" + cell(xbdbf.Peek(f, r), dosTable) + "</TD>";
+      for (int32_t f = 1; f <= fields; ++f) row += "<TD>" + cell(peekDos(f, r)) + "</TD>";
       out.WriteLn(row + "</TR>");
     }
   });

@@ -125,6 +125,26 @@ class BrowseWindowTest : public ::testing::Test {
   }
   // The same of the table the tests browse.
   std::vector<std::string> Stored() const { return Names(path_); }
+  // What Python's dbfread reads of a DOS table: the fields named (blank-separated) of each record,
+  // a line a record as print() shows them.
+  static test::CommandResult Dbfread(const fs::path& table, const std::string& fields) {
+    std::string values;
+    for (size_t at = 0; at < fields.size();) {
+      const size_t end = std::min(fields.find(' ', at), fields.size());
+      values += (values.empty() ? "r['" : ", r['") + fields.substr(at, end - at) + "']";
+      at = end + 1;
+    }
+    return test::runCommand(std::string(QORVA_PYTHON) + " -c \"import sys; from dbfread import DBF\n"
+                            "for r in DBF(sys.argv[1], encoding='cp437'): print(" + values + ")\" '" + table.string() + "'");
+  }
+  // What Perl's XBase reads: of each record its deletion flag and the fields named, "," between
+  // them, "-" for no value, "|" after the record.
+  static test::CommandResult XBaseRead(const fs::path& table, const std::string& fields) {
+    return test::runCommand(
+        "perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; for (0 .. $t->last_record) { "
+        "print join(\",\", map { defined $_ ? $_ : \"-\" } $t->get_record($_, qw(" + fields + "))), \"|\" }' '" +
+        table.string() + "'");
+  }
 
   test::ScratchDir dir_;
   std::string path_;
@@ -418,17 +438,52 @@ TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
   EXPECT_EQ(bytes.substr(header + 2 * 21, 21), " Feder              2") << "the copy's memo is a block of its own";
   EXPECT_EQ(bytes.substr(header, 21), " Feder              1");
   // Python's dbfread and Perl's XBase read the copy's memo as the original's.
-  const auto py = test::runCommand(std::string(QORVA_PYTHON) +
-                                   " -c \"import sys; from dbfread import DBF\n"
-                                   "for r in DBF(sys.argv[1], encoding='cp437'): print(r['NAME'], r['NOTE'])\" '" +
-                                   table.string() + "'");
+  const auto py = Dbfread(table, "NAME NOTE");
   ASSERT_EQ(py.exitCode, 0) << py.output;
   EXPECT_EQ(py.output, "Feder Erste Notiz \xC3\xA4\xC3\xB6\xC3\xBC\nBand None\nFeder Erste Notiz \xC3\xA4\xC3\xB6\xC3\xBC\n");
-  const auto pl = test::runCommand("perl -MXBase -e '$t = XBase->new(shift) or die XBase->errstr; "
-                                   "for (0 .. $t->last_record) { my @r = $t->get_record($_, \"NOTE\"); print \"$r[1]|\" }' '" +
-                                   table.string() + "'");
+  const auto pl = XBaseRead(table, "NOTE");
   ASSERT_EQ(pl.exitCode, 0) << pl.output;
-  EXPECT_EQ(pl.output, "Erste Notiz \x84\x94\x81||Erste Notiz \x84\x94\x81|");
+  EXPECT_EQ(pl.output, "0,Erste Notiz \x84\x94\x81|0,-|0,Erste Notiz \x84\x94\x81|");
+}
+
+// Edit > Append writes the record as it is stored: 0, 0.00 and .F. stay values, a blank number
+// stays blank, and the text keeps its bytes (σ≤Ω of the DOS code page, a Windows-Cyrillic word).
+// A record added in the grid holds what was typed into it: 0 right-aligned, .F. as "F"; a field
+// nobody typed into stays blank. Python's dbfread and Perl's XBase read the values.
+TEST_F(BrowseWindowTest, AnAppendedCopyKeepsEveryValueAndANewRecordHoldsWhatWasTyped) {
+  const fs::path table = dir_.path() / "werte.dbf";
+  const std::vector<test::FieldDef> fields{
+      {"NAME", 'C', 12, 0}, {"MENGE", 'N', 5, 0}, {"PREIS", 'N', 7, 2}, {"OK", 'L', 1, 0}, {"LEER", 'N', 4, 0}};
+  const std::string first = std::string(" \xE5\xF3\xEA \xCF\xF0\xE8\xE2\xE5\xF2  ") + "    0   0.00F    ";
+  test::writeFile(table, test::makeDbf(fields, {first, " Zweite          7   1.50T   3"}));
+  host().OpenFile(table.string());
+  ASSERT_TRUE(host().Active());
+  Browse("", 0, [](BrowseWindow* w) {
+    auto* m = w->XbGrid1->gridModel();
+    Row(w, 0);
+    w->editAppendRecordTriggered();
+    ASSERT_EQ(m->rowCount(), 3);
+    w->XbNavigator1->click(DataNavigator::Insert);
+    const int row = w->XbGrid1->currentIndex().row();
+    EXPECT_TRUE(m->setData(m->index(row, 0), "Neu", Qt::EditRole));
+    EXPECT_TRUE(m->setData(m->index(row, 1), "0", Qt::EditRole));
+    EXPECT_TRUE(m->setData(m->index(row, 3), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(m->setData(m->index(row, 3), Qt::Unchecked, Qt::CheckStateRole));
+    w->XbNavigator1->click(DataNavigator::Post);
+    w->okButton->click();
+  });
+  host().CloseFile();
+  const std::string bytes = readFile(table.string());
+  const size_t header = 32 + 32 * fields.size() + 1, recLen = 30;
+  ASSERT_EQ(bytes.size(), header + 4 * recLen + 1);
+  EXPECT_EQ(bytes.substr(header + 2 * recLen, recLen), first) << "the copy is the record byte for byte";
+  EXPECT_EQ(bytes.substr(header + 3 * recLen, recLen), " Neu             0       F    ");
+  const auto py = Dbfread(table, "MENGE PREIS OK LEER");
+  ASSERT_EQ(py.exitCode, 0) << py.output;
+  EXPECT_EQ(py.output, "0 0.0 False None\n7 1.5 True 3\n0 0.0 False None\n0 None False None\n");
+  const auto pl = XBaseRead(table, "MENGE PREIS OK LEER");
+  ASSERT_EQ(pl.exitCode, 0) << pl.output;
+  EXPECT_EQ(pl.output, "0,0,0,0,-|0,7,1.5,1,3|0,0,0,0,-|0,0,-,0,-|");
 }
 
 TEST_F(BrowseWindowTest, APackWithAWarningAsksItWithNoPresetAndReportsNoIndexError) {
@@ -487,8 +542,12 @@ TEST_F(BrowseWindowTest, AppendingFromATableNeedsTheFileLockAndPrintingWritesThe
     EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
 }
 
-TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord) {
-  test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht\xE5\xF3  2.00F"}));
+// The page holds every character of the table (σ ≤ Ω and box lines as well as umlauts), escaped
+// where HTML needs it, and every record in file order with its deletion mark; html5lib reads the
+// cells back as the grid shows them.
+TEST_F(BrowseWindowTest, HtmlExportHoldsEveryCharacterAndListsEveryRecord) {
+  test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht    2.00F",
+                                                 " \xE5 \xF3 \xEA \xDA\xC4\xFC   3.50T"}));
   host().OpenFile(path_);
   const std::string out = (dir_.path() / "export").string();
   desktopSettings.HtmlBrowser = "";
@@ -498,17 +557,16 @@ TEST_F(BrowseWindowTest, HtmlExportEscapesDeclaresItsCodePageAndListsEveryRecord
     w->okButton->click();
   });
   const std::string html = readFile(out + ".htm");
-  EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
-  EXPECT_NE(html.find("<TD>A&amp;B&lt;c&gt;&quot;   </TD>"), std::string::npos) << html.substr(0, 2000);
-  EXPECT_NE(html.find("<TR><TD>*</TD><TD>gel\xf6scht"), std::string::npos)
-      << "deleted records are listed with their mark, in the Windows code page\n" << html;
-  EXPECT_NE(html.find("gel\xf6scht&#963;&#8804;</TD>"), std::string::npos)
-      << "what the Windows code page lacks is a character reference\n" << html;
-  EXPECT_NE(html.find("<TR><TD></TD><TD>A&amp;B"), std::string::npos) << "a record not deleted has no mark\n" << html;
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) +
-                                  " -c \"import html5lib,sys; html5lib.HTMLParser(strict=False).parse(open(sys.argv[1],'rb'));"
-                                  " print('ok')\" '" + out + ".htm'");
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(html.find("charset=utf-8"), std::string::npos) << html.substr(0, 400);
+  const auto r = test::runCommand(
+      std::string(QORVA_PYTHON) +
+      " -c \"import html5lib,sys\n"
+      "d = html5lib.parse(open(sys.argv[1],'rb'), namespaceHTMLElements=False)\n"
+      "rows = ['|'.join(''.join(td.itertext()).strip() for td in tr.findall('td')) for tr in d.iter('tr')]\n"
+      "sys.stdout.buffer.write(('\\n'.join(rows) + '\\n').encode('utf-8'))\" '" + out + ".htm'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "*|NAME|VAL|OK\n|A&B<c>\"|1.00|T\n*|gel\xC3\xB6scht|2.00|F\n"
+                      "|\xCF\x83 \xE2\x89\xA4 \xCE\xA9 \xE2\x94\x8C\xE2\x94\x80\xC2\xB3|3.50|T\n");
 }
 
 TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValues) {
@@ -613,10 +671,9 @@ TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
   EXPECT_EQ(readFile(text).substr(0, 22), "\"Zeta\",3.50,T\r\n\"alpha\"");
   EXPECT_EQ(readFile(text).back(), '\n') << "no end mark after the last row";
   const std::string page = readFile(html);
-  // The title and the path as the file is named, in the page's code page.
-  const std::string winPath = dir_.path().string() + "/Gr\xF6\xDF" "e/Ma\xDF" "e.htm";
-  EXPECT_NE(page.find("<title>Ma\xDF" "e</title>"), std::string::npos) << page.substr(0, 400);
-  EXPECT_NE(page.find("<P>" + winPath + "</P>"), std::string::npos) << page.substr(0, 400);
+  // The title and the path as the file is named, in the page's UTF-8.
+  EXPECT_NE(page.find("<title>Ma\xC3\x9F" "e</title>"), std::string::npos) << page.substr(0, 400);
+  EXPECT_NE(page.find("<P>" + html + "</P>"), std::string::npos) << page.substr(0, 400);
   EXPECT_NE(page.find("<P>" + programState.ProgName + " V" + programState.ProgVersion + "</P>"), std::string::npos)
       << "the program and its version, a blank between them\n" << page.substr(0, 400);
 }
