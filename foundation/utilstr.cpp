@@ -185,14 +185,29 @@ std::string FixedText(long double x, int32_t precision, int32_t decDigits, char 
   return text;
 }
 
-std::string RealStrFixMark(int32_t intDigits, int32_t decDigits, long double x, char mark) {
+// decDigits shifted by SigDigits - 3 (within 0 to 10 when SigDigits is not 3): the decimals the
+// fixed-notation texts write.
+int32_t ShiftedDecimals(int32_t decDigits) {
+  // In 64 bits: SigDigits comes from the configuration file and may hold any 32-bit value.
+  if (programState.SigDigits != 3)
+    decDigits = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{decDigits} + int64_t{programState.SigDigits} - 3, 0, 10));
+  return decDigits < 0 ? 0 : decDigits;
+}
+
+// RealStrFix with decDigits as they are.
+std::string FixedFieldMark(int32_t intDigits, int32_t decDigits, long double x, char mark) {
   if (std::fabs(x) < 1e-8L) x = 0.0L;
-  decDigits = ShiftedDecimals(decDigits);
+  if (decDigits < 0) decDigits = 0;
   const int32_t precision = std::clamp(intDigits + decDigits, 2, 18);
   std::string text = FixedText(x, precision, decDigits, mark);
   const int32_t width = decDigits == 0 ? intDigits : intDigits + decDigits + 1;
   if (static_cast<int32_t>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
   return text;
+}
+
+std::string RealStrFixMark(int32_t intDigits, int32_t decDigits, long double x, char mark) {
+  return FixedFieldMark(intDigits, ShiftedDecimals(decDigits), x, mark);
 }
 
 std::string RealStrNMark(int32_t n, long double x, char mark) {
@@ -211,14 +226,6 @@ std::string RealStrDecMark(int32_t dec, long double x, char mark) {
 }
 
 }  // namespace
-
-int32_t ShiftedDecimals(int32_t decDigits) {
-  // In 64 bits: SigDigits comes from the configuration file and may hold any 32-bit value.
-  if (programState.SigDigits != 3)
-    decDigits = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t{decDigits} + int64_t{programState.SigDigits} - 3, 0, 10));
-  return decDigits < 0 ? 0 : decDigits;
-}
 
 // ---- Integer texts ----
 
@@ -318,6 +325,13 @@ std::string RealStrAuto(long double x) {
 }
 
 std::string RealStrDecDot(int32_t dec, long double x) { return RealStrDecMark(dec, x, '.'); }
+
+std::string RealStrDecimalsDot(int32_t dec, long double x) {
+  int32_t i = 0;
+  int32_t d = 0;
+  SigDigitCounts(i, d, 3, x);
+  return FixedFieldMark(i, dec, x, '.');
+}
 std::string RealStr3Dot(long double x) { return RealStrNMark(3, x, '.'); }
 std::string RealStrFixDot(int32_t intDigits, int32_t decDigits, long double x) {
   return RealStrFixMark(intDigits, decDigits, x, '.');
@@ -408,6 +422,24 @@ bool TryStrToReal(const std::string& input, long double& value) {
 long double StrToReal(const std::string& s) {
   long double v = 0.0L;
   return TryStrToReal(s, v) ? v : 0.0L;
+}
+
+int32_t TextDecimals(const std::string& s) {
+  const size_t e = s.find_first_of("eE");
+  const size_t mark = s.find_first_of(".,");
+  int64_t decimals = 0;
+  if (mark != std::string::npos && mark < e)
+    for (size_t p = mark + 1; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p) ++decimals;
+  if (e != std::string::npos) {
+    size_t p = e + 1;
+    const bool neg = p < s.size() && s[p] == '-';
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+    // An exponent beyond any decimals a number holds counts as that many.
+    int64_t exponent = 0;
+    for (; p < s.size() && s[p] >= '0' && s[p] <= '9' && exponent < 100000; ++p) exponent = exponent * 10 + (s[p] - '0');
+    decimals += neg ? exponent : -exponent;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(decimals, 0, 100000));
 }
 
 int32_t StrToInt0(const std::string& s) {

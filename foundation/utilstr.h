@@ -45,9 +45,6 @@ std::string_view ScientificText17(long double x, char (&buf)[64]);
 
 // Integer and decimal digit counts for showing x with n significant digits.
 void SigDigitCounts(int32_t& intDigits, int32_t& decDigits, int32_t n, long double x);
-// decDigits shifted by SigDigits - 3 (within 0 to 10 when SigDigits is not 3): the decimals the
-// fixed-notation texts below write.
-int32_t ShiftedDecimals(int32_t decDigits);
 // Fixed notation with decDigits decimals (shifted by SigDigits - 3), right-aligned by leading blanks
 // to intDigits + decDigits + 1 characters (intDigits when decDigits is 0); never cut.
 std::string RealStrFix(int32_t intDigits, int32_t decDigits, long double x);
@@ -67,6 +64,9 @@ std::string RealStrAuto(long double x);
 std::string RealStrDecDot(int32_t dec, long double x);
 std::string RealStr3Dot(long double x);
 std::string RealStrFixDot(int32_t intDigits, int32_t decDigits, long double x);
+// x with exactly dec decimals and "." whatever SigDigits says: for a file that keeps a value to a
+// number of decimals of its own (RealStrDecDot at SigDigits 3).
+std::string RealStrDecimalsDot(int32_t dec, long double x);
 
 // ---- Parsers (accept "," as well as ".") ----
 
@@ -76,6 +76,9 @@ long double StrToReal(const std::string& s);
 int32_t StrToInt0(const std::string& s);
 // As StrToReal, but tells whether s was a number at all.
 bool TryStrToReal(const std::string& s, long double& value);
+// The decimals a number text is written with: the digits after its decimal mark ("." or ","), less
+// its exponent ("1.25" 2, "12" 0, "1.5E-3" 4, "8.5E1" 0).
+int32_t TextDecimals(const std::string& s);
 
 // ---- Unit layer: values in mm, N, MPa, Nmm, degrees Celsius, g ----
 

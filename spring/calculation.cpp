@@ -1,6 +1,7 @@
 // calculation: calculation and pre-design of the constant-force spring.
 #include "spring/calculation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -12,7 +13,7 @@
 #include "foundation/utilstr.h"
 #include "spring/productdata.h"
 #include "spring/spring.h"
-#include "spring/springdatafile.h"
+#include "spring/figuredecimals.h"
 #include "spring/materialrecord.h"
 #include "spring/familydata.h"
 
@@ -61,23 +62,33 @@ bool DimensionOk(const char* name, long double v) {
 }
 
 // ---- Decisions on the figures of the spring file ----
-// The spring data file keeps every real to a fixed number of decimals. The calculation takes its
-// decisions (which force law, which message) on the figures the file keeps, and figures equal to
-// those decimals are equal: the spring read back from its file decides as the spring in memory did,
-// and a binary rounding never decides (n - 10 = 3.5e-18 from De 40.306, Di 35.906, t 0.2; t 0.1
-// against a DMIN of 0.1 held as a double).
+// The spring data file keeps every dimension to a number of decimals, the decimals it carries
+// (figuredecimals). The calculation takes its decisions (which force law, which message) on the
+// figures as the file keeps them, and figures equal to those decimals are equal: the spring read back
+// from its file decides as the spring in memory did, a binary rounding never decides (n - 10 =
+// 3.5e-18 from De 40.306, Di 35.906, t 0.2; t 0.1 against a DMIN of 0.1 held as a double), and the
+// number of digits the display shows plays no part.
 
-long double Filed(long double x) { return FiledReal(x); }
+// A dimension as the file keeps it: its figure and the decimals of that figure.
+struct Kept {
+  long double value;
+  int32_t decimals;
+};
+Kept KeptOf(long double x, const FigureLine& line) {
+  const int32_t d = KeptDecimals(x, line);
+  return {KeptFigure(x, d), d};
+}
 
 long double TurnsOf(long double de, long double di, long double t) { return ((de - di) / 2) / t - 1; }
 
-// The turns of the coil as the file's figures of De, Di and t give them.
-long double FiledTurns(long double de, long double di, long double t) {
-  return Filed(TurnsOf(Filed(de), Filed(di), Filed(t)));
+// The turns of the coil as the kept figures of De, Di and t give them, to the decimals of the
+// coarsest of them.
+long double KeptTurns(Kept de, Kept di, Kept t) {
+  return KeptFigure(TurnsOf(de.value, di.value, t.value), std::min({de.decimals, di.decimals, t.decimals}));
 }
 
 // More than ten turns take the outer-diameter law; exactly ten still take the law of Dn.
-bool ManyTurns(long double de, long double di, long double t) { return FiledTurns(de, di, t) > 10; }
+bool ManyTurns(long double turns) { return turns > 10; }
 
 long double SpringForce(long double e, long double b, long double t, long double de, long double dn,
                         bool manyTurns) {
@@ -90,14 +101,13 @@ long double PermissibleStressAt(const FamilyData& g, long double t) {
   return RmOfThickness(g.MaterialRec, t) * g.MaterialRec.SigmaFactor;
 }
 
-// Sigma2 = E t / Dn above sigma zul, on the file's figures of t and Dn (and sigma zul at that t).
-// The two are equal within the stress that one unit of the file's last decimal of t makes at Dn:
-// the pre-design with the stress ratio 1 puts sigma2 on sigma zul, and the file's figures of t and
+// Sigma2 = E t / Dn above sigma zul, on the kept figures of t and Dn (and sigma zul at that t).
+// The two are equal within the stress that one unit of the coarser last decimal of t and Dn makes at
+// Dn: the pre-design with the stress ratio 1 puts sigma2 on sigma zul, and the kept figures of t and
 // Dn move it by less than that.
-bool StressAbovePermissible(const FamilyData& g, long double e, long double t, long double dn) {
-  const long double tFiled = Filed(t);
-  const long double dnFiled = Filed(dn);
-  return e * tFiled / dnFiled - PermissibleStressAt(g, tFiled) > e * FiledRealUnit() / dnFiled;
+bool StressAbovePermissible(const FamilyData& g, long double e, Kept t, Kept dn) {
+  const long double unit = FigureUnit(std::min(t.decimals, dn.decimals));
+  return e * t.value / dn.value - PermissibleStressAt(g, t.value) > e * unit / dn.value;
 }
 
 }  // namespace
@@ -136,23 +146,30 @@ void CalcSpring(Spring& s) {
   const long double section = b * t * t / 6;
   const long double ratio = b / t;
   const long double dm = (de + di) / 2;
+  const Kept deKept = KeptOf(de, q.OuterDiameterLine);
+  const Kept diKept = KeptOf(di, q.InnerDiameterLine);
+  const Kept tKept = KeptOf(t, g.BandThicknessLine);
   long double dn = q.BendingDiameter;
+  Kept dnKept = KeptOf(dn, q.BendingDiameterLine);
   // The coil's bending diameter lies between drum and outer diameter; another one is replaced by
   // the mean diameter, and the message list says so (the figures then differ from E t / Dn).
-  const bool dnReplaced = !std::isfinite(dn) || Filed(dn) < Filed(di) || Filed(dn) > Filed(de);
-  if (dnReplaced) dn = dm;
+  const bool dnReplaced = !std::isfinite(dn) || dnKept.value < diKept.value || dnKept.value > deKept.value;
+  if (dnReplaced) {
+    dn = dm;
+    dnKept = KeptOf(dn, FigureLine{});
+  }
   if (!(dn > 0)) {
     Fatal("Dn = 0 !");
     return;
   }
   const long double n = TurnsOf(de, di, t);
-  const long double nFiled = FiledTurns(de, di, t);
+  const long double nKept = KeptTurns(deKept, diKept, tKept);
   // Less than one layer of strip beyond the first: no turns, negative length and mass.
-  if (!(nFiled > 0)) {
+  if (!(nKept > 0)) {
     Fatal("n <= 0 !");
     return;
   }
-  const long double force = SpringForce(e, b, t, de, dn, nFiled > 10);
+  const long double force = SpringForce(e, b, t, de, dn, ManyTurns(nKept));
   const long double sigmaZul = g.PermissibleStress;
   const long double forceN = sigmaZul * sigmaZul * b * t / (6.5L * e);
   const long double sigma2 = e * t / dn;
@@ -187,13 +204,15 @@ void CalcSpring(Spring& s) {
   EvaluateFatigue(g, t, 0, sigma2);
 
   const MaterialRecord& r = g.MaterialRec;
-  const long double tFiled = Filed(t);
-  if (StressAbovePermissible(g, e, t, dn)) AddErrorMsg("Fehler : sig.2 > sig.zul !");
-  if (tFiled < Filed(r.DMIN)) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
-  if (r.DMAX > 0 && tFiled > Filed(r.DMAX)) AddErrorMsg("Warnung: t > DMAX (" + LengthStr(r.DMAX) + ")");
-  if (tFiled > Filed(b)) AddErrorMsg("Warnung: t > b !");
-  if (nFiled < 2) AddErrorMsg("Fehler : n < 2 !");
-  if (Filed(travel) < 0) AddErrorMsg("Fehler : s < 0 !");
+  // The table's thickness range and the travel (a whole length less 5 Di) to the decimals of t and Di.
+  const long double tValue = tKept.value;
+  if (StressAbovePermissible(g, e, tKept, dnKept)) AddErrorMsg("Fehler : sig.2 > sig.zul !");
+  if (tValue < KeptFigure(r.DMIN, tKept.decimals)) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
+  if (r.DMAX > 0 && tValue > KeptFigure(r.DMAX, tKept.decimals))
+    AddErrorMsg("Warnung: t > DMAX (" + LengthStr(r.DMAX) + ")");
+  if (tValue > KeptOf(b, g.BandWidthLine).value) AddErrorMsg("Warnung: t > b !");
+  if (nKept < 2) AddErrorMsg("Fehler : n < 2 !");
+  if (KeptFigure(travel, diKept.decimals) < 0) AddErrorMsg("Fehler : s < 0 !");
   if (dnReplaced) AddErrorMsg("Warnung: Dn nicht in Di..De: Dn = Dm");
 }
 
@@ -226,6 +245,13 @@ Halt StressAt(FamilyData& g, long double t, long double stressRatio, long double
 struct Coil {
   long double t = 0, e = 0, sigma2 = 0, b = 0, dn = 0, dm = 0, n = 0, de = 0;
 };
+
+// The turns the calculation decides with on the figures of a designed coil (Di = Dn), which are set
+// in the program.
+long double DesignedTurns(const Coil& c) {
+  auto kept = [](long double x) { return KeptOf(x, FigureLine{}); };
+  return KeptTurns(kept(c.de), kept(c.dn), kept(c.t));
+}
 
 // b from b/t; Dn = Di = t E / sigma2, so that the strip bends to sigma2; De in five passes, so that
 // the strip length L = pi n Dm gives the travel s = L - 5 Di.
@@ -350,9 +376,9 @@ bool PreDesign(Spring& spring, const PreDesignWish& w) {
   // ends with ten turns or fewer, no coil of the wished ratios gives the force (one of more turns
   // gives less, one of fewer more): the coil sized with the law of Dn stays, and the list says what
   // it gives.
-  if (ManyTurns(coil.de, coil.dn, coil.t)) {
+  if (ManyTurns(DesignedTurns(coil))) {
     Coil outer;
-    if (OuterLawCoil(g, w, coil, outer) && ManyTurns(outer.de, outer.dn, outer.t)) coil = outer;
+    if (OuterLawCoil(g, w, coil, outer) && ManyTurns(DesignedTurns(outer))) coil = outer;
   }
 
   g.BandThickness = coil.t;
@@ -375,7 +401,9 @@ bool PreDesign(Spring& spring, const PreDesignWish& w) {
     for (uint16_t i = 1; i <= errorList.ErrorCount; ++i) why.push_back(errorList.ErrorMsgs[i]);
     return refuse(why);
   }
-  if (!(std::fabs(q.Force2 - w.Force) <= FiledRealUnit()))
+  // Within one unit of the last decimal the file keeps the pre-design's figures with: the binary
+  // roundings of the force laws never name a force.
+  if (!(std::fabs(q.Force2 - w.Force) <= FigureUnit(FigureDecimals)))
     AddErrorMsg("Warnung: F2 nicht erreicht (F = " + ForceStr(q.Force2) + " " + ForceUnit() + ")");
   return true;
 }

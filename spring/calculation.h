@@ -10,7 +10,8 @@ struct Spring;
 
 // Turns, force, stresses, strip length, travel, mass, work and fatigue of the spring s. Its
 // decisions (the force law, the messages) are taken on the dimensions as the spring data file keeps
-// them, so that the spring read back from its file decides alike.
+// them (figuredecimals), so that the spring read back from its file decides alike, whatever the
+// significant-digits setting.
 void CalcSpring(Spring& s);
 
 // What a pre-design is asked for.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "spring/figuredecimals.h"
 #include "spring/materialrecord.h"
 
 namespace qorva {
@@ -30,6 +31,9 @@ struct FamilyData {
   // Band section.
   long double BandThickness = 0;    // t
   long double BandWidth = 0;        // b
+  // The lines of the spring data file t and b were read from: the decimals the file keeps them with.
+  FigureLine BandThicknessLine;
+  FigureLine BandWidthLine;
 
   // Load data.
   uint16_t LoadType = 2;            // 1 static or quasi-static, 2 dynamic

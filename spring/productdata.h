@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "spring/figuredecimals.h"
+
 namespace qorva {
 
 struct Spring;
@@ -16,6 +18,11 @@ struct ProductData {
   long double InnerDiameter = 80;    // Di (drum)
   long double BendingDiameter = 80;  // Dn, natural diameter; replaced by Dm outside Di..De
   long double MeanDiameter = 82.5;   // Dm = (De + Di) / 2
+  // The lines of the spring data file De, Di and Dn were read from: the decimals the file keeps them
+  // with.
+  FigureLine OuterDiameterLine;
+  FigureLine InnerDiameterLine;
+  FigureLine BendingDiameterLine;
 
   // Pre-design inputs (b/t is also a result of the calculation).
   long double WidthThicknessRatio = 0;

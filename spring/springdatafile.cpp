@@ -25,7 +25,6 @@
 #include "foundation/messagebox.h"
 #include "foundation/machinefacts.h"
 #include "foundation/utilfile.h"
-#include "foundation/utilmath.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
 #include "platform/codepage.h"
@@ -35,6 +34,7 @@
 #include "spring/documentlinks.h"
 #include "spring/productdata.h"
 #include "spring/calculation.h"
+#include "spring/figuredecimals.h"
 #include "spring/spring.h"
 #include "spring/materialrecord.h"
 #include "spring/familydata.h"
@@ -81,15 +81,14 @@ std::string MapText(const std::string& s, const std::string& brk, char bar) {
   return out;
 }
 
-// The decimals of a real line, before the significant-digits setting shifts them.
-constexpr int32_t RealLineDecimals = 7;
-
 // A value that is no number ("nan", "inf") could not be read back; it is stored as 0.
-// Whole values below 1 (0, -2, ...) are written short; every other value with 7 decimals.
+// Whole values below 1 (0, -2, ...) are written short; every other value with 7 decimals, shifted by
+// the significant-digits setting. The dimensions are written with the decimals they are kept with
+// (FigureText).
 std::string RealLine(long double x) {
   if (!std::isfinite(x)) x = 0;
   if (x < 1 && std::fabs(x - std::nearbyint(x)) < 1e-10L) return RealStr3Dot(x);
-  return RealStrDecDot(RealLineDecimals, x);
+  return RealStrDecDot(7, x);
 }
 std::string FiniteStr3(long double x) { return RealStr3Dot(std::isfinite(x) ? x : 0); }
 // Fields each followed by "|".
@@ -145,21 +144,32 @@ using WordRef = uint16_t& (*)(Spring&);
 using IntRef = int32_t& (*)(Spring&);
 using TextRef = std::string& (*)(Spring&);
 using CharRef = char& (*)(Spring&);
+using LineRef = FigureLine& (*)(Spring&);
+// A dimension: its value and the line it was read from, which keeps its decimals.
+struct FigureRef {
+  RealRef value;
+  LineRef line;
+};
 // A line that is always written as 0 and skipped on reading.
 struct AlwaysZero {};
 
 struct Field {
-  std::variant<RealRef, WordRef, IntRef, TextRef, CharRef, AlwaysZero> ref;
+  std::variant<RealRef, FigureRef, WordRef, IntRef, TextRef, CharRef, AlwaysZero> ref;
   int32_t lo = 0, hi = 0;  // the range of a whole number
 };
 
 // The 19 inputs after the file header.
 const std::array<Field, 19> kInputFields{{
-    {[](Spring& s) -> long double& { return s.family.BandWidth; }},
-    {[](Spring& s) -> long double& { return s.family.BandThickness; }},
-    {[](Spring& s) -> long double& { return s.product.OuterDiameter; }},
-    {[](Spring& s) -> long double& { return s.product.InnerDiameter; }},
-    {[](Spring& s) -> long double& { return s.product.BendingDiameter; }},
+    {FigureRef{[](Spring& s) -> long double& { return s.family.BandWidth; },
+               [](Spring& s) -> FigureLine& { return s.family.BandWidthLine; }}},
+    {FigureRef{[](Spring& s) -> long double& { return s.family.BandThickness; },
+               [](Spring& s) -> FigureLine& { return s.family.BandThicknessLine; }}},
+    {FigureRef{[](Spring& s) -> long double& { return s.product.OuterDiameter; },
+               [](Spring& s) -> FigureLine& { return s.product.OuterDiameterLine; }}},
+    {FigureRef{[](Spring& s) -> long double& { return s.product.InnerDiameter; },
+               [](Spring& s) -> FigureLine& { return s.product.InnerDiameterLine; }}},
+    {FigureRef{[](Spring& s) -> long double& { return s.product.BendingDiameter; },
+               [](Spring& s) -> FigureLine& { return s.product.BendingDiameterLine; }}},
     {[](Spring& s) -> long double& { return s.product.StripLength; }},
     {[](Spring& s) -> uint16_t& { return s.family.MaterialNumber; }, 0, 65535},
     {[](Spring& s) -> std::string& { return s.family.DrawingName; }},
@@ -215,6 +225,9 @@ void WriteFields(Out& f, const std::array<Field, N>& fields, const Spring& s) {
           using R = decltype(ref);
           if constexpr (std::is_same_v<R, RealRef>) {
             f.WriteLn(RealLine(ref(Mutable(s))));
+          } else if constexpr (std::is_same_v<R, FigureRef>) {
+            const long double x = ref.value(Mutable(s));
+            f.WriteLn(FigureText(x, KeptDecimals(x, ref.line(Mutable(s)))));
           } else if constexpr (std::is_same_v<R, WordRef> || std::is_same_v<R, IntRef>) {
             f.WriteLn(IntStr(ref(Mutable(s))));
           } else if constexpr (std::is_same_v<R, TextRef>) {
@@ -235,7 +248,13 @@ void ApplyFields(const std::array<Field, N>& fields, const Spring& from, Spring&
   for (const Field& field : fields) {
     std::visit(
         [&](auto ref) {
-          if constexpr (!std::is_same_v<decltype(ref), AlwaysZero>) ref(to) = ref(Mutable(from));
+          using R = decltype(ref);
+          if constexpr (std::is_same_v<R, FigureRef>) {
+            ref.value(to) = ref.value(Mutable(from));
+            ref.line(to) = ref.line(Mutable(from));
+          } else if constexpr (!std::is_same_v<R, AlwaysZero>) {
+            ref(to) = ref(Mutable(from));
+          }
         },
         field.ref);
   }
@@ -317,14 +336,6 @@ void WriteMaterialBlock(Out& f, const Spring& s) {
 }
 
 }  // namespace
-
-long double FiledReal(long double x) {
-  if (!std::isfinite(x)) return x;
-  long double back = 0;
-  return TryStrToReal(RealLine(x), back) ? back : x;
-}
-
-long double FiledRealUnit() { return 1 / PowerInt(ShiftedDecimals(RealLineDecimals), 10.0L); }
 
 namespace {
 
@@ -570,6 +581,15 @@ class LineReader {
     return true;
   }
 
+  // A dimension, with the decimals its line was written with.
+  bool figure(long double& x, FigureLine& line) {
+    std::string s;
+    if (!next(s)) return false;
+    if (!TryStrToReal(TrimStr(s), x)) return notANumber(s);
+    line = FigureLineOf(s, x);
+    return true;
+  }
+
   bool integer(int32_t& v, int32_t lo, int32_t hi) {
     std::string s;
     if (!next(s)) return false;
@@ -623,6 +643,8 @@ bool ReadFields(LineReader& r, const std::array<Field, N>& fields, Spring& s) {
           using R = decltype(ref);
           if constexpr (std::is_same_v<R, RealRef>) {
             return r.real(ref(s));
+          } else if constexpr (std::is_same_v<R, FigureRef>) {
+            return r.figure(ref.value(s), ref.line(s));
           } else if constexpr (std::is_same_v<R, WordRef> || std::is_same_v<R, IntRef>) {
             int32_t v = 0;
             if (!r.integer(v, field.lo, field.hi)) return false;

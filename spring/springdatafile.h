@@ -37,12 +37,6 @@ bool WriteSpring(TextFile& f, const Spring& s);
 // longer (a text of a megabyte) is not saved.
 inline constexpr std::size_t MaxSpringFileSize = std::size_t{1} << 20;
 
-// A real as the file keeps it: the value its line reads back as (7 decimals, shifted by the
-// significant-digits setting; whole values below 1 in short form). A value that is no number is
-// returned as it is. FiledRealUnit is one unit of the line's last decimal.
-long double FiledReal(long double x);
-long double FiledRealUnit();
-
 // What reading a spring data file gave: the spring, or why it could not be read.
 struct SpringFileRead {
   Spring spring;

@@ -9,9 +9,11 @@
 #include <limits>
 
 #include "foundation/errorlist.h"
+#include "spring/figuredecimals.h"
 #include "spring/spring.h"
 #include "spring/springdatafile.h"
 #include "tests/spring/springfixture.h"
+#include "tests/support/filehelpers.h"
 
 namespace qorva::test {
 namespace {
@@ -670,9 +672,10 @@ class ShippedSpringTest : public SpringTest {
     return s;
   }
   // How far the file's figures of b, t and Dn (= Di, up to De) can move the force, relative: F goes
-  // with b t^3 and with 1 / Dn^2, or with 1 / De and (2 / Dn - 1 / De).
+  // with b t^3 and with 1 / Dn^2, or with 1 / De and (2 / Dn - 1 / De). The file keeps the figures of
+  // a pre-design with FigureDecimals whatever the significant-digits setting.
   static long double FiledForceTolerance(const Spring& s) {
-    const long double h = FiledRealUnit() / 2;
+    const long double h = FigureUnit(FigureDecimals) / 2;
     return h * (1 / s.family.BandWidth + 3 / s.family.BandThickness + 4 / s.product.BendingDiameter);
   }
   ScratchDir dir_;
@@ -788,6 +791,148 @@ TEST_F(ShippedSpringTest, PreDesignedSpringsGiveTheirForceFromTheirFile) {
   RecordProperty("named", named);
   RecordProperty("lowest", std::to_string(static_cast<double>(lowest)));
   RecordProperty("highest", std::to_string(static_cast<double>(highest)));
+}
+
+// The significant-digits setting shows more or fewer digits and writes the other reals of a file with
+// more or fewer decimals; which spring a file holds it never changes.
+class SettingsSpringTest : public ShippedSpringTest {
+ protected:
+  void TearDown() override {
+    programState.SigDigits = 3;
+    ShippedSpringTest::TearDown();
+  }
+  // The file at path opened with the setting at digits.
+  static Spring OpenedAt(int32_t digits, const std::string& path) {
+    programState.SigDigits = digits;
+    Spring back = NewSpring();
+    EXPECT_TRUE(ReadSpringFile(back, path)) << path;
+    return back;
+  }
+  // Everything of a calculation that a setting could change: the force law shows in F.
+  static void ExpectSameSpring(const Spring& a, const Spring& b) {
+    EXPECT_EQ(a.product.Force2, b.product.Force2);
+    EXPECT_EQ(a.product.TurnCount, b.product.TurnCount);
+    EXPECT_EQ(a.product.BendingDiameter, b.product.BendingDiameter);
+    EXPECT_EQ(a.family.Stress2, b.family.Stress2);
+    EXPECT_EQ(a.family.PermissibleStress, b.family.PermissibleStress);
+    EXPECT_EQ(a.product.StripLength, b.product.StripLength);
+    EXPECT_EQ(a.product.Travel2, b.product.Travel2);
+  }
+  static constexpr int32_t kLowestDigits = 0, kHighestDigits = 10;
+};
+
+// b 52, t 1.3, De 239.5000001, Di = Dn 210.9 on material 14 (E 179000): n = 10.0000000385. A file
+// decides on its figures to the decimals its lines were written with, whatever setting opens it:
+// written with 7 decimals (as at the setting 3) the coil has ten turns to them and takes the law of Dn
+// (F 70.73 N), written with 10 (as at 9) it has more than ten and takes the outer-diameter law
+// (69.724 N); De 239.50001 written with 5 (as at 1) has ten turns to them. Saved again at any setting,
+// the file keeps its figures' lines.
+TEST_F(SettingsSpringTest, AFileDecidesOnTheDecimalsOfItsLinesAtEverySetting) {
+  struct Case {
+    std::vector<std::string> figures;  // b, t, De, Di, Dn as written
+    bool manyTurns;
+    const char* shown;  // F at the setting 3
+  } cases[] = {
+      {{"52.0000000", "1.3000000", "239.5000001", "210.9000000", "210.9000000"}, false, "70.73"},
+      {{"52.0000000000", "1.3000000000", "239.5000001000", "210.9000000000", "210.9000000000"}, true, "69.72"},
+      {{"52.00000", "1.30000", "239.50001", "210.90000", "210.90000"}, false, "70.73"},
+  };
+  Spring start = NewSpring();
+  ASSERT_TRUE(LoadMaterialByNumber(start.family, 14));
+  const std::string path = (dir_ / "feder14.qva").string();
+  ASSERT_TRUE(WriteSpringFile(start, path));
+  const std::vector<std::string> lines = Lines(readFile(path));
+  constexpr std::size_t kFigures = 7;  // the header's lines before b
+  ASSERT_GT(lines.size(), kFigures + 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.figures[2]);
+    std::vector<std::string> written = lines;
+    std::copy(c.figures.begin(), c.figures.end(), written.begin() + kFigures);
+    writeFile(path, Join(written));
+    const Spring reference = OpenedAt(3, path);
+    const std::vector<std::string> messages = Messages();
+    const long double e = reference.family.OperatingEModulus, b = StrToReal(c.figures[0]),
+                      t = StrToReal(c.figures[1]), de = StrToReal(c.figures[2]), dn = StrToReal(c.figures[4]);
+    EXPECT_EQ(e, 179000);
+    const long double force = c.manyTurns ? e * b * t * t * t / (6.5L * de) * (2 / dn - 1 / de)
+                                          : e * b * t * t * t / (6.5L * dn * dn);
+    EXPECT_NEAR(D(reference.product.Force2 / force), 1, 1e-15);
+    EXPECT_EQ(ForceStr(reference.product.Force2), c.shown);
+    for (int32_t digits = kLowestDigits; digits <= kHighestDigits; ++digits) {
+      SCOPED_TRACE(testing::Message() << "digits " << digits);
+      const Spring back = OpenedAt(digits, path);
+      ExpectSameSpring(back, reference);
+      EXPECT_EQ(Messages(), messages);
+      // Saved at this setting and opened at the start setting.
+      const std::string again = (dir_ / "again.qva").string();
+      std::filesystem::remove(again);
+      ASSERT_TRUE(WriteSpringFile(back, again));
+      const std::vector<std::string> saved = Lines(readFile(again));
+      ASSERT_GT(saved.size(), kFigures + 5);
+      EXPECT_EQ(std::vector<std::string>(saved.begin() + kFigures, saved.begin() + kFigures + 5), c.figures);
+      ExpectSameSpring(OpenedAt(3, again), reference);
+      EXPECT_EQ(Messages(), messages);
+    }
+  }
+}
+
+// Pre-designs across materials, wishes and temperatures, with the stress ratio 1 (sigma2 on sigma
+// zul) and above. Designed at any setting they are the same spring; saved at any setting and opened
+// at any other they decide as the spring designed did: the same force law, results and messages.
+TEST_F(SettingsSpringTest, PreDesignsDecideAlikeAtEverySetting) {
+  struct Case {
+    uint16_t material;
+    long double theta;
+    PreDesignWish wish;
+  };
+  std::vector<Case> cases;
+  const long double temperatures[] = {20, 80, -40, 300};
+  size_t next = 0;
+  for (uint16_t material : {1, 7, 8, 9, 12, 14, 16})
+    for (long double force : {0.5L, 1.2L, 3.0L, 10.0L, 30.0L})
+      for (long double travel : {300.0L, 1000.0L, 3000.0L})
+        for (long double ratio : {30.0L, 50.0L, 100.0L})
+          for (long double stressRatio : {1.0L, 1.25L})
+            cases.push_back({material, temperatures[next++ % 4], {force, travel, ratio, stressRatio}});
+  const std::string path = (dir_ / "vorausgelegt.qva").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "material " << c.material << ", " << D(c.wish.Force) << " N over "
+                                    << D(c.wish.Travel) << " mm, b/t " << D(c.wish.WidthThicknessRatio) << ", "
+                                    << D(c.wish.StressRatio) << ", " << D(c.theta) << " degrees");
+    programState.SigDigits = 3;
+    const Spring designed = Designed(c.material, c.theta, c.wish);
+    std::vector<std::string> messages = Messages();
+    // The pre-design alone names a force it does not reach.
+    std::erase_if(messages, [](const std::string& m) { return m.rfind("Warnung: F2 nicht erreicht", 0) == 0; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(WriteSpringFile(designed, path));
+    const Spring reference = OpenedAt(3, path);
+    ASSERT_EQ(Messages(), messages);
+    // The messages of the spring designed at a setting, which shows the limits they name with its digits.
+    auto designedMessages = [&designed](int32_t digits) {
+      programState.SigDigits = digits;
+      Spring calculated = designed;
+      CalcSpring(calculated);
+      return Messages();
+    };
+    for (int32_t digits = kLowestDigits; digits <= kHighestDigits; ++digits) {
+      if (digits == 3) continue;
+      SCOPED_TRACE(testing::Message() << "opened at digits " << digits);
+      const std::vector<std::string> own = designedMessages(digits);
+      ExpectSameSpring(OpenedAt(digits, path), reference);
+      EXPECT_EQ(Messages(), own);
+    }
+    for (int32_t digits : {1, 9}) {
+      SCOPED_TRACE(testing::Message() << "designed and saved at digits " << digits);
+      programState.SigDigits = digits;
+      const Spring other = Designed(c.material, c.theta, c.wish);
+      ExpectSameSpring(other, designed);
+      std::filesystem::remove(path);
+      ASSERT_TRUE(WriteSpringFile(other, path));
+      ExpectSameSpring(OpenedAt(3, path), reference);
+      EXPECT_EQ(Messages(), messages);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -255,6 +256,43 @@ TEST_F(SpringFileTest, FilesWithCommasAndBareLineFeedsRead) {
   spring = NewSpring();
   ASSERT_TRUE(ReadSpringFile(spring, path("other.qva")));
   EXPECT_EQ(written("again.qva"), original);
+}
+
+// A dimension keeps the decimals of the line it was read from, within those the program writes (5 to
+// 10), whatever the significant-digits setting of the save; the other reals follow the setting. A
+// dimension changed after reading (typed, pre-designed) is kept with the program's 7.
+TEST_F(SpringFileTest, DimensionsKeepTheDecimalsOfTheirLines) {
+  constexpr std::size_t kWidth = 7, kThickness = 8, kTravel = 7 + 12;
+  struct Case {
+    const char* line;   // b as written
+    const char* saved;  // b as saved again
+  } cases[] = {
+      {"40.1234567890", "40.1234567890"},      // written at the setting 9
+      {"40,12346", "40.12346"},                // at 1, under a German locale
+      {"40", "40.00000"},                      // typed into the file
+      {"4.5E1", "45.00000"},
+      {"4.0123456789012E1", "40.1234567890"},  // more decimals than any writer gives
+  };
+  const std::vector<std::string> start = Lines(written("start.qva"));
+  ASSERT_EQ(start[kThickness], "0.5000000");
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = start;
+    lines[kWidth] = c.line;
+    writeFile(path("read.qva"), Join(lines));
+    for (int32_t digits : {1, 3, 9}) {
+      SCOPED_TRACE(testing::Message() << c.line << " saved at digits " << digits);
+      programState.SigDigits = 3;
+      ASSERT_TRUE(ReadSpringFile(spring, path("read.qva")));
+      programState.SigDigits = digits;
+      const std::vector<std::string> saved = Lines(written("again.qva"));
+      EXPECT_EQ(saved[kWidth], c.saved);
+      EXPECT_EQ(saved[kThickness], "0.5000000");
+      EXPECT_EQ(TextDecimals(saved[kTravel]), std::min(7 + digits - 3, 10));
+      spring.family.BandWidth = 41.25L;
+      EXPECT_EQ(Lines(written("again.qva"))[kWidth], "41.2500000");
+    }
+  }
+  programState.SigDigits = 3;
 }
 
 TEST_F(SpringFileTest, ASpringThatCannotBeCalculatedStillReads) {
