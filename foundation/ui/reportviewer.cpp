@@ -108,7 +108,11 @@ void ReportViewerWindow::FormClose() {
   printSettings.TextWindowPos = TextWindowRect{g.left(), g.top(), g.width(), g.height()};
 }
 
-void ReportViewerWindow::filePrintTriggered() { PrintTextFile(PrintFileName); }
+void ReportViewerWindow::filePrintTriggered() {
+  // A command of its own: a print that failed before does not stop this one.
+  programState.ErrorFlag = false;
+  PrintTextFile(PrintFileName);
+}
 
 void ReportViewerWindow::fileExitTriggered() { close(); }
 
