@@ -27,6 +27,13 @@ namespace {
 // of the printer's driver) on the printer's engine under this key, as name, value, name, value ...
 constexpr int kQueueOptionsKey = 0xfe00;
 
+// A print that did not reach printer (UTF-8), and why. The printer's name and the server's words are
+// the system's: shown with their controls spelled out.
+void TellRefusal(const std::string& printer, const std::string& cause) {
+  ReportError("Drucker \"" + EscapeControls(Utf8ToDos(printer)) + "\": " + EscapeControls(Utf8ToDos(cause)));
+  programState.ErrorFlag = true;
+}
+
 bool IsQueue(const QPrinter& printer) {
   return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
 }
@@ -66,17 +73,10 @@ PrintJob::~PrintJob() {
 
 QPrinter& PrintJob::pages() { return file_ ? *file_ : printer_; }
 
-void PrintJob::tell(const std::string& cause) const {
-  // The printer's name and the server's words are the system's: shown with their controls spelled out.
-  ReportError("Drucker \"" + EscapeControls(Utf8ToDos(printer_.printerName().toStdString())) +
-              "\": " + EscapeControls(Utf8ToDos(cause)));
-  programState.ErrorFlag = true;
-}
-
 bool PrintJob::begin(QPainter& painter) {
   if (IsQueue(printer_)) {
     if (const std::string refusal = PrintQueueRefusal(printer_.printerName().toStdString()); !refusal.empty()) {
-      tell(refusal);
+      TellRefusal(printer_.printerName().toStdString(), refusal);
       return false;
     }
     // The pages the queue's own engine would spool, with the queue's paper, margins and resolution.
@@ -111,7 +111,22 @@ bool PrintJob::finish(QPainter& painter) {
   EraseFile(workFile_);
   workFile_.clear();
   if (job > 0) return true;
-  tell(cause);
+  TellRefusal(printer_.printerName().toStdString(), cause);
+  return false;
+}
+
+bool PrintRawTextFile(const std::string& fileName) {
+  std::string cause;
+  const std::string queue = DefaultPrintQueue(cause);
+  if (queue.empty()) {
+    ReportError("Textdrucker: " + cause);
+    programState.ErrorFlag = true;
+    return false;
+  }
+  cause = PrintQueueRefusal(queue);
+  const std::string title = programState.CurrentFileName.empty() ? programState.ProgName : programState.CurrentFileName;
+  if (cause.empty() && SubmitPrintFile(queue, SysName(fileName), DosToUtf8(title), {{"raw", ""}}, cause) > 0) return true;
+  TellRefusal(queue, cause);
   return false;
 }
 

@@ -37,7 +37,6 @@ class PrintJob {
   bool finish(QPainter& painter);
 
  private:
-  void tell(const std::string& cause) const;
   QPrinter& printer_;
   std::unique_ptr<QPrinter> file_;
   std::string workFile_;  // DOS name
@@ -46,6 +45,10 @@ class PrintJob {
 // The job options a queue gets with the pages of printer: its paper, copies, sides and orientation,
 // and the options the print dialog keeps for the queue (pages per sheet, page set, the driver's).
 std::vector<PrintJobOption> QueueJobOptions(QPrinter& printer);
+
+// A text printer's file (DOS name), its bytes as they are, to the default printer as one job; false
+// after telling the user why it did not reach the printer (ErrorFlag set).
+bool PrintRawTextFile(const std::string& fileName);
 
 // A printer and paper chosen in a print dialog hold for the rest of the run: every print starts from
 // them (the orientation stays each print's own).

@@ -14,6 +14,7 @@
 #include "foundation/reportwriter.h"
 #include "foundation/reportpages.h"
 #include "platform/launcher.h"
+#include "foundation/ui/printjob.h"
 #include "foundation/ui/programfonts.h"
 #include "foundation/ui/qttext.h"
 #include "foundation/ui/textprinting.h"
@@ -164,6 +165,7 @@ void ShowReportViewer(const std::string& printFileName) {
 void InstallTextOutputWindows(Services& s) {
   s.ReportViewer = ShowReportViewer;
   s.TextPrint = PrintTextWithDialog;
+  s.RawTextPrint = PrintRawTextFile;
 }
 
 }  // namespace qorva

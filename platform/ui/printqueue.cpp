@@ -59,6 +59,20 @@ std::string PrintQueueRefusal(const std::string& queue) {
   return cause;
 }
 
+std::string DefaultPrintQueue(std::string& cause) {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) {
+    // No default printer, or no server to ask: the server's own question for its default tells.
+    const IppMessage answer(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    cause = answer ? "kein Drucker eingerichtet" : "Druckdienst nicht erreichbar";
+    return "";
+  }
+  std::string queue = dest->name;
+  if (dest->instance) queue += std::string("/") + dest->instance;
+  cupsFreeDests(1, dest);
+  return queue;
+}
+
 int SubmitPrintFile(const std::string& queue, const std::string& file, const std::string& title,
                     const std::vector<PrintJobOption>& options, std::string& cause) {
   std::vector<cups_option_t> list;

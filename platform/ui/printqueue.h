@@ -15,6 +15,10 @@ namespace qorva {
 // takes jobs.
 std::string PrintQueueRefusal(const std::string& queue);
 
+// The default printer (the user's own choice of it included); empty with cause set when there is
+// none or the print server is out of reach.
+std::string DefaultPrintQueue(std::string& cause);
+
 // A job option as the print server takes it (name, value).
 using PrintJobOption = std::pair<std::string, std::string>;
 

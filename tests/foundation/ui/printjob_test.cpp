@@ -128,5 +128,26 @@ TEST_F(PrintQueueTest, AReportGoesToTheQueueOrIsTold) {
   EXPECT_GT(std::filesystem::file_size(server_.output()), 0u);
 }
 
+// The text printer's file goes to the default printer with its bytes as they are (its control codes
+// for the printer among them); a printer that cannot take it is told.
+TEST_F(PrintQueueTest, ATextPrintersFileGoesToTheDefaultPrinterAsItIs) {
+  const std::filesystem::path port = scratch_ / "LPT1";
+  test::writeFile(port, "\x1b" "EBandst\x84rke\r\n\f");
+  EXPECT_TRUE(PrintRawTextFile(port.string()));
+  EXPECT_EQ(Told(), "");
+  const test::PrintServer::Job job = server_.newestJob();
+  EXPECT_EQ(job.format, "application/vnd.cups-raw");
+  EXPECT_EQ(job.document, test::readFile(port));
+
+  server_.run("cupsreject PDF");
+  EXPECT_FALSE(PrintRawTextFile(port.string()));
+  EXPECT_EQ(Told(), "Drucker \"PDF\": nimmt keine Auftr\u00e4ge an");
+  EXPECT_TRUE(programState.ErrorFlag);
+  server_.stop();
+  test::scriptedPrompter().clear();
+  EXPECT_FALSE(PrintRawTextFile(port.string()));
+  EXPECT_EQ(Told(), "Textdrucker: Druckdienst nicht erreichbar");
+}
+
 }  // namespace
 }  // namespace qorva

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -72,7 +73,7 @@ class PrintServer {
                               std::string(grp ? grp->gr_name : "") + "\nSystemGroup " +
                               std::string(grp ? grp->gr_name : "") + "\n"));
     writeFile(dir_ / "cupsd.conf", "LogLevel warn\nListen " + d + "/cups.sock\nBrowsing No\nWebInterface No\n"
-                                   "DefaultAuthType None\nPreserveJobHistory Yes\n"
+                                   "DefaultAuthType None\nPreserveJobHistory Yes\nPreserveJobFiles Yes\n"
                                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     env_.emplace("CUPS_SERVER", (d + "/cups.sock").c_str());
@@ -146,6 +147,27 @@ class PrintServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+  // The document of the queue's newest job as the server was handed it, and its kind.
+  struct Job {
+    std::string format;
+    std::string document;
+  };
+  Job newestJob() {
+    cups_job_t* jobs = nullptr;
+    const int n = ::cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "PDF", 0, CUPS_WHICHJOBS_ALL);
+    Job newest;
+    int id = 0;
+    for (int k = 0; k < n; ++k)
+      if (jobs[k].id > id) {
+        id = jobs[k].id;
+        newest.format = jobs[k].format ? jobs[k].format : "";
+      }
+    ::cupsFreeJobs(n, jobs);
+    char name[32];
+    std::snprintf(name, sizeof name, "d%05d-001", id);
+    if (id > 0) newest.document = readFile(dir_ / "spool" / name);
+    return newest;
   }
   // Where the queue's pages go.
   std::filesystem::path output(const std::string& queue = "PDF") const { return dir_ / "out" / (queue + ".ps"); }
