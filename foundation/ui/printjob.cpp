@@ -119,7 +119,7 @@ bool PrintRawTextFile(const std::string& fileName) {
   std::string cause;
   const std::string queue = DefaultPrintQueue(cause);
   if (queue.empty()) {
-    ReportError("Textdrucker: " + cause);
+    ReportError("Textdrucker: " + Utf8ToDos(cause));
     programState.ErrorFlag = true;
     return false;
   }
