@@ -38,6 +38,9 @@ class PrintServer {
       skip_ = "the print server cupsd is not installed (cups-daemon): tools/setup.sh installs it";
       return;
     }
+    // The administration commands live in /usr/sbin, which an ordinary user's PATH may lack.
+    const char* path = std::getenv("PATH");
+    path_.emplace("PATH", ((path ? std::string(path) + ":" : std::string()) + "/usr/sbin").c_str());
     if (runCommand("command -v lpadmin cupsreject cupsdisable").exitCode != 0) {
       skip_ = "the CUPS commands are not installed (cups-client): tools/setup.sh installs them";
       return;
@@ -101,6 +104,7 @@ class PrintServer {
   ~PrintServer() {
     stop();
     env_.reset();
+    path_.reset();
     ::cupsSetServer(nullptr);
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
@@ -177,6 +181,7 @@ class PrintServer {
   std::string skip_;
   std::filesystem::path dir_;
   std::optional<ScopedEnv> env_;
+  std::optional<ScopedEnv> path_;
   pid_t pid_ = -1;
 };
 
