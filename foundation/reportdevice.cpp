@@ -149,8 +149,8 @@ class TextPrinterDevice : public ReportDevice {
     return true;
   }
   void handOver(const std::string& out) override {
-    // The port is a raw print queue; without lp the output stays in its file.
-    if (!launcher().startProgram("lp", {"-o", "raw", out})) ReportError("lp not found" + MissingProgramHint("lp"));
+    // The port is the default printer, which takes the bytes as they are.
+    services().RawTextPrint(out);
   }
   PageFeed pageFeed() const override { return PageFeed::Bare; }
 };

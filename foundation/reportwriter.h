@@ -32,7 +32,7 @@ namespace qorva {
 namespace OutputDeviceCode {
 constexpr uint16_t DefaultDevice = 0;   // the configured TextDevice, asked for with TextDeviceQuery
 constexpr uint16_t Screen = 1;          // the text viewer
-constexpr uint16_t TextPrinter = 2;     // raw print queue (lp) of port LPT<PrinterPort>
+constexpr uint16_t TextPrinter = 2;     // the default printer, raw, through a work file LPT<PrinterPort>
 constexpr uint16_t TextFile = 3;        // a text file chosen by the user
 constexpr uint16_t WindowsPrinter = 4;  // printed page by page after a print dialog
 constexpr uint16_t TextProgram = 5;     // opened in desktopSettings.TextProgram

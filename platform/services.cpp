@@ -19,6 +19,7 @@ void ForEachSlot(S& s, F&& f) {
   f(s.HelpPictureNavigator);
   f(s.ReportViewer);
   f(s.TextPrint);
+  f(s.RawTextPrint);
   f(s.DiagramLimitsDialog);
   f(s.VentrixSettingsWindow);
   f(s.DbfBrowseWindow);

@@ -124,6 +124,9 @@ struct Services {
   // Print dialog and printer for a text file's lines (pageCount >= 1).
   Port<void(const std::string& fileName, const std::vector<std::string>& lines, int32_t pageCount)> TextPrint{
       "Drucker"};
+  // A text printer's file, its bytes as they are, to the default printer; false after telling the
+  // user why it did not reach the printer.
+  Port<bool(const std::string& fileName)> RawTextPrint{"Textdrucker"};
 
   // ---- windows of the layers below
   // The diagram limits dialog; reads and writes diagramState.DiagramEnteredLimits, sets ErrorFlag when cancelled.

@@ -16,6 +16,10 @@ packages=(
   # The desktop opener (xdg-open) that shows the manual, web pages, documents, the editor and the
   # spreadsheet program's workbooks.
   xdg-utils
+  # Prints reach the printer through the print server's library, which tells whether a job was taken;
+  # the print tests start a print server of their own (cupsd, its commands from cups-client) with a
+  # queue of the PDF printer, whose pages Ghostscript makes pictures of.
+  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf ghostscript
   # Prints are measured as PDF files; window sizes and places are checked under a real window manager.
   poppler-utils xvfb xauth openbox
   # Finds the real program's windows on that X server (the demonstration's introduction).

@@ -14,6 +14,7 @@
 #include "foundation/reportwriter.h"
 #include "foundation/reportpages.h"
 #include "platform/launcher.h"
+#include "foundation/ui/printjob.h"
 #include "foundation/ui/programfonts.h"
 #include "foundation/ui/qttext.h"
 #include "foundation/ui/textprinting.h"
@@ -108,7 +109,11 @@ void ReportViewerWindow::FormClose() {
   printSettings.TextWindowPos = TextWindowRect{g.left(), g.top(), g.width(), g.height()};
 }
 
-void ReportViewerWindow::filePrintTriggered() { PrintTextFile(PrintFileName); }
+void ReportViewerWindow::filePrintTriggered() {
+  // A command of its own: a print that failed before does not stop this one.
+  programState.ErrorFlag = false;
+  PrintTextFile(PrintFileName);
+}
 
 void ReportViewerWindow::fileExitTriggered() { close(); }
 
@@ -160,6 +165,7 @@ void ShowReportViewer(const std::string& printFileName) {
 void InstallTextOutputWindows(Services& s) {
   s.ReportViewer = ShowReportViewer;
   s.TextPrint = PrintTextWithDialog;
+  s.RawTextPrint = PrintRawTextFile;
 }
 
 }  // namespace qorva

@@ -11,6 +11,7 @@
 #include "foundation/utilfile.h"
 #include "platform/sysname.h"
 #include "foundation/messagebox.h"
+#include "foundation/ui/printjob.h"
 #include "foundation/ui/programfonts.h"
 #include "foundation/ui/qttext.h"
 #include "foundation/windowtext.h"
@@ -31,22 +32,23 @@ QFont PrintoutFont() {
 }
 
 bool PrintTextSheets(QPrinter& printer, const std::vector<PrintedSheet>& sheets) {
+  PrintJob job(printer);
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
+  if (!job.begin(painter)) return false;
   painter.setFont(PrintoutFont());
   const QRect page = painter.viewport();
   const int lines = programState.LinesPerPage > 0 ? programState.LinesPerPage : 66;
   const int lineHeight = std::max(1, page.height() / lines);
   bool first = true;
   for (const PrintedSheet& sheet : sheets) {
-    if (!first) printer.newPage();
+    if (!first) job.pages().newPage();
     first = false;
     for (const PrintedLine& line : sheet.lines) {
       const QRect box(0, line.row * lineHeight, page.width(), lineHeight);
       painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(line.text));
     }
   }
-  return painter.end();
+  return job.finish(painter);
 }
 
 bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, int32_t from, int32_t to) {
@@ -69,6 +71,7 @@ void TellPrintFile(const QPrinter& printer) {
 
 void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std::string>& lines, int32_t pageCount) {
   QPrinter printer(QPrinter::HighResolution);
+  TakePrinterChoice(printer);
   printer.setDocName(dosToQString(programState.CurrentFileName));
   // Without a printer the dialog offers a PDF file: where a drawing's print proposes it too.
   if (QPrinterInfo::availablePrinters().isEmpty())
@@ -80,17 +83,14 @@ void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std:
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setPrintRange(QAbstractPrintDialog::PageRange);
   if (dialog.exec() != QDialog::Accepted) return;
+  KeepPrinterChoice(printer);
   int32_t from = printer.fromPage();
   int32_t to = printer.toPage();
   if (from <= 0 || to <= 0) {  // all pages
     from = 1;
     to = pageCount;
   }
-  if (!PrintTextPages(printer, lines, from, to)) {
-    ReportError("Drucker nicht bereit");
-    return;
-  }
-  TellPrintFile(printer);
+  if (PrintTextPages(printer, lines, from, to)) TellPrintFile(printer);
 }
 
 }  // namespace qorva

@@ -17,10 +17,11 @@ namespace qorva {
 // The printout font: PrintFontName, PrintFontSize and the style of PrintFontStyle.
 QFont PrintoutFont();
 
-// Prints the sheets on printer (which is begun and ended here); false when it cannot be begun.
+// Prints the sheets on printer (which is begun and ended here); false, after telling the user and
+// setting ErrorFlag, when the print did not reach the printer (foundation/ui/printjob.h).
 bool PrintTextSheets(QPrinter& printer, const std::vector<PrintedSheet>& sheets);
 
-// Prints pages from..to of lines on printer; false when the printer cannot be begun.
+// Prints pages from..to of lines on printer; false as for PrintTextSheets.
 bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, int32_t from, int32_t to);
 
 // The PDF file a print without a printer is proposed to go into (the program's name): in the
@@ -30,9 +31,9 @@ std::string PdfFileProposal(const std::string& stem);
 // After a print into a file: tells the user where the file went.
 void TellPrintFile(const QPrinter& printer);
 
-// The print dialog (document title CurrentFileName, portrait, pages 1..pageCount offered and
-// preselected; without a printer the PDF file of PdfFileProposal), then the chosen pages, and where
-// a PDF file went. Cancelling prints nothing and sets no flag.
+// The print dialog (the printer and paper chosen last, document title CurrentFileName, portrait,
+// pages 1..pageCount offered and preselected; without a printer the PDF file of PdfFileProposal),
+// then the chosen pages, and where a PDF file went. Cancelling prints nothing and sets no flag.
 void PrintTextWithDialog(const std::string& fileName, const std::vector<std::string>& lines, int32_t pageCount);
 
 }  // namespace qorva

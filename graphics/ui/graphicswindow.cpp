@@ -21,6 +21,7 @@
 
 #include "foundation/graphicssettings.h"
 #include "foundation/programstate.h"
+#include "foundation/ui/printjob.h"
 #include "foundation/ui/programfonts.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
@@ -445,13 +446,10 @@ PrintPage PageOf(QPrinter& printer) {
 }
 
 bool PrintDisplayList(QPrinter& printer) {
+  PrintJob job(printer);
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    prompter().message("Fehler : ", "Drucker kann nicht geöffnet werden");
-    programState.ErrorFlag = true;
-    return false;
-  }
-  const PrintPage page = PageOf(printer);
+  if (!job.begin(painter)) return false;
+  const PrintPage page = PageOf(job.pages());
   if (FKwengra) {
     FKwengra->PrintReplay(painter, page);
   } else {
@@ -462,8 +460,7 @@ bool PrintDisplayList(QPrinter& printer) {
     if (replay.run(nullptr, &painter, false) == DisplayListReplay::Stop::BadRecord) ShowReplayError(replay.error());
     graphicsState.GraphPrinting = false;
   }
-  painter.end();
-  return true;
+  return job.finish(painter);
 }
 
 // ---- The window ----

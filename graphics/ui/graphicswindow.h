@@ -129,7 +129,8 @@ DisplayListReplay::Stop ReplayDisplayList(QPainter& painter, QSize target);
 // The printer's page as the replay takes it.
 PrintPage PageOf(QPrinter& printer);
 // Prints the display list: GraphPrinting is set for a replay onto the printer page and the window.
-// False, after telling the user and setting ErrorFlag, when the printer cannot be opened.
+// False, after telling the user and setting ErrorFlag, when the print did not reach the printer
+// (foundation/ui/printjob.h).
 bool PrintDisplayList(QPrinter& printer);
 
 // The Windows virtual key code of a key press as the zoom keys know it (0 for keys without one).

@@ -14,6 +14,7 @@
 
 #include "foundation/ui/dialogparts.h"
 #include "foundation/ui/windowsizing.h"
+#include "platform/ui/printqueue.h"
 
 namespace qorva {
 
@@ -64,6 +65,9 @@ PrinterInfoWindow::PrinterInfoWindow(QPrinter& printer, QWidget* parent) : QDial
         QString::fromUtf8("Es ist kein Drucker eingerichtet. Ausdrucke werden in eine PDF-Datei geschrieben."));
   } else if (printer.printerName().isEmpty()) {
     noPrinterLabel->setText(QString::fromUtf8("Ausgabe in eine PDF-Datei, nicht auf einen Drucker."));
+  } else if (const std::string refusal = PrintQueueRefusal(printer.printerName().toStdString()); !refusal.empty()) {
+    // What a print would be told now.
+    noPrinterLabel->setText("Drucker \"" + printer.printerName() + "\": " + QString::fromStdString(refusal));
   } else {
     noPrinterLabel->hide();
   }

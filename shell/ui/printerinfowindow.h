@@ -22,7 +22,8 @@ class PrinterInfoWindow : public QDialog {
  public:
   explicit PrinterInfoWindow(QPrinter& printer, QWidget* parent = nullptr);
 
-  QLabel* noPrinterLabel = nullptr;  // a plain sentence when there is no printer
+  // A plain sentence when there is no printer, or why the printer cannot print now.
+  QLabel* noPrinterLabel = nullptr;
   QTableWidget* printerInfoTable = nullptr;
   QPushButton* okButton = nullptr;
 };

@@ -32,6 +32,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/printsettings.h"
 #include "foundation/graphicssettings.h"
+#include "foundation/ui/printjob.h"
 #include "foundation/ui/textprinting.h"
 #include "foundation/windowtext.h"
 #include "graphics/graphicsstate.h"
@@ -129,11 +130,13 @@ PrintWindow::PrintWindow(QWidget* parent) : QDialog(parent), printer_(QPrinter::
   connect(choosePrinterButton, &QPushButton::clicked, this, [this] {
     QPrintDialog dialog(&printer_, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    KeepPrinterChoice(printer_);
     showPrinter();
     orientationRadioGroup[printer_.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0]->setChecked(true);
   });
 
   ScaleCenterForm(this);
+  TakePrinterChoice(printer_);
   PrintSettings& w = printSettings;
   bool portrait = w.PrintOrientation == 1;
   switch (w.SheetFormat) {

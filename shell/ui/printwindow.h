@@ -24,7 +24,7 @@ class PrintWindow : public QDialog {
   // The printer the window prints on (tests make it a PDF file).
   QPrinter& printer() { return printer_; }
   // How the window ended: Done once printed (or the printer information shown), Failed when the
-  // printer could not be opened, Cancelled otherwise.
+  // print did not reach the printer (told with the printer and the cause), Cancelled otherwise.
   Outcome outcome() const { return outcome_; }
 
   void loadPresetButtonClicked();

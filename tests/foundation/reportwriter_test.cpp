@@ -89,6 +89,10 @@ class ReportWriterTest : public ::testing::Test {
       cause = "Ursache " + IntStr(n);
       remedy = "Abhilfe " + IntStr(n);
     };
+    services().RawTextPrint = [this](const std::string& file) {
+      printedRaw.push_back(file);
+      return true;
+    };
   }
   void TearDown() override {
     services().ErrorHelp = nullptr;
@@ -157,6 +161,7 @@ class ReportWriterTest : public ::testing::Test {
   Services oldServices;
   std::vector<std::string> viewed;
   std::vector<std::string> viewedOutwin;
+  std::vector<std::string> printedRaw;  // the files handed to the text printer
 };
 
 // ---- Golden reports of the three formats ----
@@ -520,8 +525,6 @@ TEST_F(ReportWriterTest, SecondHtmlReportAsksBeforeItReplacesTheFirst) {
 }
 
 TEST_F(ReportWriterTest, TextPrinterGoesToTheRawQueueWithItsProlog) {
-  auto& l = test::recordingLauncher();
-  l.installed = {"lp"};
   const fs::path oldCwd = fs::current_path();
   fs::current_path(scratch.path());
   test::writeFile(scratch / "TEXT.HXP", "\x1b" "E");
@@ -538,14 +541,10 @@ TEST_F(ReportWriterTest, TextPrinterGoesToTheRawQueueWithItsProlog) {
   const std::string out = test::readFile(port);
   EXPECT_EQ(out.substr(0, 2), "\x1b" "E");
   EXPECT_EQ(out.back(), '\f');
-  ASSERT_EQ(l.launched().size(), 1u);
-  EXPECT_EQ(l.launched()[0].program, "lp");
-  EXPECT_EQ(l.launched()[0].args, (std::vector<std::string>{"-o", "raw", port}));
+  EXPECT_EQ(printedRaw, std::vector<std::string>{port});
 }
 
 TEST_F(ReportWriterTest, APageNotConfirmedStopsTheReportAndPrintsNothing) {
-  auto& l = test::recordingLauncher();
-  l.installed = {"lp"};
   test::scriptedPrompter().push(YesNoCancel::Yes);  // pause after each page
   OpenOutput(dev::TextPrinter, "x");
   CreateOutput();
@@ -553,15 +552,13 @@ TEST_F(ReportWriterTest, APageNotConfirmedStopsTheReportAndPrintsNothing) {
   PageHeader(0);
   EXPECT_TRUE(programState.ErrorFlag);
   CloseOutput();
-  EXPECT_TRUE(l.launched().empty());
+  EXPECT_TRUE(printedRaw.empty());
   const auto q = asked(AskKind::YesNoCancel);
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[1].text, "Blatt in Drucker einlegen.  Fortfahren ?");
 }
 
 TEST_F(ReportWriterTest, AfterARefusedPageNoFurtherPageIsAskedFor) {
-  auto& l = test::recordingLauncher();
-  l.installed = {"lp"};
   programState.LinesPerPage = 8;
   errorList.ErrorCount = 0;
   for (int i = 0; i < 6; ++i) AddErrorMsg("Warnung: Nummer " + std::to_string(i));
@@ -576,7 +573,7 @@ TEST_F(ReportWriterTest, AfterARefusedPageNoFurtherPageIsAskedFor) {
   for (int i = 0; i < 30; ++i) WriteTextLine("Zeile");
   CloseOutput();
   EXPECT_EQ(asked(AskKind::YesNoCancel).size(), 2u);
-  EXPECT_TRUE(l.launched().empty());
+  EXPECT_TRUE(printedRaw.empty());
 }
 
 TEST_F(ReportWriterTest, AnUnfinishedReportLeavesTheOldFileAsItWas) {

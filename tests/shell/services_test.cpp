@@ -53,7 +53,7 @@ TEST_F(ServicesTest, BatchRunFillsWhatARunWithoutAWindowCanUse) {
                                                  "Fortschrittsanzeige schlie\u00dfen", "Fensterbreite", "Fensterh\u00f6he",
                                                  "Fenstergr\u00f6\u00dfe", "Fensterrahmen"}));
   EXPECT_EQ(missing, std::vector<std::string>({"Hilfe", "Fehlerhilfe", "Startbild", "Hilfebilder", "Ausgabefenster",
-                                               "Drucker", "Diagrammgrenzen", "VENTRIX-Einstellungen",
+                                               "Drucker", "Textdrucker", "Diagrammgrenzen", "VENTRIX-Einstellungen",
                                                "Tabellenfenster", "\u00c4nderungseintrag", "Zeichnungsinformationen",
                                                "Dokumentverweise"}));
   // What the batch run fills does what a run without a window does: nothing to show, the screen.

@@ -47,6 +47,7 @@ class ReportTest : public SpringTest {
   void TearDown() override {
     services().ErrorHelp = nullptr;
     services().ReportViewer = nullptr;
+    services().RawTextPrint = nullptr;
     fs::current_path(oldDir_);
     SpringTest::TearDown();
   }
@@ -326,8 +327,8 @@ TEST_F(ReportTest, APrinterPageRefusedEndsTheReport) {
   // On the text printer with a pause after each page, No to the next sheet ends the report: no more
   // questions, nothing printed.
   programState.LinesPerPage = 20;
-  recordingLauncher().clear();
-  recordingLauncher().installed = {"lp"};
+  int printed = 0;
+  services().RawTextPrint = [&printed](const std::string&) { return ++printed > 0; };
   desktopSettings.TextDevice = OutputDeviceCode::TextPrinter;
   scriptedPrompter().push(YesNoCancel::Yes);  // "Pause nach jeder Seite ?"
   scriptedPrompter().push(YesNoCancel::Yes);  // sheet 1
@@ -337,7 +338,7 @@ TEST_F(ReportTest, APrinterPageRefusedEndsTheReport) {
   int questions = 0;
   for (const AskRecord& a : scriptedPrompter().asked()) questions += a.kind == AskKind::YesNoCancel ? 1 : 0;
   EXPECT_EQ(questions, 3);
-  EXPECT_TRUE(recordingLauncher().launched().empty());
+  EXPECT_EQ(printed, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Prints measured on paper: the display list printed into PDF files through the printer's PDF output,
 // made into pictures by poppler's pdftoppm and measured, with the window laid out at two screen
-// shapes. And the screen picture fitted to drawing areas of other sizes than the one it was laid
+// shapes; and printed on a printer queue of a print server of the test's own. And the screen picture fitted to drawing areas of other sizes than the one it was laid
 // out in.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "graphics/ui/graphicswindow.h"
 #include "tests/graphics/graphicsstate_fixture.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/ui/printserver.h"
 
 namespace qorva {
 namespace {
@@ -203,6 +204,74 @@ TEST_F(PrintMeasureTest, APrintedTextReadsAsEveryCharacterItHolds) {
   ASSERT_TRUE(run.waitForFinished(60000));
   ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
   EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()).trimmed().toStdString(), "σ ≤ Ω ä ß ° dm³ ┌─┐");
+}
+
+// A drawing printed on a printer queue: what the PDF printer gets (its driver's PostScript, made a
+// picture by Ghostscript) measures as a print into a PDF file does, upright and across.
+class PrintQueueMeasureTest : public PrintMeasureTest {
+ protected:
+  void SetUp() override {
+    PrintMeasureTest::SetUp();
+    if (IsSkipped()) return;
+    if (!server_.skipReason().empty()) GTEST_SKIP() << server_.skipReason();
+    if (QStandardPaths::findExecutable("gs").isEmpty())
+      GTEST_SKIP() << "Ghostscript is not installed (printer-driver-cups-pdf brings it)";
+    programState.TempDir = dir_.path().string();  // the pages' work file
+  }
+
+  QImage printOnQueue(QPageLayout::Orientation orientation, const std::string& stem) {
+    QPrinter printer(QPrinter::HighResolution);
+    EXPECT_EQ(printer.printerName(), "PDF");
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(orientation);
+    EXPECT_TRUE(PrintDisplayList(printer));
+    EXPECT_TRUE(server_.waitForJobs()) << server_.log();
+    const std::filesystem::path png = dir_.path() / (stem + ".png");
+    QProcess run;
+    run.start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r" + QString::number(kDpi),
+                     "-sOutputFile=" + QString::fromStdString(png.string()),
+                     QString::fromStdString(server_.output().string())});
+    EXPECT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QImage img(QString::fromStdString(png.string()));
+    EXPECT_FALSE(img.isNull());
+    return img.convertToFormat(QImage::Format_RGB32);
+  }
+
+  test::PrintServer server_;
+};
+
+TEST_F(PrintQueueMeasureTest, ADrawingPrintedOnAQueueComesOutTrueToScale) {
+  RecordOnScreen(kScreens[0]);
+  DrawSheet();
+  const QImage sheet = printOnQueue(QPageLayout::Portrait, "sheet");
+  EXPECT_NEAR(sheet.width() / kPxPerMm, 210, 1);
+  const QRect frame = Extent(sheet, Red), coil = Extent(sheet, Blue);
+  EXPECT_NEAR(frame.width() / kPxPerMm, 180, 0.5) << frame.width();
+  EXPECT_NEAR(frame.height() / kPxPerMm, 277, 0.5) << frame.height();
+  EXPECT_NEAR(frame.left() / kPxPerMm, 20, 0.5);
+  EXPECT_NEAR(frame.top() / kPxPerMm, 297 - 287, 0.5);
+  EXPECT_NEAR(coil.width(), coil.height(), 2);
+  EXPECT_NEAR(coil.width() / kPxPerMm, 49.74, 0.5);
+
+  // A page across: the printer takes A4 as it feeds it and turns the page once, so that the picture
+  // keeps its proportions and is round, its long side along the paper's.
+  RecordOnScreen(kScreens[0]);
+  printSettings.SheetFormat = 0;
+  Header(0, 0, 160, 120);
+  SetColor(12);
+  Rectangle(0, 0, 160, 120);
+  SetColor(9);
+  circle(80, 60, 50);
+  const QImage across = printOnQueue(QPageLayout::Landscape, "across");
+  const QRect box = Extent(across, Red), round = Extent(across, Blue);
+  EXPECT_NEAR(std::max(across.width(), across.height()) / kPxPerMm, 297, 1) << across.width() << "x" << across.height();
+  EXPECT_NEAR(std::min(across.width(), across.height()) / kPxPerMm, 210, 1);
+  const int longSide = std::max(box.width(), box.height()), shortSide = std::min(box.width(), box.height());
+  EXPECT_EQ(box.width() > box.height(), across.width() > across.height()) << box.width() << "x" << box.height();
+  EXPECT_NEAR(longSide * 120.0 / 160.0, shortSide, 3) << box.width() << "x" << box.height();
+  EXPECT_NEAR(round.width(), round.height(), 2);
+  EXPECT_GT(shortSide / kPxPerMm, 170);
 }
 
 // The picture laid out for one window, shown in a drawing area of another size: it fits, round.

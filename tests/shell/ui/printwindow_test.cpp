@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,8 +34,11 @@
 #include "shell/printpreset.h"
 #include "shell/ui/printwindow.h"
 #include "shell/ui/printerinfowindow.h"
+#include "foundation/ui/printjob.h"
+#include "foundation/ui/textprinting.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
+#include "tests/support/ui/printserver.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/tableaccess.h"
 #include "xbase/access/tablesession.h"
@@ -63,9 +67,11 @@ class PrintWindowTest : public ::testing::Test {
     programState.TempDir = (dir_ / "tmp").string();
     desktopSettings.WorkingDir = (dir_ / "work").string();
     StartTableEngine();
+    InitPrinterChoice();
     scriptedPrompter().clear();
   }
   void TearDown() override {
+    InitPrinterChoice();
     InitTableHost();
     StopTableEngine();
     installServices(std::move(previous_));
@@ -480,6 +486,124 @@ TEST_F(PrintWindowTest, FittingTheDrawingLeavesTheScreensPictureAsItWas) {
   EXPECT_NEAR(after.height(), before.height(), 3);
   EXPECT_NEAR(after.left(), before.left(), 3);
   EXPECT_NEAR(after.bottom(), before.bottom(), 3);
+}
+
+// A paper chosen in the print dialog holds for the rest of the run: the next print window and the
+// print dialog of a report start from it.
+TEST_F(PrintWindowTest, APaperChosenInThePrintDialogHoldsForTheRestOfTheRun) {
+  {
+    PrintWindow w;
+    ASSERT_NE(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
+    // The dialog leaves the printer as the user set it up.
+    test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) {
+      d->printer()->setPageSize(QPageSize(QPageSize::A3));
+      d->done(QDialog::Accepted);
+    });
+    w.choosePrinterButton->click();
+    EXPECT_EQ(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
+  }
+  printSettings.SheetFormat = 2;  // a sheet whose window sets its own orientation: the paper stays
+  PrintWindow next;
+  EXPECT_EQ(next.printer().pageLayout().pageSize().id(), QPageSize::A3);
+  EXPECT_EQ(next.printer().pageLayout().orientation(), QPageLayout::Portrait);
+  QPageSize::PageSizeId offered = QPageSize::A4;
+  test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+    offered = d->printer()->pageLayout().pageSize().id();
+    d->reject();
+  });
+  PrintTextWithDialog("", {"Bericht"}, 1);
+  EXPECT_EQ(offered, QPageSize::A3);
+}
+
+// The print window on a printer queue of a print server of the test's own.
+class PrintWindowQueueTest : public PrintWindowTest {
+ protected:
+  void SetUp() override {
+    PrintWindowTest::SetUp();
+    if (!server_.skipReason().empty()) GTEST_SKIP() << server_.skipReason();
+  }
+  static std::string Told() {
+    std::string told;
+    for (const AskRecord& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) told += a.text;
+    return told;
+  }
+  test::PrintServer server_;
+};
+
+// OK closes the window silently only for a print the queue took; any other is told naming the
+// printer and the cause, also when the print server stopped while the window was open.
+TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
+  line(0, 0, 100, 100);
+  struct Case {
+    const char* what;
+    std::function<void()> whileOpen;
+    Outcome outcome;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the queue takes the print", nullptr, Outcome::Done, ""},
+      {"the queue refuses jobs", [this] { server_.run("cupsreject -r 'Papier leer' PDF"); }, Outcome::Failed,
+       "Drucker \"PDF\": nimmt keine Auftr\u00e4ge an (Papier leer)"},
+      {"the printer is stopped", [this] { server_.run("cupsaccept PDF && cupsdisable PDF"); }, Outcome::Failed,
+       "Drucker \"PDF\": angehalten"},
+      {"the print server stopped after the window opened", [this] { server_.stop(); }, Outcome::Failed,
+       "Drucker \"PDF\": Druckdienst nicht erreichbar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scriptedPrompter().clear();
+    test::OnNextModalOf<QDialog>([&c](QDialog* d) {
+      auto* w = dynamic_cast<PrintWindow*>(d);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->printerNameLabel->text().trimmed(), "PDF");
+      if (c.whileOpen) c.whileOpen();
+      w->okButton->click();
+    });
+    EXPECT_EQ(ShowPrintWindow(nullptr, false), c.outcome);
+    EXPECT_EQ(Told(), c.told);
+    if (c.outcome == Outcome::Done) {
+      EXPECT_TRUE(server_.waitForJobs()) << server_.log();
+      EXPECT_GT(fs::file_size(server_.output()), 0u);
+    }
+  }
+}
+
+// The printer information tells why the printer cannot print now.
+TEST_F(PrintWindowQueueTest, ThePrinterInformationSaysWhyThePrinterCannotPrint) {
+  server_.run("cupsdisable -r Wartung PDF");
+  PrintWindow w;
+  w.SetupMode = true;
+  QString said;
+  test::OnNextModalOf<QDialog>([&said](QDialog* d) {
+    auto* info = dynamic_cast<PrinterInfoWindow*>(d);
+    ASSERT_NE(info, nullptr);
+    said = info->noPrinterLabel->isVisible() ? info->noPrinterLabel->text() : QString();
+    info->okButton->click();
+  });
+  w.okButtonClicked();
+  EXPECT_EQ(said.toStdString(), "Drucker \"PDF\": angehalten (Wartung)");
+  EXPECT_EQ(server_.jobCount(), 0);
+}
+
+// A printer chosen in the print dialog holds for the rest of the run, while it is there.
+TEST_F(PrintWindowQueueTest, APrinterChosenInThePrintDialogHoldsForTheRestOfTheRun) {
+  ASSERT_EQ(server_.addQueue("Entwurf").exitCode, 0);
+  {
+    PrintWindow w;
+    test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) {
+      d->printer()->setPrinterName("Entwurf");
+      d->done(QDialog::Accepted);
+    });
+    w.choosePrinterButton->click();
+  }
+  {
+    PrintWindow w;
+    EXPECT_EQ(w.printer().printerName(), "Entwurf");
+  }
+  server_.run("lpadmin -x Entwurf");
+  PrintWindow w;
+  EXPECT_EQ(w.printer().printerName(), "PDF") << "a printer no longer there gives way to the default";
 }
 
 }  // namespace
