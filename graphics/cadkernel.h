@@ -162,8 +162,9 @@ void CadEndOutput();
 // command line, plotcommand). False, with ErrorFlag set, when the user cancelled.
 bool CadChooseCode();
 void CadSetCode(uint16_t code);
-// Message of a plot-program start result (WinExec-style numbers); empty when it started.
-std::string CadExecResultText(int32_t r);
+// Message of a plot-program start result (WinExec-style numbers); empty when it started. A program
+// that is not there is named (program: the first word of the command line, as configured).
+std::string CadExecResultText(int32_t r, const std::string& program = "");
 
 // State.
 void CadSetOrigin(long double x, long double y);
