@@ -27,7 +27,9 @@ void InitDatafolder();
 std::string FindShippedFolder(const std::string& stem);
 // $XDG_DATA_HOME/<stem>, else $HOME/.local/share/<stem>; "" when neither is set.
 std::string FindUserCopyFolder(const std::string& stem);
-// Sets both folders for the program of that stem (lower case), unless they are known already.
+// Sets both folders for the program of that stem (lower case), unless they are known already. When
+// the user's folder is the program's data folder itself (installed with the prefix ~/.local), the
+// copies go to its subfolder "changed", which installing again leaves alone.
 void LocateDataFolders(const std::string& stem);
 
 // Whether dir is the program's data folder (also written otherwise, with a final "/" or through a link).
