@@ -49,7 +49,7 @@ inline uint16_t CadCodeOf(CadOutput o) { return static_cast<uint16_t>(o); }
 struct CadKernel {
   // Folder of the user's own block files (logo, head and insert blocks), the only place user blocks
   // are read from; never cleaned. Empty: "blocks" in the folder of the user's own data
-  // (datafolder.UserCopies); none when that is unknown.
+  // (datafolder.UserData); none when that is unknown.
   std::string UserBlockDir;
 };
 

@@ -105,6 +105,7 @@ TEST_F(DatafolderTest, InstalledIntoTheUsersOwnDataFolderAChangeOutlivesTheNextI
   datafolder.UserCopies.clear();
   LocateDataFolders("qorva");
   EXPECT_EQ(datafolder.UserCopies, shipped().string() + "/changed");
+  EXPECT_EQ(datafolder.UserData, shipped().string()) << "where the user's blocks are";
   const std::string dir = shipped().string() + "/";
   const std::string copy = DataFileToChange(dir, "qorva.err");
   ASSERT_FALSE(programState.ErrorFlag);
