@@ -537,6 +537,11 @@ TEST_F(ConfigFileTest, ValueRules) {
        [] { EXPECT_EQ(cadSettings.VentrixCmdLines[1], DefaultVentrixCmdLine); }},
       {"decimal comma", {{"Pan-Faktor", 0, "1,5"}}, [] { EXPECT_EQ(graphicsSettings.PanFactor, 1.5L); }},
       {"real not a number", {{"Zoomfaktor", 0, "gross"}}, [] { EXPECT_EQ(graphicsSettings.ZoomFactor, 1.02L); }},
+      {"factor and angle words", {{"Textbreitenfaktor CAD", 0, "nan"}, {"Textwinkel", 0, "-inf"}},
+       [] {
+         EXPECT_EQ(cadSettings.CadTextWidth, 1.0L);
+         EXPECT_EQ(cadSettings.CadTextAngle, 0.0L);
+       }},
       {"integer not a number", {{"Hilfegrad", 0, "2x"}}, [] { EXPECT_EQ(programState.HelpLevel, 0); }},
       {"booleans", {{"Farbgrafik", 0, "yes"}, {"Archive Flag ?", 0, "True"}, {"Edit 3D x,y,z ?", 0, "nein"}},
        [] {

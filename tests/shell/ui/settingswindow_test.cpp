@@ -66,6 +66,23 @@ class ConfigWindowTest : public ::testing::Test {
     InitAllSettings();
     scriptedPrompter().clear();
   }
+  // Start values and nothing asked yet, for one case of a table.
+  static void Fresh() {
+    InitAllSettings();
+    programState.HelpLevel = 0;
+    scriptedPrompter().clear();
+  }
+  // OK refuses what the window holds: the window stays, the user is told once, and the field is
+  // shown selected on its page.
+  static void ExpectRefused(SettingsWindow& w, QLineEdit* field, QWidget* page, const std::string& told) {
+    w.okButton->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+    EXPECT_EQ(scriptedPrompter().asked()[0].kind, AskKind::Message);
+    EXPECT_EQ(scriptedPrompter().asked()[0].text, told);
+    EXPECT_EQ(w.pageTabWidget->currentWidget(), page);
+    EXPECT_EQ(field->selectedText(), field->text());
+  }
   bool ErrorShown() const {
     for (const AskRecord& r : scriptedPrompter().asked())
       if (r.kind == AskKind::Message) return true;
@@ -155,25 +172,15 @@ TEST_F(ConfigWindowTest, AFolderTheStartWouldCallUnusableIsRefusedNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
-    InitAllSettings();
-    programState.HelpLevel = 0;
-    scriptedPrompter().clear();
+    Fresh();
     SettingsWindow w;
     w.show();
     w.zoomFactorEdit->setText("1.5");
     (w.*c.field)->setText(QString::fromStdString(c.typed));
-    w.okButton->click();
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
-    EXPECT_EQ(scriptedPrompter().asked()[0].kind, AskKind::Message);
-    EXPECT_EQ(scriptedPrompter().asked()[0].text, c.told);
+    ExpectRefused(w, w.*c.field, w.foldersPage, c.told);
     EXPECT_NE(graphicsSettings.ZoomFactor, 1.5L) << "nothing taken";
-    EXPECT_EQ(w.pageTabWidget->currentWidget(), w.foldersPage);
-    EXPECT_EQ((w.*c.field)->selectedText(), (w.*c.field)->text());
   }
-  InitAllSettings();
-  programState.HelpLevel = 0;
-  scriptedPrompter().clear();
+  Fresh();
   std::filesystem::create_directories(missing);
   SettingsWindow w;
   w.cadFolderEdit->setText(QString::fromStdString(missing));
@@ -460,22 +467,14 @@ TEST_F(ConfigWindowTest, FactorsScalesAndAnglesBeyondTheirBoundsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
-    InitAllSettings();
-    programState.HelpLevel = 0;
-    scriptedPrompter().clear();
+    Fresh();
     SettingsWindow w;
     w.show();
     w.databaseFolderEdit->setText("/neu");
     (w.*c.field)->setText(c.typed);
-    w.okButton->click();
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
-    EXPECT_EQ(scriptedPrompter().asked()[0].kind, AskKind::Message);
-    EXPECT_EQ(scriptedPrompter().asked()[0].text, c.told);
+    ExpectRefused(w, w.*c.field, w.*c.page, c.told);
     EXPECT_EQ(programState.DbfDir, "") << "nothing taken";
     EXPECT_EQ(cadSettings.CadTextWidth, 1.0L);
-    EXPECT_EQ(w.pageTabWidget->currentWidget(), w.*c.page);
-    EXPECT_EQ((w.*c.field)->selectedText(), (w.*c.field)->text());
     // Saving and exporting take the fields over the same way.
     w.saveButton->click();
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "KWENDAL.cfg"));
