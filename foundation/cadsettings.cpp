@@ -1,6 +1,8 @@
 // cadsettings: CAD settings defaults.
 #include "foundation/cadsettings.h"
 
+#include <algorithm>
+
 namespace qorva {
 
 CadSettings cadSettings;
@@ -14,6 +16,17 @@ void ResetVentrixAndColorLayers() {
     cadSettings.ColorLayerColors[layer] = layer - 15;
     cadSettings.ColorLayerWidths[layer] = 1;
   }
+}
+
+uint16_t LastSetVentrixLine() {
+  for (uint16_t n = 5; n > 1; --n)
+    if (cadSettings.VentrixCmdLines[n] != DefaultVentrixCmdLine) return n;
+  return 1;
+}
+
+uint16_t VentrixLinesInUse() {
+  const uint16_t counted = std::clamp<uint16_t>(cadSettings.VentrixCmdCount, 1, 5);
+  return std::max(counted, LastSetVentrixLine());
 }
 
 void InitCadSettings() {

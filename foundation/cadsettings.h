@@ -152,6 +152,13 @@ inline constexpr const char* DefaultVentrixCmdLine = "WVENTRIX VENTRIX.DXF /M1.0
 // ColorLayerColors[16..31] to 1..16 and ColorLayerWidths[16..31] to 1.
 void ResetVentrixAndColorLayers();
 
+// The plot-program command lines in use: up to the last of VentrixCmdLines[2..5] that differs from
+// the default line, and never fewer than VentrixCmdCount says (at most 5). The configuration stores
+// that many lines, and the plot output offers them.
+uint16_t VentrixLinesInUse();
+// The last of VentrixCmdLines[1..5] that differs from the default line (1 when none does).
+uint16_t LastSetVentrixLine();
+
 // Start-up initialization: ResetVentrixAndColorLayers first, then the other defaults.
 void InitCadSettings();
 void FinalizeCadSettings();

@@ -70,7 +70,14 @@ std::string FindUserCopyFolder(const std::string& stem) {
 
 void LocateDataFolders(const std::string& stem) {
   if (datafolder.Shipped.empty()) datafolder.Shipped = FindShippedFolder(stem);
-  if (datafolder.UserCopies.empty()) datafolder.UserCopies = FindUserCopyFolder(stem);
+  if (datafolder.UserData.empty()) datafolder.UserData = FindUserCopyFolder(stem);
+  if (datafolder.UserCopies.empty()) {
+    datafolder.UserCopies = datafolder.UserData;
+    // Installed with the prefix ~/.local, the program's data folder is the user's own: a change would
+    // be made to the installed file, and the next install would put the shipped one back over it.
+    // The changed copies then go to a folder inside it that no install writes.
+    if (IsShippedFolder(datafolder.UserCopies)) datafolder.UserCopies = TrimAndAddSlash(datafolder.UserCopies) + "changed";
+  }
 }
 
 bool IsShippedFolder(const std::string& dir) {

@@ -16,6 +16,7 @@ namespace qorva {
 struct Datafolder {
   std::string Shipped;     // the program's data folder ("" while not found), without a final "/"
   std::string UserCopies;  // the folder of the user's changed copies ("" when there is no home)
+  std::string UserData;    // the user's own data folder, where the user's blocks are ("" when there is no home)
 };
 extern Datafolder datafolder;
 
@@ -27,7 +28,9 @@ void InitDatafolder();
 std::string FindShippedFolder(const std::string& stem);
 // $XDG_DATA_HOME/<stem>, else $HOME/.local/share/<stem>; "" when neither is set.
 std::string FindUserCopyFolder(const std::string& stem);
-// Sets both folders for the program of that stem (lower case), unless they are known already.
+// Sets the folders for the program of that stem (lower case), unless they are known already. The
+// changed copies go to the user's own data folder, or, when that is the program's data folder itself
+// (installed with the prefix ~/.local), to its subfolder "changed", which installing again leaves alone.
 void LocateDataFolders(const std::string& stem);
 
 // Whether dir is the program's data folder (also written otherwise, with a final "/" or through a link).

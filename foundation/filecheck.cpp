@@ -128,6 +128,12 @@ std::string SpringFileName(const std::string& name) {
   return SameDosNameNoCase(found, path) ? found : path;
 }
 
+std::string OutputFileProposal(const std::string& stem, const std::string& ext) {
+  const std::string& dir = programState.DataDir.empty() ? programState.StartDir : programState.DataDir;
+  const std::string name = programState.CurrentFileName.empty() ? stem : FileBaseName(programState.CurrentFileName);
+  return TrimAndAddSlash(dir) + name + "." + ext;
+}
+
 std::string UnusableNameReason(const std::string& sysName) {
   for (size_t pos = 0; pos < sysName.size();) {
     const auto b = static_cast<unsigned char>(sysName[pos]);

@@ -39,6 +39,9 @@ void AskReadFile(const std::string& name, std::string& fullName);
 // written as the file on disk is when it exists there in another letter case ("GROSS.QVA"), so that
 // captions and lists name the file the program reads and writes.
 std::string SpringFileName(const std::string& name);
+// A result the program names itself: in the spring's folder (the data folder), else the start
+// folder, named after the current spring, else after stem, with the extension ext.
+std::string OutputFileProposal(const std::string& stem, const std::string& ext);
 // Open dialog in dir for filter ("*.ext"): dir := the chosen file's folder (with its separator),
 // name := its name without folder and extension. Nothing chosen: name := "" and ErrorFlag.
 void AskOpenFileMode(std::string& dir, const std::string& filter, std::string& name);

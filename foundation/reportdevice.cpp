@@ -182,27 +182,40 @@ class DosTextFileDevice : public TextFileDevice {
   }
 };
 
-// Tab-separated text: named by the user when the device is asked for, else a numbered work file;
-// kept in the work folder, or copied to the batch run's result file.
+// Tab-separated text. The "TXT Datei" of the output choice goes into the file the user names, or,
+// when the device is not asked for, beside the spring under its name, and the user is told where
+// (the run's work folder goes at the end of the run). The batch run's result and the program's own
+// copy (the spreadsheet printout reads it) are written into a numbered work file and then copied to
+// the result file or kept in the work folder.
 class TabTextDevice : public ReportDevice {
  public:
-  explicit TabTextDevice(bool batch) : batch_(batch) {}
-  const char* name() const override { return batch_ ? "" : "TXT Datei"; }
+  enum class Use { Report, Batch, Program };
+  explicit TabTextDevice(Use use) : use_(use) {}
+  const char* name() const override { return use_ == Use::Report ? "TXT Datei" : ""; }
   bool open() override {
     SetPromptHelp(1070);
-    if (desktopSettings.TextDeviceQuery) return assignAsked("txt");
-    reportWriter.OutputFileName = tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");
+    asked_ = desktopSettings.TextDeviceQuery && use_ != Use::Program;
+    if (asked_) return assignAsked("txt");
+    reportWriter.OutputFileName = use_ == Use::Report ? OutputFileProposal(programState.ProgStem, "txt")
+                                                      : tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");
     ShareTextFile.Assign(reportWriter.OutputFileName);
     return true;
   }
   void handOver(const std::string& out) override {
     ++programState.TempFileNo;
-    CopyFileBlocks(out, batch_ ? BatchResultFile("txt") : tempName("$$" + IntStr(programState.TempFileNo) + ".txt"));
+    switch (use_) {
+      case Use::Report:
+        if (!asked_) ShowInfoBox("Ausdruck in die Datei " + out + " geschrieben");
+        break;
+      case Use::Batch: CopyFileBlocks(out, BatchResultFile("txt")); break;
+      case Use::Program: CopyFileBlocks(out, tempName("$$" + IntStr(programState.TempFileNo) + ".txt")); break;
+    }
   }
   ReportLayout layout() const override { return ReportLayout::Tab; }
 
  private:
-  bool batch_;
+  Use use_;
+  bool asked_ = false;  // the user named the output file
 };
 
 // HTML: opened in the configured browser from TempDir, else a file the user names.
@@ -232,17 +245,18 @@ class HtmlDevice : public ReportDevice {
 }  // namespace
 
 ReportDevice* ReportDeviceFor(uint16_t code) {
-  static const std::array<std::unique_ptr<ReportDevice>, dev::TabTextBatch + 1> devices = [] {
-    std::array<std::unique_ptr<ReportDevice>, dev::TabTextBatch + 1> d;
+  static const std::array<std::unique_ptr<ReportDevice>, dev::TabTextWork + 1> devices = [] {
+    std::array<std::unique_ptr<ReportDevice>, dev::TabTextWork + 1> d;
     d[dev::Screen] = std::make_unique<ScreenDevice>();
     d[dev::TextPrinter] = std::make_unique<TextPrinterDevice>();
     d[dev::TextFile] = std::make_unique<TextFileDevice>();
     d[dev::WindowsPrinter] = std::make_unique<WindowsPrinterDevice>();
     d[dev::TextProgram] = std::make_unique<TextProgramDevice>();
-    d[dev::TabText] = std::make_unique<TabTextDevice>(false);
+    d[dev::TabText] = std::make_unique<TabTextDevice>(TabTextDevice::Use::Report);
     d[dev::Html] = std::make_unique<HtmlDevice>();
     d[dev::DosTextFile] = std::make_unique<DosTextFileDevice>();
-    d[dev::TabTextBatch] = std::make_unique<TabTextDevice>(true);
+    d[dev::TabTextBatch] = std::make_unique<TabTextDevice>(TabTextDevice::Use::Batch);
+    d[dev::TabTextWork] = std::make_unique<TabTextDevice>(TabTextDevice::Use::Program);
     return d;
   }();
   return code < devices.size() ? devices[code].get() : nullptr;

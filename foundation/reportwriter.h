@@ -36,10 +36,11 @@ constexpr uint16_t TextPrinter = 2;     // the default printer, raw, through a w
 constexpr uint16_t TextFile = 3;        // a text file chosen by the user
 constexpr uint16_t WindowsPrinter = 4;  // printed page by page after a print dialog
 constexpr uint16_t TextProgram = 5;     // opened in desktopSettings.TextProgram
-constexpr uint16_t TabText = 6;         // tab-separated text
+constexpr uint16_t TabText = 6;         // tab-separated text: a file the user names, else beside the spring
 constexpr uint16_t Html = 7;            // HTML file, opened in desktopSettings.HtmlBrowser when that is set
 constexpr uint16_t DosTextFile = 8;     // "OUTDOS.TXT" in the work folder
 constexpr uint16_t TabTextBatch = 9;    // tab-separated, copied to BatchResultFile("txt")
+constexpr uint16_t TabTextWork = 10;    // tab-separated, kept in the work folder as "$$<n>.txt" for the program
 constexpr uint16_t KeepOpen = 90;       // the output that is already open
 }  // namespace OutputDeviceCode
 

@@ -435,8 +435,8 @@ std::string WriteFailureText(const std::string& path) {
 std::string UserBlockFolder() {
   if (!TrimStr(cadKernel.UserBlockDir).empty()) return cadKernel.UserBlockDir;
   // The folder of the user's own data: one beside the spring files may have come with them.
-  if (datafolder.UserCopies.empty()) return {};
-  return TrimAndAddSlash(datafolder.UserCopies) + "blocks";
+  if (datafolder.UserData.empty()) return {};
+  return TrimAndAddSlash(datafolder.UserData) + "blocks";
 }
 
 std::string UserBlockFile(const std::string& name) {

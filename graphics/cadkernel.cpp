@@ -33,6 +33,7 @@
 #include "graphics/graphicsdraw.h"
 #include "graphics/graphicsstate.h"
 #include "graphics/plotcommand.h"
+#include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/prompts.h"
 #include "platform/sysname.h"
@@ -192,7 +193,9 @@ class PlotWriter : public DxfShareWriter {
     if (ok) {
       uint16_t choice = cadSettings.VentrixCmdChoice;
       if (choice < 1 || choice > 5) choice = 1;
-      const std::string msg = CadExecResultText(StartPlotProgram(cadSettings.VentrixCmdLines[choice]));
+      const std::string& line = cadSettings.VentrixCmdLines[choice];
+      const std::vector<std::string> words = SplitCommandLine(line);
+      const std::string msg = CadExecResultText(StartPlotProgram(line), words.empty() ? "" : words.front());
       if (!msg.empty()) ReportError(msg);
     }
     ArrowCursor();
@@ -414,9 +417,9 @@ bool CadChooseCode() {
   return true;
 }
 
-std::string CadExecResultText(int32_t r) {
+std::string CadExecResultText(int32_t r, const std::string& program) {
   if (r == 0) return "out of memory !";
-  if (r == 2 || r == 3) return "file not found";
+  if (r == 2 || r == 3) return program.empty() ? "file not found" : EscapeControls(program) + ": file not found";
   if (r >= 4 && r <= 31) return "Exec error " + IntStr(r);
   if (r < 0) return "Exec error " + IntStr(r);
   return "";

@@ -49,7 +49,7 @@ inline uint16_t CadCodeOf(CadOutput o) { return static_cast<uint16_t>(o); }
 struct CadKernel {
   // Folder of the user's own block files (logo, head and insert blocks), the only place user blocks
   // are read from; never cleaned. Empty: "blocks" in the folder of the user's own data
-  // (datafolder.UserCopies); none when that is unknown.
+  // (datafolder.UserData); none when that is unknown.
   std::string UserBlockDir;
 };
 
@@ -162,8 +162,9 @@ void CadEndOutput();
 // command line, plotcommand). False, with ErrorFlag set, when the user cancelled.
 bool CadChooseCode();
 void CadSetCode(uint16_t code);
-// Message of a plot-program start result (WinExec-style numbers); empty when it started.
-std::string CadExecResultText(int32_t r);
+// Message of a plot-program start result (WinExec-style numbers); empty when it started. A program
+// that is not there is named (program: the first word of the command line, as configured).
+std::string CadExecResultText(int32_t r, const std::string& program = "");
 
 // State.
 void CadSetOrigin(long double x, long double y);

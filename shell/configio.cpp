@@ -25,6 +25,7 @@
 #include "foundation/view3d.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/printsettings.h"
+#include "platform/codepage.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/sysname.h"
@@ -309,10 +310,10 @@ std::vector<ConfigEntry> MakeEntries() {
                  if (c.VentrixCmdCount > kVentrixLines) c.VentrixCmdCount = kVentrixLines;
                },
                [&c] {
-                 WriteInt(c.VentrixCmdCount);
-                 for (int n = 2; n <= std::min<int>(c.VentrixCmdCount, kVentrixLines); ++n) {
-                   WriteLine(c.VentrixCmdLines[static_cast<size_t>(n)]);
-                 }
+                 // Every line the user set is written, whatever the count read at the start said.
+                 const uint16_t count = VentrixLinesInUse();
+                 WriteInt(count);
+                 for (size_t n = 2; n <= count; ++n) WriteLine(c.VentrixCmdLines[n]);
                }});
   e.push_back(Flag("Archive Flag ?", k.ArchiveMode));
   e.push_back(Word("Date Code", w.DateFormat).NonZero<uint16_t>(w.DateFormat, 3).Read(When::IfMore));
@@ -717,15 +718,53 @@ void CheckDirectories() {
   };
   for (std::string* dir : {&k.DbfDir, &k.PltDir, &k.ProgramDir}) standIn(*dir, shipped);
   for (std::string* dir : {&k.TempDir, &k.EdiDir, &desktopSettings.DefaultDataDir}) standIn(*dir, start);
-  if (!DirWritable(k.CadDir)) ReportError("ung\x81ltiger CAD Ordner konfiguriert");
-  if (!DirExists(k.DbfDir)) ReportError("ung\x81ltiger DBF Ordner konfiguriert");
-  if (!DirExists(k.PltDir)) ReportError("ung\x81ltiger PLT Ordner konfiguriert");
-  if (!DirWritable(k.TempDir)) {
-    ReportError("ung\x81ltiger Ordner f\x81r tempor\x84re Dateien konfiguriert");
-    AskText("Ordner f\x81r tempor\x84re Dateien", 60, k.TempDir);
+  using F = CheckedFolder;
+  const std::pair<F, std::string*> folders[] = {{F::Cad, &k.CadDir}, {F::Dbf, &k.DbfDir},
+                                                 {F::Plt, &k.PltDir}, {F::Temp, &k.TempDir},
+                                                 {F::Edi, &k.EdiDir}, {F::Data, &desktopSettings.DefaultDataDir}};
+  for (const auto& [which, dir] : folders) {
+    if (FolderUsable(which, *dir)) continue;
+    ReportError(InvalidFolderText(which, *dir));
+    if (which == F::Temp) AskText("Ordner f\x81r tempor\x84re Dateien", 60, k.TempDir);
   }
-  if (!DirWritable(k.EdiDir)) ReportError("ung\x81ltiger EDI Ordner konfiguriert");
-  if (!DirWritable(desktopSettings.DefaultDataDir)) ReportError("ung\x81ltiger Data Ordner konfiguriert");
+}
+
+namespace {
+
+struct FolderCheck {
+  const char* name;  // as the messages name the setting (DOS text)
+  bool mustWrite;    // new files go there; else it need only exist
+};
+
+FolderCheck CheckOf(CheckedFolder which) {
+  switch (which) {
+    case CheckedFolder::Cad: return {"CAD Ordner", true};
+    case CheckedFolder::Dbf: return {"DBF Ordner", false};
+    case CheckedFolder::Plt: return {"PLT Ordner", false};
+    case CheckedFolder::Temp: return {"Ordner f\x81r tempor\x84re Dateien", true};
+    case CheckedFolder::Edi: return {"EDI Ordner", true};
+    case CheckedFolder::Data: break;
+  }
+  return {"Data Ordner", true};
+}
+
+// A folder name as a message quotes it.
+std::string Quoted(const std::string& dir) { return "\"" + EscapeControls(dir) + "\""; }
+
+}  // namespace
+
+bool FolderUsable(CheckedFolder which, const std::string& dir) {
+  return CheckOf(which).mustWrite ? DirWritable(dir) : DirExists(dir);
+}
+
+std::string InvalidFolderText(CheckedFolder which, const std::string& dir) {
+  return std::string("ung\x81ltiger ") + CheckOf(which).name + " konfiguriert: " + Quoted(dir);
+}
+
+std::string TypedFolderProblem(CheckedFolder which, const std::string& dir) {
+  if (TrimStr(dir).empty() || FolderUsable(which, dir)) return "";
+  const std::string named = std::string(CheckOf(which).name) + " " + Quoted(dir);
+  return DirExists(dir) ? named + ": keine Schreibberechtigung" : named + " nicht gefunden";
 }
 
 bool ReadSessionFile() {

@@ -57,6 +57,19 @@ bool WriteConfigFile();
 // folders are reported (the temporary folder is asked for again).
 void CheckDirectories();
 
+// The folders CheckDirectories tests, in its order: the CAD, temporary, EDI and data folders must
+// take new files, the DBF and picture folders must exist.
+enum class CheckedFolder { Cad, Dbf, Plt, Temp, Edi, Data };
+// Whether the folder at dir passes the start-up's test for that setting.
+bool FolderUsable(CheckedFolder which, const std::string& dir);
+// The start-up's word on a folder that fails its test, naming it:
+// "ungültiger CAD Ordner konfiguriert: "<dir>"" (DOS text).
+std::string InvalidFolderText(CheckedFolder which, const std::string& dir);
+// The configuration window's word on a folder typed for that setting: "" when it will do (a blank
+// one is the start's to fill), else "<name> "<dir>" nicht gefunden" or "<name> "<dir>": keine
+// Schreibberechtigung" (DOS text).
+std::string TypedFolderProblem(CheckedFolder which, const std::string& dir);
+
 // Fills RecentFiles[1..4] from the session file (all four empty when there is none). False only for
 // a damaged file: told, no entry of it taken, ErrorFlag set.
 bool ReadSessionFile();

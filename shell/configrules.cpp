@@ -30,6 +30,13 @@ std::string BoundStr(long double x) {
 }
 }  // namespace
 
+std::optional<long double> TypedReal(const std::string& typed) {
+  if (TrimStr(typed).empty()) return 0.0L;
+  long double x = 0;
+  if (!TryStrToReal(TrimStr(typed), x)) return std::nullopt;
+  return x;
+}
+
 std::string OutOfBoundsText(const std::string& caption, const std::string& typed, const RealBounds& b) {
   return caption + " \"" + typed + "\": nur " + (b.aboveLeast ? "\x81" "ber " : "") + BoundStr(b.least) + " bis " +
          BoundStr(b.largest);

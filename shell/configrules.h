@@ -5,6 +5,7 @@
 // the sizes it is given.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/printsettings.h"
@@ -39,6 +40,10 @@ inline constexpr RealBounds kArcResolutionBounds{0.0L, 100.0L, true};
 // A 3-D view angle, held in radians, within kAngleBounds (with the slack of the few decimals a
 // configuration file keeps of a whole turn).
 bool View3DAngleHeld(long double radians);
+// A real as a field of the window takes it: a blank field is 0 (the field's own rule then applies),
+// a number is its value (a decimal comma is accepted); anything else ("abc", "nan", "inf", a number
+// beyond every real) is no value, and the window refuses it as it does one outside the bounds.
+std::optional<long double> TypedReal(const std::string& typed);
 // The window's word on a typed value outside b: "<caption> "<typed>": nur <least> bis <largest>"
 // (DOS texts).
 std::string OutOfBoundsText(const std::string& caption, const std::string& typed, const RealBounds& b);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/programstate.h"
+#include "foundation/reportwriter.h"
 #include "foundation/messagebox.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
@@ -178,14 +179,8 @@ void ExcelPrintout(const Spring& s) {
     ShowCalcMessages();
     return;
   }
-  const bool savedQuery = desktopSettings.TextDeviceQuery;
-  const uint16_t savedDevice = desktopSettings.TextDevice;
-  desktopSettings.TextDeviceQuery = false;
-  desktopSettings.TextDevice = 6;  // tab-separated text in the temporary folder
   const int32_t before = programState.TempFileNo;
-  PrintSpringResults(s, 0);
-  desktopSettings.TextDeviceQuery = savedQuery;
-  desktopSettings.TextDevice = savedDevice;
+  PrintSpringResults(s, OutputDeviceCode::TabTextWork);  // tab-separated text in the work folder
   if (programState.ErrorFlag) return;
   if (programState.TempFileNo == before) {  // nothing was written
     programState.ErrorFlag = true;

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "foundation/filecheck.h"
 #include "foundation/programstate.h"
 #include "foundation/utilfile.h"
 #include "platform/sysname.h"
@@ -55,11 +56,7 @@ bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, in
   return PrintTextSheets(printer, PlanTextPrint(lines, from, to));
 }
 
-std::string PdfFileProposal(const std::string& stem) {
-  const std::string& dir = programState.DataDir.empty() ? programState.StartDir : programState.DataDir;
-  const std::string name = programState.CurrentFileName.empty() ? stem : FileBaseName(programState.CurrentFileName);
-  return TrimAndAddSlash(dir) + name + ".pdf";
-}
+std::string PdfFileProposal(const std::string& stem) { return OutputFileProposal(stem, "pdf"); }
 
 void TellPrintFile(const QPrinter& printer) {
   const QString file = printer.outputFileName();

@@ -70,7 +70,8 @@ std::string Cell(const QTableWidget* g, int row, int column) {
 void SetCell(QTableWidget* g, int row, int column, const std::string& s) {
   g->setItem(row, column, new QTableWidgetItem(Dos(s)));
 }
-long double Real(const QLineEdit* e) { return StrToReal(Text(e)); }
+// A real field as taken over (CheckTypedValues has refused what is no number).
+long double Real(const QLineEdit* e) { return TypedReal(Text(e)).value_or(0.0L); }
 int32_t Int(const QLineEdit* e) { return StrToInt0(Text(e)); }
 
 // A real as the fields show it: as many digits as it needs, at most ten significant.
@@ -594,8 +595,6 @@ void SettingsWindow::BuildColorPage() {
   for (int number = 1; number <= 16; ++number) {
     const int entry = kPanelOfNumber[static_cast<size_t>(number - 1)];
     auto* b = MakeButton(p, QString("paletteSwatch%1").arg(entry).toLatin1().constData(), QString::number(number));
-    b->setAutoFillBackground(true);
-    b->setFlat(true);
     paletteSwatch[static_cast<size_t>(entry)] = b;
     connect(b, &QPushButton::clicked, this, [this, entry] {
       const QColor c = QColorDialog::getColor(ToQColor(PanelColors[static_cast<size_t>(entry)]), this);
@@ -922,11 +921,15 @@ void SettingsWindow::ShowPanelColors() {
   back.setColor(QPalette::Window, ToQColor(graphicsSettings.BackgroundColor));
   back.setColor(QPalette::WindowText, ToQColor(~graphicsSettings.BackgroundColor & 0xFFFFFF));
   backgroundColorSwatch->setPalette(back);
+  // A button draws its own face over a background colour unless its border is set as well; the
+  // number on it is black or white, whichever stands out.
   for (size_t n = 0; n < 16; ++n) {
-    QPalette pal = paletteSwatch[n]->palette();
-    pal.setColor(QPalette::Button, ToQColor(PanelColors[n]));
-    paletteSwatch[n]->setPalette(pal);
-    paletteSwatch[n]->setStyleSheet(QString("background-color: %1").arg(ToQColor(PanelColors[n]).name()));
+    const QColor face = ToQColor(PanelColors[n]);
+    const int luma = (299 * face.red() + 587 * face.green() + 114 * face.blue()) / 1000;
+    const QColor number = luma < 128 ? Qt::white : Qt::black;
+    paletteSwatch[n]->setStyleSheet(
+        QString("QPushButton { background-color: %1; color: %2; border: 1px solid gray; padding: 4px; }")
+            .arg(face.name(), number.name()));
   }
 }
 
@@ -1134,21 +1137,43 @@ bool SettingsWindow::CheckTypedValues() {
       {dimensionFactorEdit, "Gr\x94\xE1" "enfaktor Bema\xE1ung", kFactorBounds, TakeDimensionFactor, false},
   };
   for (const Field& f : fields) {
-    const long double x = f.taken ? f.taken(Real(f.edit)) : Real(f.edit);
-    if (f.view3d ? View3DAngleHeld(x * kDegree) : f.bounds.Hold(x)) continue;
-    QWidget* page = f.edit;
-    while (page && pageTabWidget->indexOf(page) < 0) page = page->parentWidget();
-    if (page) pageTabWidget->setCurrentWidget(page);
-    f.edit->setFocus();
-    f.edit->selectAll();
-    ShowErrorBox(OutOfBoundsText(f.caption, Text(f.edit), f.bounds));
+    if (const std::optional<long double> typed = TypedReal(Text(f.edit))) {
+      const long double x = f.taken ? f.taken(*typed) : *typed;
+      if (f.view3d ? View3DAngleHeld(x * kDegree) : f.bounds.Hold(x)) continue;
+    }
+    RefuseField(f.edit, OutOfBoundsText(f.caption, Text(f.edit), f.bounds));
     return false;
   }
   return true;
 }
 
+// The folders the start checks are checked the same way here, so that a folder the next start would
+// call unusable is not taken.
+bool SettingsWindow::CheckFolders() {
+  using F = CheckedFolder;
+  const std::pair<QLineEdit*, F> fields[] = {{databaseFolderEdit, F::Dbf}, {helpFilesFolderEdit, F::Plt},
+                                             {tempFolderEdit, F::Temp},    {dataFolderEdit, F::Data},
+                                             {cadFolderEdit, F::Cad},      {ediFolderEdit, F::Edi}};
+  for (const auto& [edit, which] : fields) {
+    if (const std::string problem = TypedFolderProblem(which, FolderText(edit)); !problem.empty()) {
+      RefuseField(edit, problem);
+      return false;
+    }
+  }
+  return true;
+}
+
+void SettingsWindow::RefuseField(QLineEdit* field, const std::string& message) {
+  QWidget* page = field;
+  while (page && pageTabWidget->indexOf(page) < 0) page = page->parentWidget();
+  if (page) pageTabWidget->setCurrentWidget(page);
+  field->setFocus();
+  field->selectAll();
+  ShowErrorBox(message);
+}
+
 bool SettingsWindow::TakeSettings() {
-  if (!CheckLayerCells() || !CheckTypedValues()) return false;
+  if (!CheckLayerCells() || !CheckTypedValues() || !CheckFolders()) return false;
   auto& k = programState;
   auto& w = desktopSettings;
   auto& h = graphicsSettings;
@@ -1263,6 +1288,8 @@ bool SettingsWindow::TakeSettings() {
 
   // Command lines (all five, whatever VentrixCmdCount says) and external programs.
   for (size_t n = 1; n <= 5; ++n) c.VentrixCmdLines[n] = qStringToDos(plotCommandList->item(int(n) - 1)->text());
+  // The plot output offers the lines up to the last one set here, and the file keeps them.
+  c.VentrixCmdCount = LastSetVentrixLine();
   w.TextProgram = Text(textProgramEdit);
   w.HtmlBrowser = Text(htmlBrowserEdit);
   w.ManualDir = FolderText(manualFolderEdit);

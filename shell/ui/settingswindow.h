@@ -289,6 +289,9 @@ class SettingsWindow : public QDialog {
   void ChooseCellColour(QTableWidget* grid, int row, int column);
   bool CheckLayerCells();
   bool CheckTypedValues();
+  bool CheckFolders();
+  // Shows the field on its page, selected, and tells the user why it is not taken.
+  void RefuseField(QLineEdit* field, const std::string& message);
 };
 
 // File > Settings: clears ErrorFlag, shows the window modally, then gives the main window the

@@ -97,6 +97,25 @@ TEST_F(DatafolderTest, TheUsersCopiesFollowXdgDataHomeElseHome) {
   EXPECT_EQ(FindUserCopyFolder("qorva"), "");
 }
 
+// Installed with the prefix ~/.local, the program's data folder is the user's own data folder: a change
+// goes to a folder inside it that installing again does not write, and stays the one read after the
+// shipped file has been installed anew.
+TEST_F(DatafolderTest, InstalledIntoTheUsersOwnDataFolderAChangeOutlivesTheNextInstall) {
+  const test::ScopedEnv xdg("XDG_DATA_HOME", (scratch_ / "share").string().c_str());
+  datafolder.UserCopies.clear();
+  LocateDataFolders("qorva");
+  EXPECT_EQ(datafolder.UserCopies, shipped().string() + "/changed");
+  EXPECT_EQ(datafolder.UserData, shipped().string()) << "where the user's blocks are";
+  const std::string dir = shipped().string() + "/";
+  const std::string copy = DataFileToChange(dir, "qorva.err");
+  ASSERT_FALSE(programState.ErrorFlag);
+  EXPECT_EQ(copy, shipped().string() + "/changed/qorva.err");
+  test::writeFile(copy, "changed");
+  fs::permissions(shipped() / "qorva.err", fs::perms::owner_write, fs::perm_options::add);
+  test::writeFile(shipped() / "qorva.err", "installed again");  // what the next install does
+  EXPECT_EQ(test::readFile(DataFileToRead(dir, "qorva.err")), "changed");
+}
+
 // A program of the build tree (as this test is) reads the source tree's data folder.
 TEST_F(DatafolderTest, AProgramOfTheBuildTreeFindsTheSourceTreesDataFolder) {
   EXPECT_TRUE(fs::equivalent(FindShippedFolder("qorva"), fs::path(QORVA_SOURCE_DIR) / "data"));

@@ -17,6 +17,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/workdir.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -174,9 +175,10 @@ TEST_F(ReportWriterTest, PlainTextReportMatchesGolden) {
   EXPECT_NE(test::readFile(tempFile("outwin.txt")).find("Bandst\u00e4rke"), std::string::npos);
 }
 
+// The program's own tab-separated copy (the spreadsheet printout reads it) stays in the work folder.
 TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextNumber) {
   programState.TempFileNo = 4;
-  writeSampleReport(dev::TabText);
+  writeSampleReport(dev::TabTextWork);
   ASSERT_FALSE(programState.ErrorFlag);
   const std::string out = test::readFile(tempFile("$$$5.txt"));
   expectGolden("textout_report.tsv", replaceAll(out, NoBlanks(temp), "@TEMP@"));
@@ -185,9 +187,45 @@ TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextN
   EXPECT_TRUE(asked(AskKind::SaveFile).empty()) << "no question without TextDeviceQuery";
 
   // The next report writes the next number, again without a question.
-  writeSampleReport(dev::TabText);
+  writeSampleReport(dev::TabTextWork);
   EXPECT_TRUE(fs::exists(tempFile("$$6.txt")));
   EXPECT_TRUE(asked(AskKind::YesNoCancel).empty());
+  EXPECT_TRUE(asked(AskKind::Message).empty());
+}
+
+// "TXT Datei" without the device question: the work folder goes at the end of the run, so the report
+// is kept beside the spring under its name, and the user is told where. The next one replaces it,
+// again without a question; with the device question the user names the file and is told nothing.
+TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
+  const fs::path folder = scratch / "Federn Gr\xC3\xB6\xC3\x9F" "e";
+  fs::create_directories(folder);
+  ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
+  const std::string kept = (folder / "feder1.txt").string();
+  const std::string keptDos = programState.DataDir + "/feder1.txt";  // as the report's head names it
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    test::scriptedPrompter().clear();
+    writeSampleReport(dev::TabText);
+    EXPECT_FALSE(programState.ErrorFlag);
+    ASSERT_TRUE(fs::exists(folder / "feder1.txt"));
+    const std::string text = test::readFile(folder / "feder1.txt");
+    EXPECT_NE(text.find("Innendurchmesser\tDi\tmm\t12.5"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n" + NoBlanks(keptDos) + "\r\n"), std::string::npos) << "the header names the file";
+    const auto told = asked(AskKind::Message);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "Ausdruck in die Datei " + kept + " geschrieben");
+    EXPECT_TRUE(asked(AskKind::SaveFile).empty());
+    EXPECT_TRUE(asked(AskKind::YesNoCancel).empty());
+  }
+  EXPECT_EQ(programState.TempFileNo, 2);
+  for (const auto& e : fs::directory_iterator(temp)) EXPECT_EQ(e.path().filename().string().find("$$"), std::string::npos);
+
+  desktopSettings.TextDeviceQuery = true;
+  test::scriptedPrompter().clear();
+  test::scriptedPrompter().push((folder / "eigen.txt").string());
+  writeSampleReport(dev::TabText);
+  EXPECT_TRUE(fs::exists(folder / "eigen.txt"));
+  EXPECT_TRUE(asked(AskKind::Message).empty());
 }
 
 TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
@@ -370,7 +408,7 @@ TEST_F(ReportWriterTest, ResultRowColumns) {
 TEST_F(ReportWriterTest, TabSeparatedOutputDropsEverySeparatorOfTheCurrentStyle) {
   for (uint16_t style : {1, 2, 3}) {
     programState.SeparatorStyle = style;
-    OpenOutput(dev::TabText, "x");
+    OpenOutput(dev::TabTextWork, "x");
     CreateOutput();
     std::string thin, dbl;
     ThinSeparator(thin);
@@ -388,7 +426,7 @@ TEST_F(ReportWriterTest, TabSeparatedOutputDropsEverySeparatorOfTheCurrentStyle)
 // ---- Devices ----
 
 TEST_F(ReportWriterTest, UnknownDeviceShowsTheReportOnScreen) {
-  for (uint16_t code : {42, 10, 89}) {
+  for (uint16_t code : {42, 11, 89}) {
     OpenOutput(code, "x");
     ASSERT_FALSE(programState.ErrorFlag);
     EXPECT_EQ(OutputDevice(), dev::Screen);
@@ -422,13 +460,13 @@ TEST_F(ReportWriterTest, DefaultDeviceIsAskedForWithTheSevenNames) {
 }
 
 TEST_F(ReportWriterTest, KeepOpenChangesNothing) {
-  OpenOutput(dev::TabText, "x");
+  OpenOutput(dev::TabTextWork, "x");
   CreateOutput();
   WriteTextLine("eins");
   reportWriter.LineCounter = 5;
   const std::string name = reportWriter.OutputFileName;
   OpenOutput(dev::KeepOpen, "y");
-  EXPECT_EQ(OutputDevice(), dev::TabText);
+  EXPECT_EQ(OutputDevice(), dev::TabTextWork);
   EXPECT_EQ(reportWriter.LineCounter, 5);
   EXPECT_EQ(reportWriter.OutputFileName, name);
   WriteTextLine("zwei");

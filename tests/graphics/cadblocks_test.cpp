@@ -152,7 +152,7 @@ TEST_F(ScreenBlocks, TheUsersBlocksAreInHisOwnDataFolder) {
   const test::CwdGuard cwd(received);
   programState.DataDir.clear();
   programState.TempDir = (dir / "empfangen \x81").string();
-  datafolder.UserCopies = own.string();
+  datafolder.UserData = own.string();
   EXPECT_EQ(UserBlockFile("logo_1"), "");
   test::writeFile(own / "blocks" / "$logo_1.dx$", Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "EOF"}}));
   EXPECT_EQ(UserBlockFile("logo_1"), (own / "blocks" / "$logo_1.dx$").string());
@@ -166,7 +166,7 @@ TEST_F(ScreenBlocks, TheUsersBlocksAreInHisOwnDataFolder) {
   CadEndSection();
   CadEndOutput();
   // Without a folder of his own data there is no block folder at all.
-  datafolder.UserCopies.clear();
+  datafolder.UserData.clear();
   EXPECT_EQ(UserBlockFile("logo_1"), "");
 }
 

@@ -318,6 +318,9 @@ TEST_F(CadKernelTest, PlotStartResultMessages) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "out of memory !"}, {2, "file not found"}, {3, "file not found"}, {11, "Exec error 11"}, {33, ""}};
   for (const auto& [r, text] : cases) EXPECT_EQ(CadExecResultText(r), text) << r;
+  // A program that is not there is named as the command line names it.
+  EXPECT_EQ(CadExecResultText(2, "/opt/plot/WVENTRIX"), "/opt/plot/WVENTRIX: file not found");
+  EXPECT_EQ(CadExecResultText(11, "/opt/plot/WVENTRIX"), "Exec error 11");
 }
 
 TEST_F(CadKernelTest, PlotRunWritesItsWorkFileAndStartsTheCommandLine) {
@@ -340,7 +343,7 @@ TEST_F(CadKernelTest, PlotRunWritesItsWorkFileAndStartsTheCommandLine) {
   CadEndOutput();
   EXPECT_FALSE(programState.ErrorFlag);
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0], "file not found");
+  EXPECT_EQ(Messages()[0], "WVENTRIX: file not found");
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
 
   // The border stands inside the ENTITIES section, before the drawing.
@@ -390,6 +393,15 @@ TEST_F(CadKernelTest, PlotRunWritesItsWorkFileAndStartsTheCommandLine) {
     });
     EXPECT_TRUE(Messages().empty()) << line;
     EXPECT_EQ(test::recordingLauncher().launched().size(), 1u) << line;
+    // Not there, it is named as it was looked for.
+    test::scriptedPrompter().clear();
+    test::recordingLauncher().installed = {"/bin/sh"};
+    OutputRun(4, [&] {
+      CadWriteTables(2);
+      CadBeginEntities();
+      CadEndSection();
+    });
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(program) + ": file not found"}) << line;
   }
 }
 

@@ -537,6 +537,11 @@ TEST_F(ConfigFileTest, ValueRules) {
        [] { EXPECT_EQ(cadSettings.VentrixCmdLines[1], DefaultVentrixCmdLine); }},
       {"decimal comma", {{"Pan-Faktor", 0, "1,5"}}, [] { EXPECT_EQ(graphicsSettings.PanFactor, 1.5L); }},
       {"real not a number", {{"Zoomfaktor", 0, "gross"}}, [] { EXPECT_EQ(graphicsSettings.ZoomFactor, 1.02L); }},
+      {"factor and angle words", {{"Textbreitenfaktor CAD", 0, "nan"}, {"Textwinkel", 0, "-inf"}},
+       [] {
+         EXPECT_EQ(cadSettings.CadTextWidth, 1.0L);
+         EXPECT_EQ(cadSettings.CadTextAngle, 0.0L);
+       }},
       {"integer not a number", {{"Hilfegrad", 0, "2x"}}, [] { EXPECT_EQ(programState.HelpLevel, 0); }},
       {"booleans", {{"Farbgrafik", 0, "yes"}, {"Archive Flag ?", 0, "True"}, {"Edit 3D x,y,z ?", 0, "nein"}},
        [] {
@@ -668,6 +673,42 @@ TEST_F(ConfigFileTest, PlotCommandCountAboveFiveKeepsTheFollowingEntriesInStep) 
   EXPECT_EQ(again[count], "5");
   EXPECT_EQ(again[count + 4], "p5");
   EXPECT_EQ(again[count + 5], "Archive Flag ?");
+}
+
+// Command lines 2 to 5 set while the count still says 1 (the configuration window edits all five)
+// are written with a count that covers them and come back on reading; a file of the old kind, count 1
+// and no further line, still reads. Lines left at the built-in line need no place in the file.
+TEST_F(ConfigFileTest, PlotCommandLinesTheUserSetAreSavedAndReadBack) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::size_t, std::string>> set;
+    uint16_t count;  // written and read back
+  };
+  const Case cases[] = {
+      {"none set", {}, 1},
+      {"the fifth only", {{5, "/opt/plot/p5 VENTRIX.DXF /CPS"}}, 5},
+      {"the second emptied", {{2, ""}}, 2},
+      {"third and fourth", {{3, "p3"}, {4, "p4 /R"}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    for (const auto& [n, line] : c.set) cadSettings.VentrixCmdLines[n] = line;
+    ASSERT_EQ(cadSettings.VentrixCmdCount, 1);
+    const std::vector<std::string> lines = Lines(WriteAndGet());
+    const std::size_t count = Find(lines, "VENTRIX Command lines (n, line 2 .. line n)") + 1;
+    EXPECT_EQ(lines[count], std::to_string(c.count));
+    EXPECT_EQ(lines[count + c.count], "Archive Flag ?");
+    Reset();
+    ASSERT_TRUE(ReadConfigFile());
+    EXPECT_EQ(cadSettings.VentrixCmdCount, c.count);
+    for (std::size_t n = 2; n <= 5; ++n) {
+      std::string expected = DefaultVentrixCmdLine;
+      for (const auto& [m, line] : c.set)
+        if (m == n) expected = line;
+      EXPECT_EQ(cadSettings.VentrixCmdLines[n], expected) << n;
+    }
+  }
 }
 
 // Files that are not configuration files at all are read without a crash and leave the shared text
@@ -1202,14 +1243,16 @@ TEST_F(ConfigFileTest, MissingFoldersAreReportedInOrderAndTheTemporaryFolderAske
       scriptedPrompter().push(newTemp);
     }
     CheckDirectories();
+    // Each message names the folder, as the setting holds it.
+    const std::string named = ": \"" + missing + "\"";
     const std::vector<std::string> expected = {
-        "ung\xC3\xBCltiger CAD Ordner konfiguriert",
-        "ung\xC3\xBCltiger DBF Ordner konfiguriert",
-        "ung\xC3\xBCltiger PLT Ordner konfiguriert",
-        "ung\xC3\xBCltiger Ordner f\xC3\xBCr tempor\xC3\xA4re Dateien konfiguriert",
+        "ung\xC3\xBCltiger CAD Ordner konfiguriert" + named,
+        "ung\xC3\xBCltiger DBF Ordner konfiguriert" + named,
+        "ung\xC3\xBCltiger PLT Ordner konfiguriert" + named,
+        "ung\xC3\xBCltiger Ordner f\xC3\xBCr tempor\xC3\xA4re Dateien konfiguriert" + named,
         "Ordner f\xC3\xBCr tempor\xC3\xA4re Dateien",
-        "ung\xC3\xBCltiger EDI Ordner konfiguriert",
-        "ung\xC3\xBCltiger Data Ordner konfiguriert",
+        "ung\xC3\xBCltiger EDI Ordner konfiguriert" + named,
+        "ung\xC3\xBCltiger Data Ordner konfiguriert" + named,
     };
     EXPECT_EQ(Messages(), expected);
     const AskRecord& prompt = scriptedPrompter().asked()[4];

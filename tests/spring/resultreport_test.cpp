@@ -82,7 +82,7 @@ class ReportTest : public SpringTest {
     EXPECT_FALSE(programState.ErrorFlag);
     switch (device) {
       case OutputDeviceCode::DosTextFile: return readFile(path("OUTDOS.TXT"));
-      case OutputDeviceCode::TabText: return readFile(path("$$" + IntStr(programState.TempFileNo) + ".txt"));
+      case OutputDeviceCode::TabTextWork: return readFile(path("$$" + IntStr(programState.TempFileNo) + ".txt"));
       case OutputDeviceCode::Html: return readFile(path("bericht.htm"));
       default: return {};
     }
@@ -91,7 +91,7 @@ class ReportTest : public SpringTest {
   // The rows of a tab-separated report whose text begins with prefix.
   std::vector<std::string> tabRows(const std::string& prefix) {
     std::vector<std::string> rows;
-    for (const std::string& l : Lines(reportOn(OutputDeviceCode::TabText))) {
+    for (const std::string& l : Lines(reportOn(OutputDeviceCode::TabTextWork))) {
       if (l.rfind(prefix, 0) == 0) rows.push_back(l);
     }
     return rows;
@@ -105,7 +105,7 @@ class ReportTest : public SpringTest {
 
 TEST_F(ReportTest, StartSpringGoldenReports) {
   ExpectGolden("fc_report_start.txt", reportOn(OutputDeviceCode::DosTextFile));
-  ExpectGolden("fc_report_start_tab.txt", reportOn(OutputDeviceCode::TabText));
+  ExpectGolden("fc_report_start_tab.txt", reportOn(OutputDeviceCode::TabTextWork));
   ExpectGolden("fc_report_start.htm", reportOn(OutputDeviceCode::Html));
 }
 
@@ -114,7 +114,7 @@ TEST_F(ReportTest, SpringWithMessagesGoldenReports) {
   ASSERT_EQ(Messages(), (std::vector<std::string>{"Fehler : sigma2 > sigmao !", "Fehler : sig.2 > sig.zul !",
                                                   "Warnung: t > DMAX (2)"}));
   ExpectGolden("fc_report_messages.txt", reportOn(OutputDeviceCode::DosTextFile));
-  ExpectGolden("fc_report_messages_tab.txt", reportOn(OutputDeviceCode::TabText));
+  ExpectGolden("fc_report_messages_tab.txt", reportOn(OutputDeviceCode::TabTextWork));
   ExpectGolden("fc_report_messages.htm", reportOn(OutputDeviceCode::Html));
 }
 

@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QButtonGroup>
 #include <QTableWidget>
+#include <QTest>
+#include <QImage>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,7 @@
 #include "platform/services.h"
 #include "platform/sysname.h"
 #include "shell/configio.h"
+#include "graphics/plotcommand.h"
 #include "shell/ui/plotprogramwindow.h"
 #include "tests/support/filehelpers.h"
 #include "tests/support/testsupport.h"
@@ -62,6 +65,23 @@ class ConfigWindowTest : public ::testing::Test {
     services() = HeadlessServices();
     InitAllSettings();
     scriptedPrompter().clear();
+  }
+  // Start values and nothing asked yet, for one case of a table.
+  static void Fresh() {
+    InitAllSettings();
+    programState.HelpLevel = 0;
+    scriptedPrompter().clear();
+  }
+  // OK refuses what the window holds: the window stays, the user is told once, and the field is
+  // shown selected on its page.
+  static void ExpectRefused(SettingsWindow& w, QLineEdit* field, QWidget* page, const std::string& told) {
+    w.okButton->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+    EXPECT_EQ(scriptedPrompter().asked()[0].kind, AskKind::Message);
+    EXPECT_EQ(scriptedPrompter().asked()[0].text, told);
+    EXPECT_EQ(w.pageTabWidget->currentWidget(), page);
+    EXPECT_EQ(field->selectedText(), field->text());
   }
   bool ErrorShown() const {
     for (const AskRecord& r : scriptedPrompter().asked())
@@ -111,17 +131,66 @@ TEST_F(ConfigWindowTest, OkTakesTheFieldsWithTheirRules) {
 // Folder names are shown and taken back as the file system spells them, also while texts are shown
 // in plain ASCII, which would otherwise write "Pruefung" back for "Prüfung".
 TEST_F(ConfigWindowTest, FolderNamesKeepTheirLettersInEveryDisplayMode) {
+  const std::string daten = dir_.path().string() + "/daten";
+  std::filesystem::create_directories(daten + "/Prüfung");
+  std::filesystem::create_directories(daten + "/Übersicht");
   for (uint16_t plain : {0, 1}) {
     desktopSettings.PlainAscii = plain;
-    programState.DbfDir = "/daten/Pr\x81" "fung";  // DOS code page
-    programState.PltDir = "/daten/hilfe";
+    programState.DbfDir = daten + "/Pr\x81" "fung";  // DOS code page
+    programState.PltDir = daten;
     SettingsWindow w;
-    EXPECT_EQ(w.databaseFolderEdit->text(), QString::fromUtf8("/daten/Prüfung")) << plain;
-    w.helpFilesFolderEdit->setText(QString::fromUtf8("/daten/Übersicht"));
+    EXPECT_EQ(w.databaseFolderEdit->text(), QString::fromStdString(daten + "/Prüfung")) << plain;
+    w.helpFilesFolderEdit->setText(QString::fromStdString(daten + "/Übersicht"));
     w.okButton->click();
-    EXPECT_EQ(programState.DbfDir, "/daten/Pr\x81" "fung") << plain;
-    EXPECT_EQ(programState.PltDir, "/daten/\x9A" "bersicht") << plain;
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(programState.DbfDir, daten + "/Pr\x81" "fung") << plain;
+    EXPECT_EQ(programState.PltDir, daten + "/\x9A" "bersicht") << plain;
   }
+}
+
+// A folder that the next start would call unusable is refused as a typed value is, naming the folder:
+// nothing is taken, the folder page is shown with the field selected. Blank folders are the start's
+// to fill, and a folder that is there is taken.
+TEST_F(ConfigWindowTest, AFolderTheStartWouldCallUnusableIsRefusedNamingIt) {
+  const std::string missing = dir_.path().string() + "/Zeichnungen Größe";
+  const std::string file = dir_.path().string() + "/datei";
+  test::writeFile(file, "x");
+  struct Case {
+    QLineEdit* SettingsWindow::*field;
+    std::string typed;
+    std::string told;  // UTF-8
+  };
+  const Case cases[] = {
+      {&SettingsWindow::cadFolderEdit, missing, "CAD Ordner \"" + missing + "\" nicht gefunden"},
+      {&SettingsWindow::cadFolderEdit, file, "CAD Ordner \"" + file + "\" nicht gefunden"},
+      {&SettingsWindow::databaseFolderEdit, missing, "DBF Ordner \"" + missing + "\" nicht gefunden"},
+      {&SettingsWindow::helpFilesFolderEdit, missing, "PLT Ordner \"" + missing + "\" nicht gefunden"},
+      {&SettingsWindow::tempFolderEdit, missing,
+       "Ordner f\xC3\xBCr tempor\xC3\xA4re Dateien \"" + missing + "\" nicht gefunden"},
+      {&SettingsWindow::dataFolderEdit, missing, "Data Ordner \"" + missing + "\" nicht gefunden"},
+      {&SettingsWindow::ediFolderEdit, missing, "EDI Ordner \"" + missing + "\" nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    Fresh();
+    SettingsWindow w;
+    w.show();
+    w.zoomFactorEdit->setText("1.5");
+    (w.*c.field)->setText(QString::fromStdString(c.typed));
+    ExpectRefused(w, w.*c.field, w.foldersPage, c.told);
+    EXPECT_NE(graphicsSettings.ZoomFactor, 1.5L) << "nothing taken";
+  }
+  Fresh();
+  std::filesystem::create_directories(missing);
+  SettingsWindow w;
+  w.cadFolderEdit->setText(QString::fromStdString(missing));
+  w.ediFolderEdit->clear();
+  w.okButton->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_TRUE(scriptedPrompter().asked().empty());
+  std::string dos;
+  ASSERT_TRUE(DosNameFromSys(missing, dos));
+  EXPECT_EQ(programState.CadDir, dos);
 }
 
 TEST_F(ConfigWindowTest, CancelTakesNothing) {
@@ -382,25 +451,30 @@ TEST_F(ConfigWindowTest, FactorsScalesAndAnglesBeyondTheirBoundsAreRefused) {
       {&SettingsWindow::printScaleYEdit, &SettingsWindow::printerPage, "0", "Ma\xC3\x9F" "stab y \"0\": nur 0.0001 bis 1000"},
       {&SettingsWindow::dimensionFactorEdit, &SettingsWindow::drawingPage, "1e308",
        "Gr\xC3\xB6\xC3\x9F" "enfaktor Bema\xC3\x9F" "ung \"1e308\": nur 0.01 bis 100"},
+      // Words are no factors: refused the same way, also where the window's own rule would make a
+      // 0 into 1.0, and a number beyond every real as well.
+      {&SettingsWindow::textWidthFactorEdit, &SettingsWindow::graphicsPage, "abc",
+       "Textbreitenfaktor \"abc\": nur 0.01 bis 100"},
+      {&SettingsWindow::zoomFactorEdit, &SettingsWindow::graphicsPage, "nan", "Zoomfaktor \"nan\": nur 0.01 bis 100"},
+      {&SettingsWindow::textHeightFactorEdit, &SettingsWindow::graphicsPage, "inf",
+       "Texth\xC3\xB6henfaktor \"inf\": nur 0.1 bis 100"},
+      {&SettingsWindow::cadTextAngleEdit, &SettingsWindow::cadPage, "-inf", "Textwinkel \"-inf\": nur -360 bis 360"},
+      {&SettingsWindow::panFactorEdit, &SettingsWindow::graphicsPage, "0.02x", "Pan-Faktor \"0.02x\": nur -100 bis 100"},
+      {&SettingsWindow::view3dAngleXEdit, &SettingsWindow::graphicsPage, "NaN", "x \xC2\xB0 \"NaN\": nur -360 bis 360"},
+      {&SettingsWindow::printScaleYEdit, &SettingsWindow::printerPage, "eins", "Ma\xC3\x9F" "stab y \"eins\": nur 0.0001 bis 1000"},
+      {&SettingsWindow::dimensionFactorEdit, &SettingsWindow::drawingPage, "1e5000",
+       "Gr\xC3\xB6\xC3\x9F" "enfaktor Bema\xC3\x9F" "ung \"1e5000\": nur 0.01 bis 100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
-    InitAllSettings();
-    programState.HelpLevel = 0;
-    scriptedPrompter().clear();
+    Fresh();
     SettingsWindow w;
     w.show();
     w.databaseFolderEdit->setText("/neu");
     (w.*c.field)->setText(c.typed);
-    w.okButton->click();
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
-    EXPECT_EQ(scriptedPrompter().asked()[0].kind, AskKind::Message);
-    EXPECT_EQ(scriptedPrompter().asked()[0].text, c.told);
+    ExpectRefused(w, w.*c.field, w.*c.page, c.told);
     EXPECT_EQ(programState.DbfDir, "") << "nothing taken";
     EXPECT_EQ(cadSettings.CadTextWidth, 1.0L);
-    EXPECT_EQ(w.pageTabWidget->currentWidget(), w.*c.page);
-    EXPECT_EQ((w.*c.field)->selectedText(), (w.*c.field)->text());
     // Saving and exporting take the fields over the same way.
     w.saveButton->click();
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "KWENDAL.cfg"));
@@ -499,6 +573,35 @@ TEST_F(ConfigWindowTest, LayerDefaultsAndColourChooser) {
   EXPECT_EQ(CellText(w.colorLayersTable, 15, 1), "2");
 }
 
+// Each palette button shows its colour, with its number readable on it.
+TEST_F(ConfigWindowTest, ThePaletteButtonsShowTheirColours) {
+  graphicsSettings.ColorTable[5] = 0x123456;  // $00BBGGRR
+  SettingsWindow w;
+  w.show();  // on its first page, as it opens
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.pageTabWidget->setCurrentWidget(w.colorPage);
+  QApplication::processEvents();
+  const std::pair<size_t, QColor> cases[] = {
+      {5, QColor(0x56, 0x34, 0x12)}, {12, QColor(255, 0, 0)}, {14, QColor(255, 255, 0)},
+      {0, QColor(0, 0, 0)},          {15, QColor(255, 255, 255)}};
+  // The window as the screen shows it: a button grabbed alone would get its palette's background
+  // filled in whether it draws one or not.
+  const QImage window = w.grab().toImage();
+  for (const auto& [entry, colour] : cases) {
+    SCOPED_TRACE(entry);
+    QPushButton* b = w.paletteSwatch[entry];
+    const QImage face = window.copy(QRect(b->mapTo(&w, QPoint(0, 0)), b->size()));
+    // Beside the number, inside the frame.
+    EXPECT_EQ(face.pixelColor(face.width() / 8, face.height() / 2).rgb(), colour.rgb());
+    // The number stands out from its face.
+    int differing = 0;
+    for (int x = 0; x < face.width(); ++x)
+      for (int y = 0; y < face.height(); ++y)
+        if (qGray(face.pixel(x, y)) / 128 != qGray(colour.rgb()) / 128) ++differing;
+    EXPECT_GT(differing, 5);
+  }
+}
+
 TEST_F(ConfigWindowTest, PaletteResetIsImmediateAndDropsOtherChanges) {
   graphicsSettings.ColorTable[3] = 0x123456;
   SettingsWindow w;
@@ -546,8 +649,49 @@ TEST_F(ConfigWindowTest, CommandLinesWithAndWithoutSelection) {
   EXPECT_EQ(cadSettings.VentrixCmdLines[5], "FUENFTE") << "all five lines are stored";
 }
 
+// The lines set on the page are saved, come back at the next start, and are offered when a drawing
+// goes to the plot program; lines put back to the built-in one are no longer offered.
+TEST_F(ConfigWindowTest, CommandLinesSetHereAreKeptAndOffered) {
+  {
+    SettingsWindow w;
+    w.plotCommandList->setCurrentRow(2);
+    scriptedPrompter().push(std::string("/opt/plot/DRITTE VENTRIX.DXF /CPS"));
+    w.plotCommandEditButton->click();
+    w.saveButton->click();
+    ASSERT_FALSE(programState.ErrorFlag);
+    w.okButton->click();
+  }
+  InitAllSettings();
+  desktopSettings.ConfigDir = dir_.path().string() + "/";
+  ASSERT_TRUE(ReadConfigFile());
+  EXPECT_EQ(cadSettings.VentrixCmdLines[3], "/opt/plot/DRITTE VENTRIX.DXF /CPS");
+  EXPECT_EQ(cadSettings.VentrixCmdCount, 3);
+
+  services().VentrixSettingsWindow = [](std::string&) { return true; };
+  scriptedPrompter().clear();
+  scriptedPrompter().push(2);  // the third line
+  scriptedPrompter().push(Cancel{});  // the line's last prompt: nothing is plotted here
+  ChooseVentrixCommandLine();
+  ASSERT_FALSE(scriptedPrompter().asked().empty());
+  const AskRecord& offered = scriptedPrompter().asked()[0];
+  EXPECT_EQ(offered.kind, AskKind::Choice);
+  EXPECT_EQ(offered.entries, (std::vector<std::string>{DefaultVentrixCmdLine, DefaultVentrixCmdLine,
+                                                       "/opt/plot/DRITTE VENTRIX.DXF /CPS"}));
+  EXPECT_EQ(cadSettings.VentrixCmdChoice, 3);
+
+  // Put back to the built-in line, it is the only one again.
+  scriptedPrompter().clear();
+  programState.ErrorFlag = false;
+  SettingsWindow w;
+  w.plotCommandList->setCurrentRow(2);
+  scriptedPrompter().push(std::string(DefaultVentrixCmdLine));
+  w.plotCommandEditButton->click();
+  w.okButton->click();
+  EXPECT_EQ(cadSettings.VentrixCmdCount, 1);
+}
+
 TEST_F(ConfigWindowTest, ExportAndImportMatchTheProgramsOwnFile) {
-  programState.DbfDir = "/daten/dbf";
+  programState.DbfDir = dir_.path().string();  // a folder that is there: the window takes no other
   cadSettings.LayerNames[3] = "MITTE";
   printSettings.TextWindowPos = {20, 40, 650, 400};
   programState.GraphResX = 799;
@@ -672,16 +816,17 @@ TEST_F(ConfigWindowTest, ExportAndImportTellCancelFromFailure) {
 
 TEST_F(ConfigWindowTest, TheSettingsCommandShowsTheWindowModally) {
   programState.ErrorFlag = true;
-  test::OnNextModalOf<QDialog>([](QDialog* d) {
+  const std::string cad = dir_.path().string();
+  test::OnNextModalOf<QDialog>([&cad](QDialog* d) {
     auto* w = dynamic_cast<SettingsWindow*>(d);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(programState.ErrorFlag) << "cleared before the window opens";
     EXPECT_EQ(w->windowTitle().toStdString(), "KWENDAL Konfiguration");
-    w->cadFolderEdit->setText("/cad");
+    w->cadFolderEdit->setText(QString::fromStdString(cad));
     w->okButton->click();
   });
   ShowConfigWindow(nullptr);
-  EXPECT_EQ(programState.CadDir, "/cad");
+  EXPECT_EQ(programState.CadDir, cad);
 }
 
 }  // namespace
