@@ -39,5 +39,30 @@ TEST(ProgramWithoutDisplay, CommandLinesThatNeedTheWindowEndWithOneLineAndExitCo
   EXPECT_EQ(usage.exitCode, 0) << usage.output;
 }
 
+// A display that is named but cannot be opened (its server is gone, a platform Qt does not have)
+// is told the same way, naming it, and never ends in an abort.
+TEST(ProgramWithoutDisplay, ADisplayThatCannotBeOpenedIsToldInOneLineNamingIt) {
+  test::ScratchDir scratch;
+  const fs::path dir = fs::absolute(scratch.path());
+  fs::copy_file(kData / "yeb9wst.dbf", dir / "yeb9wst.dbf");
+  fs::copy_file(kData / "null.qva", dir / "test.qva");
+  // A display number no X server of this machine has.
+  int free = 7391;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free))) ++free;
+  const std::string noServer = "DISPLAY=:" + std::to_string(free);
+  for (const std::string& env : {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + noServer,
+                                std::string("env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=keineanzeige")}) {
+    SCOPED_TRACE(env);
+    const std::string named = env.substr(env.rfind(' ') + 1);
+    const test::CommandResult r = test::runCommand("cd '" + dir.string() + "' && " + env + " timeout 60 " +
+                                                   std::string(QORVA_BINARY) + " test.qva 2>&1");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    ASSERT_FALSE(r.output.empty());
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
+    EXPECT_NE(r.output.find(named), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/NOGUI"), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace
 }  // namespace qorva
