@@ -440,9 +440,9 @@ std::string DbfreadCount(const std::string& path) {
 }
 
 // Bytes after the end-of-file byte are no records, and records a run that died left without their
-// count are: the engine reads the records that are there, puts the count into the header at the
-// first open that may write, and every program then reads the same records. A read-only open
-// reads them too and leaves the file alone; an unchanged rewrite keeps the count.
+// count are: the engine reads the records that are there, puts the count into the header with
+// its first write, and every program then reads the same records. Opening alone leaves the file
+// as it is; an unchanged rewrite keeps the count.
 TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
   const std::vector<xbtest::FieldDef> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
   auto readOnly = [](const std::string& path) {
@@ -502,6 +502,8 @@ TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
   GO(1043);
   EXPECT_EQ(XbRTrim(GetFieldText(1)), "r1043");
   CloseArea();
+  EXPECT_EQ(test::readFile(killed), killedBytes);
+  rewriteFirst(killed);
   EXPECT_EQ(PerlCount(killed), "1043");
   EXPECT_EQ(DbfreadCount(killed), "1043");
   // Another program's append now lands after the last record, not on record 301.
