@@ -28,15 +28,10 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A text or memo as the views hold it: hex, without trailing blanks and zero bytes.
 std::string Hex(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
+  return xbtest::HexOf(s);
 }
 
 std::string Number(long double v) {
@@ -59,63 +54,66 @@ Refusal FieldType(const std::string& table, const std::string& field, char type)
 Refusal Version(const std::string& table) { return {table, "(Versions-Byte ung\xFCltig)"}; }
 Refusal NoMemoFile(const std::string& table) { return {table, "Memo-Datei nicht gefunden: "}; }
 
+// Folders of the corpus that hold many of its tables.
+const std::string kJavadbf = "albfernandez+javadbf/src/test/resources/",
+                  kDataReader = "yellowfeather+DbfDataReader/test/fixtures/",
+                  kGoFoxpro = "SebastiaanKlippert+go-foxpro-dbf/testdata/", kPhpXbase = "hisamu+php-xbase/tests/Resources/";
+
 const std::vector<Refusal>& Refusals() {
-  const std::string ja = "albfernandez+javadbf/src/test/resources/", yf = "yellowfeather+DbfDataReader/test/fixtures/",
-                    sk = "SebastiaanKlippert+go-foxpro-dbf/testdata/", hx = "hisamu+php-xbase/tests/Resources/";
   static const std::vector<Refusal> list = {
       // Field types of Visual FoxPro and level 7 (integer, date-time, currency, autoincrement,
       // double, timestamp, the null flags).
-      FieldType(sk + "TEST.DBF", "ID", 'I'),
-      FieldType(sk + "dbase_03.dbf", "PRODUCTID", 'I'),
-      FieldType(sk + "dbase_30.dbf", "FLAGDATE", 'T'),
-      FieldType(sk + "dkeza.dbf", "DTIME", 'T'),
+      FieldType(kGoFoxpro + "TEST.DBF", "ID", 'I'),
+      FieldType(kGoFoxpro + "dbase_03.dbf", "PRODUCTID", 'I'),
+      FieldType(kGoFoxpro + "dbase_30.dbf", "FLAGDATE", 'T'),
+      FieldType(kGoFoxpro + "dkeza.dbf", "DTIME", 'T'),
       FieldType("SheetJS+test_files/dbf/d11.dbf", "LONG", 'I'),
       FieldType("SheetJS+test_files/dbf/vfp3.dbf", "CURRENCY8", 'Y'),
       FieldType("Valentin-Kaiser+go-dbase/examples/test_data/database/employees.dbf", "EMPLOYEEID", 'I'),
-      FieldType(ja + "bdays.dbf", "BDATETIME", 'T'),
-      FieldType(ja + "books.dbf", "BOOK_ID", 'I'),
-      FieldType(ja + "bug93_null_field/testfile.dbf", "D_START", 'T'),
-      FieldType(ja + "fixtures/dbase_30.dbf", "FLAGDATE", 'T'),
-      FieldType(ja + "fixtures/foxpro-xsource/employees.dbf", "EMPLOYEEID", 'I'),
-      FieldType(ja + "fixtures/foxpro-xsource/foxref_ref.dbf", "PROCLINENO", 'I'),
-      FieldType(ja + "fixtures/foxpro-xsource/payments.dbf", "PAYMENTID", 'I'),
-      FieldType(ja + "fixtures/foxprodb/calls.dbf", "CALL_ID", 'I'),
-      FieldType(ja + "fixtures/foxprodb/contacts.dbf", "CONTACT_ID", 'I'),
-      FieldType(ja + "fixtures/foxprodb/setup.dbf", "VALUE", 'I'),
-      FieldType(ja + "fixtures/foxprodb/types.dbf", "CONTACT_TY", 'I'),
-      FieldType(ja + "inventory.dbf", "ITEM ID", '+'),
-      FieldType(ja + "numbers2.dbf", "DOUBLE2", 'O'),
-      FieldType(hx + "dBase/dBaseVII.dbf", "AUTO_INC", '+'),
-      FieldType(hx + "dBase/dBaseVII_double.dbf", "DOUBLE", 'O'),
-      FieldType(hx + "dBase/dBaseVII_int.dbf", "INT", 'I'),
-      FieldType(hx + "dBase/dBaseVII_ts.dbf", "TS", '@'),
-      FieldType(hx + "foxpro/currency.dbf", "AMOUNT", 'Y'),
-      FieldType(hx + "foxpro/visual_fox_pro6.dbf", "_NULLFLAGS", '0'),
+      FieldType(kJavadbf + "bdays.dbf", "BDATETIME", 'T'),
+      FieldType(kJavadbf + "books.dbf", "BOOK_ID", 'I'),
+      FieldType(kJavadbf + "bug93_null_field/testfile.dbf", "D_START", 'T'),
+      FieldType(kJavadbf + "fixtures/dbase_30.dbf", "FLAGDATE", 'T'),
+      FieldType(kJavadbf + "fixtures/foxpro-xsource/employees.dbf", "EMPLOYEEID", 'I'),
+      FieldType(kJavadbf + "fixtures/foxpro-xsource/foxref_ref.dbf", "PROCLINENO", 'I'),
+      FieldType(kJavadbf + "fixtures/foxpro-xsource/payments.dbf", "PAYMENTID", 'I'),
+      FieldType(kJavadbf + "fixtures/foxprodb/calls.dbf", "CALL_ID", 'I'),
+      FieldType(kJavadbf + "fixtures/foxprodb/contacts.dbf", "CONTACT_ID", 'I'),
+      FieldType(kJavadbf + "fixtures/foxprodb/setup.dbf", "VALUE", 'I'),
+      FieldType(kJavadbf + "fixtures/foxprodb/types.dbf", "CONTACT_TY", 'I'),
+      FieldType(kJavadbf + "inventory.dbf", "ITEM ID", '+'),
+      FieldType(kJavadbf + "numbers2.dbf", "DOUBLE2", 'O'),
+      FieldType(kPhpXbase + "dBase/dBaseVII.dbf", "AUTO_INC", '+'),
+      FieldType(kPhpXbase + "dBase/dBaseVII_double.dbf", "DOUBLE", 'O'),
+      FieldType(kPhpXbase + "dBase/dBaseVII_int.dbf", "INT", 'I'),
+      FieldType(kPhpXbase + "dBase/dBaseVII_ts.dbf", "TS", '@'),
+      FieldType(kPhpXbase + "foxpro/currency.dbf", "AMOUNT", 'Y'),
+      FieldType(kPhpXbase + "foxpro/visual_fox_pro6.dbf", "_NULLFLAGS", '0'),
       FieldType("iryndin+jdbf/src/test/resources/memo1/texto.dbf", "_NULLFLAGS", '0'),
-      FieldType(yf + "dbase_30.dbf", "FLAGDATE", 'T'),
-      FieldType(yf + "foxpro_currency_01.dbf", "CURRENCYP", 'Y'),
-      FieldType(yf + "foxprodb/calls.dbf", "CALL_ID", 'I'),
-      FieldType(yf + "foxprodb/contacts.dbf", "CONTACT_ID", 'I'),
-      FieldType(yf + "foxprodb/setup.dbf", "VALUE", 'I'),
-      FieldType(yf + "foxprodb/types.dbf", "CONTACT_TY", 'I'),
+      FieldType(kDataReader + "dbase_30.dbf", "FLAGDATE", 'T'),
+      FieldType(kDataReader + "foxpro_currency_01.dbf", "CURRENCYP", 'Y'),
+      FieldType(kDataReader + "foxprodb/calls.dbf", "CALL_ID", 'I'),
+      FieldType(kDataReader + "foxprodb/contacts.dbf", "CONTACT_ID", 'I'),
+      FieldType(kDataReader + "foxprodb/setup.dbf", "VALUE", 'I'),
+      FieldType(kDataReader + "foxprodb/types.dbf", "CONTACT_TY", 'I'),
       // Visual FoxPro 0x31 (autoincrement) and 0x32 (varchar and varbinary).
-      Version(sk + "dbase_31.dbf"),
+      Version(kGoFoxpro + "dbase_31.dbf"),
       Version("Valentin-Kaiser+go-dbase/examples/test_data/table/TEST.DBF"),
-      Version(ja + "bug-56-index-out-of-bounds/56-testdata.dbf"),
-      Version(ja + "fixtures/dbase_31.dbf"),
-      Version(hx + "foxpro/vfp.dbf"),
-      Version(yf + "FolderRoot.dbf"),
-      Version(yf + "dbase_31.dbf"),
+      Version(kJavadbf + "bug-56-index-out-of-bounds/56-testdata.dbf"),
+      Version(kJavadbf + "fixtures/dbase_31.dbf"),
+      Version(kPhpXbase + "foxpro/vfp.dbf"),
+      Version(kDataReader + "FolderRoot.dbf"),
+      Version(kDataReader + "dbase_31.dbf"),
       // 1015 fields.
       {"SocialExplorer+FastDBF/DBFSamples/State_vars1.dbf", "(Zu viele Datenfelder)"},
       // Shapefile tables of shapes without attributes.
       {"r-spatial+sf/inst/shape/storms_xyz.dbf", "(Keine Datenfelder)"},
       {"r-spatial+sf/inst/shape/storms_xyzm.dbf", "(Keine Datenfelder)"},
       // Tables with memo fields whose memo file is not there.
-      NoMemoFile(ja + "bug-49/student.dbf"),
-      NoMemoFile(ja + "fixtures/dbase_7.dbf"),
-      NoMemoFile(ja + "fixtures/dbase_83_missing_memo.dbf"),
-      NoMemoFile(yf + "dbase_83_missing_memo.dbf"),
+      NoMemoFile(kJavadbf + "bug-49/student.dbf"),
+      NoMemoFile(kJavadbf + "fixtures/dbase_7.dbf"),
+      NoMemoFile(kJavadbf + "fixtures/dbase_83_missing_memo.dbf"),
+      NoMemoFile(kDataReader + "dbase_83_missing_memo.dbf"),
       // Empty files.
       {"LindsayBradford+go-dbf/testdata/122016B1.DBF", "(Prolog ist kleiner als 32 Bytes)"},
       {"SocialExplorer+FastDBF/DBFSamples/empty.dbf", "(Prolog ist kleiner als 32 Bytes)"},
@@ -138,8 +136,6 @@ struct ReaderGap {
 };
 
 const std::vector<ReaderGap>& ReaderGaps() {
-  const std::string ja = "albfernandez+javadbf/src/test/resources/", yf = "yellowfeather+DbfDataReader/test/fixtures/",
-                    hx = "hisamu+php-xbase/tests/Resources/";
   const char* dbase4Memo =
       "a dBase IV memo's length counts its 8-byte block header: dbfread reads 8 bytes past the memo and cuts it at "
       "the first 0x1F";
@@ -148,33 +144,33 @@ const std::vector<ReaderGap>& ReaderGaps() {
       {"LindsayBradford+go-dbf/testdata/lessThanActualRecords.dbf", "XBase",
        "the header counts 1 record: the file holds 3 whole records and the end-of-file byte after them, as dbfread "
        "reads"},
-      {ja + "bug-33-corrupted-file-sync-mode/myfileafter-corrupted.dbf", "dbfread",
+      {kJavadbf + "bug-33-corrupted-file-sync-mode/myfileafter-corrupted.dbf", "dbfread",
        "damaged: the header length 705 leaves out the 263-byte database link, so record 1 at 705 holds zero bytes "
        "(the real one stands at 967); dbfread skips slots that begin with no deletion mark and reads records out of "
        "step"},
-      {ja + "bug-37/agencias.dbf", "XBase", "XBase looks for the memo file only as agencias.dbt, it is AGENCIAS.DBT"},
-      {ja + "bug_64_excel_dbf/wrong-exented-character-field.dbf", "dbfread",
+      {kJavadbf + "bug-37/agencias.dbf", "XBase", "XBase looks for the memo file only as agencias.dbt, it is AGENCIAS.DBT"},
+      {kJavadbf + "bug_64_excel_dbf/wrong-exented-character-field.dbf", "dbfread",
        "dbfread always takes a C field's decimals byte (2 in FLUGHOEHE, C 8) for the width's high byte; the record "
        "length 121 is the sum of the widths without it, as XBase reads"},
-      {ja + "fixtures/dbase_8b.dbf", "dbfread", dbase4Memo},
-      {yf + "dbase_8b.dbf", "dbfread", dbase4Memo},
-      {yf + "client.dbf", "dbfread", dbase4Memo},
-      {hx + "dBase/dBaseIV.dbf", "dbfread", dbase4Memo},
-      {ja + "test_delete.dbf", "dbfread", level7},
-      {ja + "test_delete.dbf", "XBase", level7},
-      {hx + "dBase/dBaseIII.dbf", "dbfread",
+      {kJavadbf + "fixtures/dbase_8b.dbf", "dbfread", dbase4Memo},
+      {kDataReader + "dbase_8b.dbf", "dbfread", dbase4Memo},
+      {kDataReader + "client.dbf", "dbfread", dbase4Memo},
+      {kPhpXbase + "dBase/dBaseIV.dbf", "dbfread", dbase4Memo},
+      {kJavadbf + "test_delete.dbf", "dbfread", level7},
+      {kJavadbf + "test_delete.dbf", "XBase", level7},
+      {kPhpXbase + "dBase/dBaseIII.dbf", "dbfread",
        "a JPEG picture in a dBase III memo, which has no length: the engine ends it at its first zero byte, dbfread "
        "at the first 0x1A, XBase at the first 0x1A 0x1A"},
-      {hx + "dBase/dBaseIII.dbf", "XBase", "as for dbfread"},
-      {hx + "foxpro/1.dbf", "dbfread",
+      {kPhpXbase + "dBase/dBaseIII.dbf", "XBase", "as for dbfread"},
+      {kPhpXbase + "foxpro/1.dbf", "dbfread",
        "damaged: the memo file 1.fpt is empty, though the records refer to memos (the engine opens the table and "
        "reports each memo unreadable); dbfread and XBase refuse the table"},
-      {hx + "foxpro/1.dbf", "XBase", "as for dbfread"},
-      {hx + "socios.dbf", "XBase",
+      {kPhpXbase + "foxpro/1.dbf", "XBase", "as for dbfread"},
+      {kPhpXbase + "socios.dbf", "XBase",
        "XBase reads \"1,200.00\" (no dBase number: a thousands separator) as 1; dbfread and the engine read no number"},
       {"tmontaigu+dbase-rs/tests/data/contain_null_padded_numeric.dbf", "dbfread",
        "dbfread reads no number followed by zero bytes (\"1234\" and NULs); XBase reads 1234 as the engine does"},
-      {yf + "INNAKLKVT20180904.dbf", "XBase",
+      {kDataReader + "INNAKLKVT20180904.dbf", "XBase",
        "the memo in block 61 ends with 0x1A 0x1A across the block boundary (bytes 511 and 512): XBase reads on into "
        "the next memo; dbfread reads it as the engine does"},
   };
