@@ -179,40 +179,25 @@ const std::vector<ReaderGap>& ReaderGaps() {
 
 // The table as the engine reads it, in the form of tablesread.py.
 std::string EngineView(const std::string& path) {
-  TDbfControlBlock& cb = *CurrentBlock();
-  std::ostringstream out;
-  out << "table " << path << "\n";
-  for (uint8_t i = 1; i <= cb.FieldCount; ++i) {
+  const TDbfControlBlock& cb = *CurrentBlock();
+  const std::string records = xbtest::RecordLines([&cb](uint8_t i) -> std::string {
     const TDbfFieldEntry& f = cb.Fields[i];
-    out << "field " << f.Name << " " << f.Type << " " << int(f.Len) << " " << int(f.Dec) << "\n";
-  }
-  std::string live, deleted;
-  for (int32_t n = 1; n <= RecCount(); ++n) {
-    GO(n);
-    std::string line;
-    for (uint8_t i = 1; i <= cb.FieldCount; ++i) {
-      const TDbfFieldEntry& f = cb.Fields[i];
-      const bool empty = FieldEmpty(i);
-      std::string v;
-      switch (f.Type) {
-        case 'C': v = Hex(GetFieldText(i)); break;
-        case 'N':
-        case 'F': v = empty ? "null" : Number(f.Dec ? GetFieldReal(i) : GetFieldInt(i)); break;
-        case 'D': v = empty ? "null" : DateTextToDbf(GetFieldText(i)); break;
-        case 'L': v = empty ? "null" : GetFieldBool(i) ? "T" : "F"; break;
-        case 'M': {
-          std::string data;
-          const int32_t ref = GetFieldMemo(i);
-          v = ref == 0 ? "null" : ReadMemo(ref, data) ? Hex(data) : "unreadable " + XbErrorMessage();
-          break;
-        }
-        default: v = "?"; break;
+    const bool empty = FieldEmpty(i);
+    switch (f.Type) {
+      case 'C': return Hex(GetFieldText(i));
+      case 'N':
+      case 'F': return empty ? "null" : Number(f.Dec ? GetFieldReal(i) : GetFieldInt(i));
+      case 'D': return empty ? "null" : DateTextToDbf(GetFieldText(i));
+      case 'L': return empty ? "null" : GetFieldBool(i) ? "T" : "F";
+      case 'M': {
+        std::string data;
+        const int32_t ref = GetFieldMemo(i);
+        return ref == 0 ? "null" : ReadMemo(ref, data) ? Hex(data) : "unreadable " + XbErrorMessage();
       }
-      line += (i > 1 ? "|" : "") + v;
+      default: return "?";
     }
-    (Deleted() ? deleted : live) += (Deleted() ? "deleted " : "live ") + line + "\n";
-  }
-  return out.str() + live + deleted + "end\n";
+  });
+  return "table " + path + "\n" + xbtest::FieldLines() + records + "end\n";
 }
 
 // The tables as a reader script prints them, by path.

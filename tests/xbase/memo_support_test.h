@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "tests/xbase/edit_support_test.h"
 #include "xbase/memo.h"
@@ -16,17 +15,6 @@ struct MemoKind {
   uint8_t version;     // the table's version byte
   uint16_t blockSize;  // of a new memo file
 };
-
-// Bytes as lower-case hex, two digits each.
-inline std::string HexOf(std::string_view s) {
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
 
 // A text as one word of a shell command line.
 inline std::string ShellQuote(const std::string& s) {
