@@ -34,7 +34,7 @@ using TXbFieldValue = std::variant<std::monostate, std::string, int64_t, long do
 struct TXbFieldDef {
   std::string Name;
   char Type = 'C';
-  uint8_t Len = 0;
+  uint16_t Len = 0;
   uint8_t Dec = 0;
   int32_t EngineNo = 0;  // field number in the table (1..)
 };

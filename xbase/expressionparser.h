@@ -58,7 +58,7 @@ struct TExprNode {
   // Field loads: the field number, its length at compile time and, through an alias, the area and
   // the binding that says which table the area held.
   uint8_t FieldNo = 0;
-  uint8_t FieldLen = 0;
+  uint16_t FieldLen = 0;
   uint8_t Area = 0;
   uint32_t Binding = 0;
 };

@@ -806,7 +806,7 @@ Fit ConvertField(const TDbfFieldEntry& dst, uint8_t n, const TDbfFieldEntry& src
   char dk = KindOf(dst.Type), sk = KindOf(src.Type);
   // A number or logical without a value stays without one, not 0 or false.
   if (v.empty && dk == sk && (dk == 'N' || dk == 'L')) return Fit::Whole;
-  uint8_t dlen = FieldLen(n);
+  const uint16_t dlen = FieldLen(n);
   Fit fit = Fit::Whole;
   if (dk == 'C' && sk == 'C') {
     if (CutLoses(v.text, dlen)) fit = Fit::Cut;

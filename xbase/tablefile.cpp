@@ -1,6 +1,5 @@
 #include "xbase/tablefile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "xbase/nationaldates.h"
 #include "xbase/packrecovery.h"
 
@@ -51,6 +51,13 @@ std::string notDbf(const std::string& who, const std::string& why, bool blankBef
   return XbMsgName(who) + " ist keine dBASE-Datenbank." + (blankBefore ? " (" : "(") + why + tail;
 }
 
+// A field name or type letter read from the file, as a message shows it: a damaged header's
+// control bytes written out.
+std::string quoted(const std::string& text) { return EscapeControls(text, TextCode::Windows); }
+
+// Why a table whose header holds no field descriptor is refused.
+const char* const kNoFields = "Keine Datenfelder";
+
 std::string readError(const TDbfControlBlock& cb) { return "Fehler beim Lesen von " + XbMsgName(cb.FileName) + " [Use/OpenDbf]"; }
 
 // Forgets everything a refused open had set up and closes the file.
@@ -78,7 +85,7 @@ bool readDescriptors(TDbfControlBlock& cb, int64_t offset, uint8_t* desc, size_t
 void installFields(TDbfControlBlock& cb, std::vector<TDbfFieldEntry> fields) {
   if (fields.size() == 1) {
     abandonOpen(cb);
-    XbSetError(222, readError(cb));
+    XbSetError(210, notDbf(FileNameOnly(cb), kNoFields, true, ") [Use/OpenDbf]"));
     return;
   }
   cb.FieldCount = static_cast<uint8_t>(fields.size() - 1);
@@ -107,32 +114,23 @@ bool buildFieldEntry(TDbfControlBlock& cb, const uint8_t* d, size_t nameMax, siz
   e.Offset = offset;
   offset = static_cast<uint16_t>(offset + e.Len);
   if (std::string("CDFLMN").find(t) == std::string::npos || t == '\0') {
-    ctx = "Field: " + e.Name + " [" + std::string(1, t) + "] in " + XbMsgName(cb.FileName) +
+    ctx = "Field: " + quoted(e.Name) + " [" + quoted(std::string(1, t)) + "] in " + XbMsgName(cb.FileName) +
           " ist kein g\xFCltiger Feldtyp [Use/OpenDbf]";
     return false;
   }
   return true;
 }
 
-// The width a field of a type must have, 0 for any width from 1 up.
-uint8_t fixedWidth(char type) {
-  switch (type) {
-    case 'D': return 8;
-    case 'L': return 1;
-    case 'M': return 10;
-    default: return 0;
-  }
-}
-
 // Checks what every reader of the table relies on: each field has a width its type allows, the
 // record is the deletion byte and the fields, and the header lies within the file. Records are
 // placed by these numbers alone: one that does not fit shifts every record read. "" when they fit.
+// A date field may be wider than its 8 characters (some writers make it 10): the date is in the
+// first 8, the rest blank.
 std::string damageOf(const TDbfControlBlock& cb, int64_t fileSize) {
   for (size_t i = 1; i < cb.Fields.size(); ++i) {
     const TDbfFieldEntry& f = cb.Fields[i];
-    const uint8_t fixed = fixedWidth(f.Type);
-    if (f.Len == 0 || (fixed != 0 && f.Len != fixed))
-      return "Feld " + f.Name + " (" + std::string(1, f.Type) + ") hat die L\xE4nge " + decimal(f.Len);
+    const bool fits = f.Type == 'D' ? f.Len >= 8 : f.Type == 'L' ? f.Len == 1 : f.Type == 'M' ? f.Len == 10 : f.Len > 0;
+    if (!fits) return "Feld " + quoted(f.Name) + " (" + std::string(1, f.Type) + ") hat die L\xE4nge " + decimal(f.Len);
   }
   if (cb.RecLen == 0) return "Datensatzl\xE4nge ist Null";
   uint32_t needed = 1;
@@ -153,6 +151,36 @@ bool binaryMemoRefs(const TDbfControlBlock& cb, const std::vector<TDbfFieldEntry
   return false;
 }
 
+// Whether a record can begin at the header length: a deletion mark, the end-of-file byte or the
+// end of the file stands there. A header length that lies points into a descriptor or a record.
+bool recordsBeginAt(const TDbfControlBlock& cb, uint16_t headerLen) {
+  uint8_t b = 0;
+  const int64_t got = XbReadAt(cb.DbfFile, headerLen, &b, 1);
+  return got == 0 || (got == 1 && (b == ' ' || b == '*' || b == DbfEofByte));
+}
+
+// Character fields wider than 255 keep the width's high byte in the decimals byte. A table is read
+// in that form when its record length says so, and only then: in a table of narrower fields the
+// same byte holds decimals some writers put there.
+void widenCharFields(uint16_t recLen, std::vector<TDbfFieldEntry>& fields) {
+  uint32_t narrow = 1, wide = 1;
+  for (size_t i = 1; i < fields.size(); ++i) {
+    narrow += fields[i].Len;
+    wide += fields[i].Len + (fields[i].Type == 'C' ? 256u * fields[i].Dec : 0u);
+  }
+  if (narrow == recLen || wide != recLen) return;
+  uint16_t offset = 1;
+  for (size_t i = 1; i < fields.size(); ++i) {
+    TDbfFieldEntry& f = fields[i];
+    if (f.Type == 'C') {
+      f.Len = static_cast<uint16_t>(f.Len + 256u * f.Dec);
+      f.Dec = 0;
+    }
+    f.Offset = offset;
+    offset = static_cast<uint16_t>(offset + f.Len);
+  }
+}
+
 void readDbf3Header(TDbfControlBlock& cb) {
   const uint8_t version = cb.Header[0];
   const bool l7 = isLevel7(version);
@@ -163,7 +191,7 @@ void readDbf3Header(TDbfControlBlock& cb) {
   const size_t count = d / descSize;
   if (count == 0 || count > 255) {
     abandonOpen(cb);
-    XbSetError(210, notDbf(FileNameOnly(cb), "Zu viele Datenfelder", true, ") [Use/OpenDbf]"));
+    XbSetError(210, notDbf(FileNameOnly(cb), count == 0 ? kNoFields : "Zu viele Datenfelder", true, ") [Use/OpenDbf]"));
     return;
   }
   cb.FieldCount = static_cast<uint8_t>(count);
@@ -203,31 +231,38 @@ void readDbf3Header(TDbfControlBlock& cb) {
     fields.push_back(e);
   }
   // The first record starts at the header length: the descriptors end with 0x0D right before it.
-  // Only bytes that hold no record may lie between (a 0x00 some writers add), and in a Visual
-  // FoxPro table its 263-byte link to a database. A header length that says otherwise would place
-  // every record wrongly.
-  if (terminator == slots) {
+  // A header length that says otherwise would place every record wrongly, so what may stand there
+  // instead is narrow:
+  // - no 0x0D: some writers end the descriptors with 0x0A or 0x00, others with nothing at all; the
+  //   header length then ends the descriptors, and a record must begin right after that byte;
+  // - after the 0x0D, bytes that hold no record (a 0x00 some writers add), the 263-byte link of a
+  //   Visual FoxPro table to its database, and the field-property block of a level-7 table
+  //   (defaults and constraints, which this reader ignores).
+  const auto refuse = [&cb](const std::string& why) {
     abandonOpen(cb);
-    XbSetError(210, notDbf(cb.FileName, "Headerl\xE4nge " + decimal(headerLen) + " endet vor dem Abschlussbyte 0x0D", true,
-                           ") [USE/OpenDBF]"));
-    return;
-  }
-  if (fields.size() > 1) {
+    XbSetError(210, notDbf(cb.FileName, why, true, ") [USE/OpenDBF]"));
+  };
+  if (terminator == slots) {
+    const size_t rest = d - count * descSize;
+    const bool ended = rest == 0 || (rest == 1 && (desc[d - 1] == 0x0A || desc[d - 1] == 0x00));
+    if (!ended || !recordsBeginAt(cb, headerLen))
+      return refuse("Headerl\xE4nge " + decimal(headerLen) + " endet vor dem Abschlussbyte 0x0D");
+  } else if (fields.size() > 1) {
     const size_t after = terminator * descSize + 1;  // into desc: the first byte after the 0x0D
     const size_t slack = d - after;
-    size_t filler = 0;  // bytes of the slack that are filler from its start
-    const size_t skip = version == 0x30 && slack >= 263 ? 263 : 0;
-    while (skip + filler < slack && (desc[after + skip + filler] == 0x00 || desc[after + skip + filler] == 0x0D ||
-                                     desc[after + skip + filler] == DbfEofByte))
-      ++filler;
-    if (slack - skip >= descSize || filler != slack - skip) {
-      abandonOpen(cb);
-      XbSetError(210, notDbf(cb.FileName,
-                             "Headerl\xE4nge " + decimal(headerLen) + " passt nicht zu " + decimal(fields.size() - 1) +
-                                 " Feldern",
-                             true, ") [USE/OpenDBF]"));
-      return;
+    bool fits = true;
+    if (l7) {
+      fits = slack == 0 || recordsBeginAt(cb, headerLen);
+    } else {
+      size_t filler = 0;  // bytes of the slack that are filler from its start
+      const size_t skip = version == 0x30 && slack >= 263 ? 263 : 0;
+      while (skip + filler < slack && (desc[after + skip + filler] == 0x00 || desc[after + skip + filler] == 0x0D ||
+                                       desc[after + skip + filler] == DbfEofByte))
+        ++filler;
+      fits = slack - skip < descSize && filler == slack - skip;
     }
+    if (!fits)
+      return refuse("Headerl\xE4nge " + decimal(headerLen) + " passt nicht zu " + decimal(fields.size() - 1) + " Feldern");
   }
   if (binaryMemoRefs(cb, fields)) {
     abandonOpen(cb);
@@ -236,6 +271,7 @@ void readDbf3Header(TDbfControlBlock& cb) {
                          "unterst\xFCtzt [USE/OpenDBF]");
     return;
   }
+  widenCharFields(cb.RecLen, fields);
   installFields(cb, std::move(fields));
 }
 
@@ -436,6 +472,8 @@ size_t StoredDateText(const TDbfFieldEntry& f, const uint8_t* raw, char* out) {
     std::memset(s8, ' ', 8);
     std::memcpy(s8, raw, f.Len);
   }
+  // Zero bytes, as some writers leave a date they never set, are no date: blanks.
+  if (std::all_of(s8, s8 + 8, [](char c) { return c == ' ' || c == '\0'; })) std::memset(s8, ' ', 8);
   return storedDateToText(s8, out);
 }
 
@@ -457,7 +495,7 @@ namespace {
 [[gnu::always_inline]] inline void decodeField(const TDbfFieldEntry& f, const uint8_t* raw, uint8_t* slot) {
   switch (f.Type) {
     case 'C':
-      slot[0] = f.Len;
+      slot[0] = TextSlotLength(f.Len);
       CopyFieldBytes(slot + 1, raw, f.Len);
       break;
     case 'D':
@@ -481,7 +519,7 @@ namespace {
       break;
     }
     default:
-      slot[0] = f.Len;
+      slot[0] = TextSlotLength(f.Len);
       std::memcpy(slot + 1, raw, f.Len);
       break;
   }
@@ -500,7 +538,7 @@ void fitNumber(const std::string& s, uint8_t len, uint8_t* raw) {
 void encodeField(const TDbfFieldEntry& f, const uint8_t* slot, uint8_t* raw) {
   switch (f.Type) {
     case 'C': {
-      size_t n = std::min<size_t>(slot[0], f.Len);
+      size_t n = SlotTextLength(f, slot);
       std::memcpy(raw, slot + 1, n);
       std::memset(raw + n, ' ', f.Len - n);
       break;
@@ -538,7 +576,7 @@ void encodeField(const TDbfFieldEntry& f, const uint8_t* slot, uint8_t* raw) {
       break;
     }
     default: {
-      size_t n = std::min<size_t>(slot[0], f.Len);
+      size_t n = SlotTextLength(f, slot);
       std::memcpy(raw, slot + 1, n);
       std::memset(raw + n, ' ', f.Len - n);
       break;
@@ -550,10 +588,13 @@ void encodeField(const TDbfFieldEntry& f, const uint8_t* slot, uint8_t* raw) {
 bool sameValue(const TDbfFieldEntry& f, const uint8_t* a, const uint8_t* b) {
   switch (f.Type) {
     case 'C': {
-      uint8_t raw1[256], raw2[256];
-      encodeField(f, a, raw1);
-      encodeField(f, b, raw2);
-      return std::memcmp(raw1, raw2, f.Len) == 0;
+      // As the field stores them: the text, then blanks.
+      const size_t na = SlotTextLength(f, a), nb = SlotTextLength(f, b);
+      if (std::memcmp(a + 1, b + 1, std::min(na, nb)) != 0) return false;
+      const uint8_t* longer = na > nb ? a + 1 : b + 1;
+      for (size_t i = std::min(na, nb); i < std::max(na, nb); ++i)
+        if (longer[i] != ' ') return false;
+      return true;
     }
     case 'D': {
       size_t na = std::min<size_t>(a[0], 10), nb = std::min<size_t>(b[0], 10);
@@ -692,40 +733,6 @@ int32_t CountRecords(const TDbfControlBlock& cb, int64_t size, int64_t counted) 
   return static_cast<int32_t>(n);
 }
 
-namespace {
-
-// Writes the count the open found into the header, where the open may write: for a shared open
-// under the append lock, so that no program appends meanwhile (one that does writes its count
-// itself, and the count is taken again under the lock). Nothing the open needs depends on it: a
-// count that cannot be written is left as it was.
-void repairCount(TDbfControlBlock& cb, int64_t counted) {
-  if ((cb.OpenMode & 0x0F) != 2 || cb.DbfFile < 0) return;
-  const bool shared = (cb.OpenMode & 0xF0) == 0x40;
-  struct flock fl {};
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(LockBase) + 1;
-  fl.l_len = 1;
-  if (shared) {
-    fl.l_type = F_WRLCK;
-    if (::fcntl(cb.DbfFile, F_OFD_SETLK, &fl) != 0) return;
-    counted = StoredRecCount(cb);
-    const int64_t size = DbfFileSize(cb);
-    if (counted >= 0 && size >= 0) cb.RecCount = CountRecords(cb, size, counted);
-  }
-  const bool dbase2 = cb.Header[0] == 0x02;
-  if (counted >= 0 && cb.RecCount != counted && (!dbase2 || cb.RecCount <= 0xFFFF)) {
-    uint8_t b[4];
-    putLe32(b, static_cast<uint32_t>(cb.RecCount));
-    if (XbWriteAt(cb.DbfFile, dbase2 ? 1 : 4, b, dbase2 ? 2 : 4) == 0) std::memcpy(&cb.Header[dbase2 ? 1 : 4], b, dbase2 ? 2 : 4);
-  }
-  if (shared) {
-    fl.l_type = F_UNLCK;
-    ::fcntl(cb.DbfFile, F_OFD_SETLK, &fl);
-  }
-}
-
-}  // namespace
-
 void OpenDbf(TDbfControlBlock& cb) {
   {
     std::string d, n, e;
@@ -784,12 +791,11 @@ void OpenDbf(TDbfControlBlock& cb) {
     return;
   }
   // A header that counts more records than the file holds (an append cut short), or fewer (a run
-  // killed before it wrote its count), opens with the records that are there; bytes after the
-  // end-of-file byte are none. Where the open may write, the count goes into the file at once, so
-  // that every other program reads the same records.
+  // killed before it wrote its count, a writer that miscounts), opens with the records that are
+  // there; bytes after the end-of-file byte are none. Opening changes nothing in the file: the count
+  // goes into the header with the first change the engine writes to the table.
   const int64_t counted = cb.Header[0] == 0x02 ? le16(&cb.Header[1]) : le32(&cb.Header[4]);
   cb.RecCount = CountRecords(cb, fileSize, counted);
-  if (cb.RecCount != counted) repairCount(cb, counted);
   if (cb.RecCount >= 1) {
     cb.RecNo = 1;
     cb.AtBof = cb.AtEof = false;
@@ -1156,7 +1162,7 @@ bool StoredFieldEmpty(const TDbfFieldEntry& f, const uint8_t* raw) {
     case 'L': return f.Len == 0 || std::strchr("TtYyFfNn", raw[0]) == nullptr || raw[0] == '\0';
     case 'D':
       for (size_t i = 0; i < f.Len; ++i)
-        if (raw[i] != ' ') return false;
+        if (raw[i] != ' ' && raw[i] != '\0') return false;
       return true;
     default: return false;
   }
@@ -1222,7 +1228,8 @@ void BinaryToRaw(TDbfControlBlock& cb, const uint8_t* bin, bool keepUnchanged) {
   const bool deleted = bin[0] != 0;
   if (!keepUnchanged || (cb.RawRecord[0] == '*') != deleted) cb.RawRecord[0] = deleted ? '*' : ' ';
   uint32_t off = 1;
-  uint8_t before[kRealSlot > 256 ? kRealSlot : 256];
+  // One field's slot decoded from its stored bytes (a C field may take up to 65536 bytes).
+  static std::vector<uint8_t> before;
   for (size_t i = 1; i < cb.Fields.size(); ++i) {
     const TDbfFieldEntry& f = cb.Fields[i];
     uint8_t* raw = cb.RawRecord.data() + f.Offset;
@@ -1234,9 +1241,9 @@ void BinaryToRaw(TDbfControlBlock& cb, const uint8_t* bin, bool keepUnchanged) {
       bool keep = false;
       // A value given to a field that stores none is written, also 0 or false: blank is not zero.
       if (keepUnchanged && !(i < cb.Assigned.size() && cb.Assigned[i] != 0 && StoredFieldEmpty(f, raw))) {
-        std::memset(before, 0, sizeof before);
-        decodeField(f, raw, before);
-        keep = sameValue(f, before, bin + off);
+        before.assign(std::max<size_t>(BinaryFieldSize(f), kRealSlot), 0);
+        decodeField(f, raw, before.data());
+        keep = sameValue(f, before.data(), bin + off);
       }
       if (!keep) encodeField(f, bin + off, raw);
     }
@@ -1268,9 +1275,10 @@ void CreateDBF(TDbfControlBlock& cb, const std::string& name, uint16_t count, st
     for (char& c : n)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     const char t = d.Type;
-    uint8_t len = d.Len;
+    uint16_t len = d.Len;
     if (t == 'C' || t == 'F' || t == 'N') {
-      if (len == 0) {
+      // A character field wider than 255 keeps its width's high byte in the decimals byte.
+      if (len == 0 || (len > 255 && t != 'C')) {
         bad = true;
         break;
       }
@@ -1287,10 +1295,10 @@ void CreateDBF(TDbfControlBlock& cb, const std::string& name, uint16_t count, st
     uint8_t* p = header.data() + 32 * i;
     std::memcpy(p, n.data(), n.size());
     p[11] = static_cast<uint8_t>(t);
-    p[16] = len;
-    p[17] = d.Dec;
+    p[16] = static_cast<uint8_t>(len);
+    p[17] = len > 255 ? static_cast<uint8_t>(len >> 8) : d.Dec;
     recLen += len;
-    if (std::string("CDFLMNBGP").find(t) == std::string::npos || t == '\0') bad = true;
+    if (std::string("CDFLMNBGP").find(t) == std::string::npos || t == '\0' || recLen > 0xFFFF) bad = true;
   }
   if (bad) {
     XbSetError(211, "Felddefinition ung\xFCltig [CreateDBF]");

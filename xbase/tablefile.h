@@ -31,10 +31,20 @@ constexpr uint32_t LockBase = 0x40000000u;  // byte-range locks of shared tables
 struct TDbfFieldEntry {
   std::string Name;  // upper case, at most 10 characters
   char Type = ' ';   // C, D, F, L, M, N (B, G, P read as M)
-  uint8_t Len = 0;   // stored length
+  // Stored length: up to 255, a C field up to 65535 (its high byte stands in the descriptor's
+  // decimals byte); a D field may be wider than 8 (the date is in the first 8, the rest blank).
+  uint16_t Len = 0;
   uint8_t Dec = 0;
   uint16_t Offset = 0;  // position in the stored record; the first field is at 1
 };
+
+// A C field's slot in the binary record is a length byte and the field's characters; the length
+// byte says how many of them are the text, and the rest of the field is blank. It holds 255 for
+// the whole of a field wider than that.
+inline uint8_t TextSlotLength(size_t len) { return static_cast<uint8_t>(len < 255 ? len : 255); }
+inline size_t SlotTextLength(const TDbfFieldEntry& f, const uint8_t* slot) {
+  return slot[0] == 255 || slot[0] > f.Len ? f.Len : slot[0];
+}
 
 struct TMemoControlBlock;  // state of an open memo file (memo module)
 
@@ -144,7 +154,7 @@ extern TableFile tableFile;
 void InitTableFile();
 
 // Size of a field's slot in the binary record:
-//   C  Len + 1   length byte (= Len) and the characters
+//   C  Len + 1   length byte (= Len, 255 for a wider field) and the characters
 //   D  11        length byte (8, or 10 with CenturyDates) and the date text in XbDateFormat
 //   N, F with decimals     16  long double
 //   N, F without decimals   8  int64_t (whole-number fields are 64-bit)

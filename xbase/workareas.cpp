@@ -470,7 +470,7 @@ char FieldType(int32_t n) {
   return f ? f->Type : ' ';
 }
 
-uint8_t FieldLen(int32_t n) {
+uint16_t FieldLen(int32_t n) {
   const TDbfFieldEntry* f = fieldOf("FieldLen", n);
   if (!f) return 0;
   if (f->Type == 'D') return nationalDates.CenturyDates ? 10 : 8;
@@ -515,12 +515,14 @@ std::string SField(int32_t n) {
     case 'C':
     case 'D': {
       // The length byte is the caller's to write: never read past the field's slot.
-      const size_t room = t == 'D' ? 10 : CurrentBlock()->Fields[static_cast<size_t>(n)].Len;
-      return std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], room));
+      const size_t len = t == 'D' ? std::min<size_t>(p[0], 10)
+                                  : SlotTextLength(CurrentBlock()->Fields[static_cast<size_t>(n)], p);
+      return std::string(reinterpret_cast<const char*>(p + 1), len);
     }
     case 'N':
     case 'F': {
-      uint8_t dec = FieldDec(n), len = FieldLen(n);
+      const uint8_t dec = FieldDec(n);
+      const uint16_t len = FieldLen(n);
       std::string s = dec > 0 ? XbFloatToText(GetFieldReal(n), len, dec) : XbIntToText(GetFieldInt(n), len);
       return s.substr(0, 24);
     }
@@ -925,7 +927,7 @@ std::string_view textView(const char* routine, int32_t n) {
   }
   const uint8_t* p = slotOf<'C', 'D'>(routine, n, &f);
   if (!p) return {};
-  return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], f->Type == 'D' ? 10 : f->Len)};
+  return {reinterpret_cast<const char*>(p + 1), f->Type == 'D' ? std::min<size_t>(p[0], 10) : SlotTextLength(*f, p)};
 }
 
 }  // namespace
@@ -998,7 +1000,7 @@ void SetFieldText(int32_t n, const std::string& text) {
   const TDbfFieldEntry& f = CurrentBlock()->Fields[static_cast<size_t>(n)];
   if (f.Type == 'C') {
     size_t k = std::min<size_t>(text.size(), f.Len);
-    p[0] = f.Len;
+    p[0] = TextSlotLength(f.Len);
     std::memcpy(p + 1, text.data(), k);
     std::memset(p + 1 + k, ' ', f.Len - k);
   } else {

@@ -79,7 +79,7 @@ uint8_t FieldCount();
 std::string Field(int32_t n);
 uint8_t FieldNo(const std::string& name);
 char FieldType(int32_t n);
-uint8_t FieldLen(int32_t n);
+uint16_t FieldLen(int32_t n);
 uint8_t FieldDec(int32_t n);
 // Field n's slot in the binary record (0: the deletion flag). From then on the area keeps every
 // slot filled on every move, so that the pointer shows the current record; the typed readers

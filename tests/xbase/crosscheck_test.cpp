@@ -84,42 +84,27 @@ std::string EngineCanon(const std::string& path, bool dos) {
   engineState.AnsiTables = false;
   if (engineState.XbErrorCode != 0) return "engine cannot open: " + XbErrorMessage();
   TDbfControlBlock& cb = *CurrentBlock();
-  std::ostringstream out;
-  out << "fields " << int(cb.FieldCount) << "\n";
-  for (uint8_t i = 1; i <= cb.FieldCount; ++i) {
+  const std::string head = "fields " + std::to_string(cb.FieldCount) + "\n" + xbtest::FieldLines() + "records " +
+                           std::to_string(RecCount()) + "\n";
+  const std::string records = xbtest::RecordLines([&cb](uint8_t i) -> std::string {
     const TDbfFieldEntry& f = cb.Fields[i];
-    out << "field " << f.Name << " " << f.Type << " " << int(f.Len) << " " << int(f.Dec) << "\n";
-  }
-  out << "records " << RecCount() << "\n";
-  std::string live, deleted;
-  for (int32_t n = 1; n <= RecCount(); ++n) {
-    GO(n);
-    std::string line;
-    for (uint8_t i = 1; i <= cb.FieldCount; ++i) {
-      const TDbfFieldEntry& f = cb.Fields[i];
-      bool blank = XbAllTrim(Peek(i, n)).empty();
-      std::string v;
-      switch (f.Type) {
-        case 'C': v = JsonText(GetFieldText(i)); break;
-        case 'N':
-        case 'F': v = blank ? "null" : NumberText(f.Dec ? GetFieldReal(i) : GetFieldInt(i), f.Dec == 0); break;
-        case 'D': {
-          std::string s = DateTextToDbf(GetFieldText(i));
-          v = blank ? "null" : s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
-          break;
-        }
-        case 'L': v = blank ? "null" : GetFieldBool(i) ? "true" : "false"; break;
-        case 'M': v = GetFieldMemo(i) == 0 ? "null" : "memo"; break;
-        default: v = "?"; break;
+    const bool blank = XbAllTrim(Peek(i, RecNo())).empty();
+    switch (f.Type) {
+      case 'C': return JsonText(GetFieldText(i));
+      case 'N':
+      case 'F': return blank ? "null" : NumberText(f.Dec ? GetFieldReal(i) : GetFieldInt(i), f.Dec == 0);
+      case 'D': {
+        const std::string s = DateTextToDbf(GetFieldText(i));
+        return blank ? "null" : s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
       }
-      line += (i > 1 ? "|" : "") + v;
+      case 'L': return blank ? "null" : GetFieldBool(i) ? "true" : "false";
+      case 'M': return GetFieldMemo(i) == 0 ? "null" : "memo";
+      default: return "?";
     }
-    (Deleted() ? deleted : live) += (Deleted() ? "deleted " : "live ") + line + "\n";
-  }
-  out << live << deleted;
+  });
   CloseArea();
   Select(keep);
-  return out.str();
+  return head + records;
 }
 
 std::string PythonCanon(const std::string& path, const std::string& encoding) {
@@ -440,9 +425,9 @@ std::string DbfreadCount(const std::string& path) {
 }
 
 // Bytes after the end-of-file byte are no records, and records a run that died left without their
-// count are: the engine reads the records that are there, puts the count into the header at the
-// first open that may write, and every program then reads the same records. A read-only open
-// reads them too and leaves the file alone; an unchanged rewrite keeps the count.
+// count are: the engine reads the records that are there, puts the count into the header with
+// its first write, and every program then reads the same records. Opening alone leaves the file
+// as it is; an unchanged rewrite keeps the count.
 TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
   const std::vector<xbtest::FieldDef> fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
   auto readOnly = [](const std::string& path) {
@@ -502,6 +487,8 @@ TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
   GO(1043);
   EXPECT_EQ(XbRTrim(GetFieldText(1)), "r1043");
   CloseArea();
+  EXPECT_EQ(test::readFile(killed), killedBytes);
+  rewriteFirst(killed);
   EXPECT_EQ(PerlCount(killed), "1043");
   EXPECT_EQ(DbfreadCount(killed), "1043");
   // Another program's append now lands after the last record, not on record 301.

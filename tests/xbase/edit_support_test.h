@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/testsupport.h"
@@ -30,6 +31,42 @@ struct FieldDef {
   int len;
   int dec;
 };
+
+// Bytes as lower-case hex, two digits each.
+inline std::string HexOf(std::string_view s) {
+  static const char* d = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+// The fields of the current area's table as the readers' canonical dumps list them: a line
+// "field NAME TYPE LENGTH DECIMALS" each.
+inline std::string FieldLines() {
+  const TDbfControlBlock& cb = *CurrentBlock();
+  std::string lines;
+  for (uint8_t i = 1; i <= cb.FieldCount; ++i) {
+    const TDbfFieldEntry& f = cb.Fields[i];
+    lines += "field " + f.Name + " " + f.Type + " " + std::to_string(f.Len) + " " + std::to_string(f.Dec) + "\n";
+  }
+  return lines;
+}
+
+// Its records as those dumps list them: "live " or "deleted ", then value(field) of each field
+// joined by "|"; the records not marked deleted first, each group in file order.
+inline std::string RecordLines(const std::function<std::string(uint8_t)>& value) {
+  std::string live, deleted;
+  for (int32_t n = 1; n <= RecCount(); ++n) {
+    GO(n);
+    std::string line = Deleted() ? "deleted " : "live ";
+    for (uint8_t i = 1; i <= CurrentBlock()->FieldCount; ++i) line += (i > 1 ? "|" : "") + value(i);
+    (Deleted() ? deleted : live) += line + "\n";
+  }
+  return live + deleted;
+}
 
 // Creates an empty table (closed again) and returns its path.
 inline std::string CreateTable(const std::filesystem::path& p, const std::vector<FieldDef>& defs) {

@@ -14,6 +14,7 @@ namespace {
 
 using xbtest::AppendRow;
 using xbtest::CreateMemoTable;
+using xbtest::HexOf;
 using xbtest::kDbt3;
 using xbtest::kDbt4;
 using xbtest::kFpt;
@@ -21,16 +22,6 @@ using xbtest::MemoKind;
 using xbtest::MemoOf;
 
 const std::string kScripts = std::string(QORVA_SOURCE_DIR) + "/tools/xbase/";
-
-std::string HexOf(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
 
 struct Sample {
   std::string name;

@@ -17,16 +17,6 @@ using xbtest::Num;
 
 const std::string kDump = std::string(QORVA_SOURCE_DIR) + "/tools/xbase/ndxdump.pl";
 
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) {
-    h += d[c >> 4];
-    h += d[c & 15];
-  }
-  return h;
-}
-
 std::string NumText(double v) {
   std::ostringstream os;  // the dump prints Perl's number text; we compare numbers, not texts
   os.precision(17);
@@ -122,7 +112,7 @@ TEST_F(IndexCrossCheck, PerlReadsOurCharacterNumericAndDateIndexesInKeyOrder) {
         if (i % 3 == 1) key = key.substr(0, 8) + std::string(12, '\0');  // a prefix: between keys
         if (i == 38) key = std::string(20, ' ');
         if (i == 39) key = std::string(20, '\xFF');
-        values.push_back(Hex(key));
+        values.push_back(xbtest::HexOf(key));
       }
       wanted.push_back(ourSeek(key));
     }
@@ -139,7 +129,7 @@ TEST_F(IndexCrossCheck, PerlReadsOurCharacterNumericAndDateIndexesInKeyOrder) {
       } else {
         // Perl may drop the trailing blanks of a key.
         std::string theirs = perl.keys[i].first;
-        std::string mine = Hex(ours[i].first);
+        std::string mine = xbtest::HexOf(ours[i].first);
         while (mine.size() > theirs.size() && mine.substr(mine.size() - 2) == "20") mine.resize(mine.size() - 2);
         EXPECT_EQ(theirs, mine) << c.file << " key " << i;
       }
@@ -159,7 +149,7 @@ TEST_F(IndexCrossCheck, OurFindAgreesWithTheFirstKeyNotBelow) {
   IndexOn(Path("w.ndx"), "NAME");
   ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
   std::vector<std::string> values;
-  for (int i = 0; i < 30; ++i) values.push_back(Hex("w" + Num(i * 31)));
+  for (int i = 0; i < 30; ++i) values.push_back(xbtest::HexOf("w" + Num(i * 31)));
   const PerlView perl = ReadWithPerl("char", Path("w.ndx"), values);
   ASSERT_EQ(perl.seeks.size(), values.size());
   for (int i = 0; i < 30; ++i) {

@@ -19,6 +19,7 @@
 #include "xbase/workareas.h"
 #include "xbase/engine.h"
 #include "xbase/nationaldates.h"
+#include "xbase/recordlocks.h"
 
 namespace qorva {
 namespace {
@@ -190,12 +191,19 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
       // The field and its type are the cause: a plain read error would hide them.
       {"unknown field type", [](std::string& s) { s[32 + 11] = 'I'; }, 211,
        "Field: NAME [I] in " + (dir / "bad.dbf").string() + " ist kein g\xFCltiger Feldtyp [Use/OpenDbf]"},
-      {"no fields", [](std::string& s) { s[32] = 0x0D; }, 222, "Fehler beim Lesen von "},
+      {"no fields", [](std::string& s) { s[32] = 0x0D; }, 210, "bad.dbf ist keine dBASE-Datenbank. (Keine Datenfelder) [Use/OpenDbf]"},
+      {"header length 33", [](std::string& s) { put16(s, 8, 33); }, 210, "(Keine Datenfelder) [Use/OpenDbf]"},
       // A header that lies a little: records would be read shifted, fields dropped or overlapping.
       {"header length a descriptor short", [](std::string& s) { put16(s, 8, 97 - 32); }, 210,
        "(Headerl\xE4nge 65 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
       {"header length one byte short", [](std::string& s) { put16(s, 8, 96); }, 210,
        "(Headerl\xE4nge 96 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
+      // Descriptors ended by 0x0A, 0x00 or by nothing are taken only where the header length ends
+      // right after them and a record begins there.
+      {"0x0A and a byte more before the records", [](std::string& s) { s[96] = 0x0A, s.insert(97, "x"), put16(s, 8, 98); },
+       210, "(Headerl\xE4nge 98 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
+      {"0x0A and a byte the header length gives the records", [](std::string& s) { s[96] = 0x0A, s.insert(97, "x"); },
+       210, "(Headerl\xE4nge 97 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
       {"header length half a descriptor long", [](std::string& s) { put16(s, 8, 97 + 16); }, 210,
        "(Headerl\xE4nge 113 passt nicht zu 2 Feldern) [USE/OpenDBF]"},
       {"header length one byte long", [](std::string& s) { put16(s, 8, 98); }, 210,
@@ -304,8 +312,32 @@ TEST_F(TableFileTest, OtherFormatFamiliesOpen) {
   CloseDbf(cb);
 }
 
+// The same two fields and records as a level-7 table: 68 header bytes, 48-byte descriptors, the
+// 0x0D, then what the header length leaves before the records (`extra`).
+std::string level7Table(const std::string& extra, int headerLenOff = 0) {
+  std::string s(68 + 2 * 48 + 1, '\0');
+  s[0] = 0x04;
+  put32(s, 4, 2);
+  put16(s, 8, static_cast<uint16_t>(s.size() + extra.size() + headerLenOff));
+  put16(s, 10, 10);
+  std::memcpy(&s[68], "NAME", 4), s[68 + 32] = 'C', s[68 + 33] = 5;
+  std::memcpy(&s[116], "QTY", 3), s[116 + 32] = 'N', s[116 + 33] = 4;
+  s.back() = 0x0D;
+  return s + extra + " abcde   1 fghij   2\x1A";
+}
+
+// A level-7 field-property block holding one default value: its counts and starts, one 15-byte
+// property descriptor and the value.
+std::string propertyBlock() {
+  std::string b = std::string("\x01\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x1F\x00\x24\x00", 16);
+  b += std::string("\x01\x00\x00\x00\x00\x00\x1F\x00\x05\x00\x00\x00\x00\x00\x00", 15);
+  return b + "NONE\x1A";
+}
+
 // Headers as other writers make them: the byte 0x00 after the terminator counted in the header
-// length, and the 263-byte link of a Visual FoxPro table; both open with their records in place.
+// length, the 263-byte link of a Visual FoxPro table, descriptors ended by 0x0A, by 0x00 or by
+// nothing at all, and the field-property block of a level-7 table; all open with their records in
+// place.
 TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
   const std::string plain = makeDbf(0x03, kSimple, {" abcde   1", " fghij   2"});
   auto widened = [&plain](uint8_t version, const std::string& extra) {
@@ -314,12 +346,20 @@ TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
     put16(s, 8, static_cast<uint16_t>(97 + extra.size()));
     return s;
   };
+  std::string unterminated = plain;
+  unterminated.erase(96, 1);
+  put16(unterminated, 8, 96);
   std::string backlink = "..\\db\\lager.dbc";
   backlink.resize(263, '\0');
   for (const auto& [what, bytes] : std::vector<std::pair<std::string, std::string>>{
            {"a zero byte after the terminator", widened(0x03, std::string(1, '\0'))},
            {"Visual FoxPro with its database link", widened(0x30, backlink)},
-           {"Visual FoxPro with an empty link", widened(0x30, std::string(263, '\0'))}}) {
+           {"Visual FoxPro with an empty link", widened(0x30, std::string(263, '\0'))},
+           {"0x0A ending the descriptors", test::withByte(plain, 96, 0x0A)},
+           {"0x00 in the terminator's place", test::withByte(plain, 96, 0x00)},
+           {"no terminator", unterminated},
+           {"level 7", level7Table("")},
+           {"level 7 with its field-property block", level7Table(propertyBlock())}}) {
     TDbfControlBlock cb;
     ASSERT_EQ(open(cb, write("w.dbf", bytes)), 0) << what << ": " << XbTakeErrorContext();
     EXPECT_EQ(cb.FieldCount, 2) << what;
@@ -328,11 +368,77 @@ TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
     EXPECT_EQ(raw(cb), " fghij   2") << what;
     CloseDbf(cb);
   }
-  // The link of a Visual FoxPro table is no reason to accept a header length that lies elsewhere.
-  std::string lying = widened(0x30, backlink + "x");
+  // The link of a Visual FoxPro table or the property block of a level-7 one is no reason to
+  // accept a header length that lies elsewhere.
+  for (const std::string& lying : {widened(0x30, backlink + "x"), level7Table(propertyBlock(), 1)}) {
+    TDbfControlBlock cb;
+    EXPECT_EQ(open(cb, write("w.dbf", lying)), 210);
+    EXPECT_NE(XbTakeErrorContext().find("passt nicht zu 2 Feldern"), std::string::npos);
+  }
+}
+
+// Fields wider than the standard widths, as other writers make them: a date of 10 (the date in
+// the first 8), a character field of 300 (its width's high byte in the decimals byte, taken so
+// where the record length says so and not otherwise). They read whole and are written back in the
+// same form; the header stays as it was but for the date of the change.
+TEST_F(TableFileTest, WideFieldsOfOtherWritersReadAndWriteWhole) {
+  const std::string note300 = std::string(296, 'n') + "tail";
+  struct Case {
+    const char* what;
+    FieldDef first;             // as the descriptor holds it
+    uint16_t recLen;
+    std::string stored;         // the first field of record 1 as stored
+    uint16_t width;             // as the engine reads it
+    std::string text;           // what it reads
+    std::string newText;        // given to it
+    std::string newStored;      // as it is then stored
+  } cases[] = {
+      {"date 10 wide", {"DAY", 'D', 10, 0}, 15, "20180101  ", 10, "01.01.2018", "31.12.2019", "20191231  "},
+      {"empty date 10 wide", {"DAY", 'D', 10, 0}, 15, std::string(10, ' '), 10, "  .  .    ", "02.03.2024", "20240302  "},
+      {"character 300 wide", {"NOTE", 'C', 44, 1}, 305, note300, 300, note300, "short", "short" + std::string(295, ' ')},
+      {"character 8 with decimals", {"NOTE", 'C', 8, 2}, 13, "abcdefgh", 8, "abcdefgh", "xy", "xy      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = makeDbf(0x03, {c.first, {"QTY", 'N', 4, 0}}, {});
+    bytes.pop_back();
+    put16(bytes, 10, c.recLen);
+    put32(bytes, 4, 1);
+    bytes += " " + c.stored + "   7\x1A";
+    const std::string path = write("wide.dbf", bytes);
+    engineState.AnsiTables = true;
+    USE(path);
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbTakeErrorContext();
+    EXPECT_EQ(FieldLen(1), c.width);
+    EXPECT_EQ(GetFieldText(1), c.text);
+    EXPECT_EQ(GetFieldInt(2), 7);  // the next field where the width puts it
+    ASSERT_TRUE(RLock());
+    SetFieldText(1, c.newText);
+    Replace();
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbTakeErrorContext();
+    EXPECT_EQ(GetFieldText(1).substr(0, c.newText.size()), c.newText);
+    CloseArea();
+    const std::string after = test::readFile(path);
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(after.substr(0, 1) + after.substr(4, 97 - 4), bytes.substr(0, 1) + bytes.substr(4, 97 - 4));
+    EXPECT_EQ(after.substr(97), " " + c.newStored + "   7\x1A");
+  }
+
+  // A new table keeps a character field of 300 in the same form.
+  std::vector<TDbfFieldEntry> defs(3);
+  defs[1].Name = "NOTE", defs[1].Type = 'C', defs[1].Len = 300;
+  defs[2].Name = "QTY", defs[2].Type = 'N', defs[2].Len = 4;
   TDbfControlBlock cb;
-  EXPECT_EQ(open(cb, write("w.dbf", lying)), 210);
-  EXPECT_NE(XbTakeErrorContext().find("passt nicht zu 2 Feldern"), std::string::npos);
+  CreateDBF(cb, (dir / "new.dbf").string(), 2, defs);
+  ASSERT_EQ(engineState.XbErrorCode, 0);
+  const std::string made = test::readFile(dir / "new.dbf");
+  EXPECT_EQ(static_cast<uint8_t>(made[32 + 16]), 44);
+  EXPECT_EQ(static_cast<uint8_t>(made[32 + 17]), 1);
+  EXPECT_EQ(get16(made, 10), 305);
+  ASSERT_EQ(open(cb, (dir / "new.dbf").string()), 0);
+  EXPECT_EQ(cb.Fields[1].Len, 300);
+  EXPECT_EQ(cb.Fields[2].Offset, 301);
+  CloseDbf(cb);
 }
 
 TEST_F(TableFileTest, EmptyTable) {
@@ -547,8 +653,9 @@ TEST_F(TableFileTest, DosTextIsConvertedWhereverItStands) {
 
 // The header's count is trusted where the file confirms it (the end-of-file byte, filler or nothing
 // after the counted records); records after them that it does not count yet (a run that died while
-// it appended) are counted, bytes that begin with anything but a deletion mark are never records.
-// An open that may write puts the count it found into the header; a read-only open does not.
+// it appended, a writer that miscounts) are counted, bytes that begin with anything but a deletion
+// mark are never records. No open changes the file; the first write puts the count it found into
+// the header.
 TEST_F(TableFileTest, AWrongCountOpensWithTheRecordsThatAreThere) {
   std::vector<std::string> recs;
   for (int i = 0; i < 7; ++i) recs.push_back(std::string(i == 5 ? "*" : " ") + "rec" + std::to_string(i) + "    " + std::to_string(i));
@@ -589,11 +696,13 @@ TEST_F(TableFileTest, AWrongCountOpensWithTheRecordsThatAreThere) {
       EXPECT_EQ(engineState.XbErrorCode, 212);
       engineState.XbErrorCode = 0;
       XbTakeErrorContext();
-      // The count is written at the open: other programs read the same records from then on.
-      EXPECT_EQ(test::readFile(path), writes ? repaired : bytes);
+      EXPECT_EQ(test::readFile(path), bytes);
+      if (writes) PutDbfRecord(cb, 7);  // record 7 as it is
       CloseDbf(cb);
       EXPECT_EQ(engineState.XbErrorCode, 0);
-      EXPECT_EQ(test::readFile(path), writes ? repaired : bytes);
+      // Other programs read the same records once the table was written.
+      const std::string after = test::readFile(path);
+      EXPECT_EQ(writes ? after.substr(4) : after, writes ? repaired.substr(4) : bytes);
     }
   }
   tableFile.XbAutoFixRecCount = false;

@@ -884,10 +884,8 @@ TEST_F(WorkAreasTest, ShortTableOpensWithItsWholeRecords) {
     EXPECT_EQ(error().first, 212);
     CloseArea();
     ASSERT_EQ(engineState.XbErrorCode, 0);
-    // The open put the count right; the records and the half one stay as they were.
-    std::string counted = bytes;
-    put32(counted, 4, 4);
-    EXPECT_EQ(test::readFile(dir / "short.dbf"), counted);
+    // Opening changes no byte of the file.
+    EXPECT_EQ(test::readFile(dir / "short.dbf"), bytes);
 
     // The first write puts it right: the new record takes the place of the half one.
     USE("short" + words);

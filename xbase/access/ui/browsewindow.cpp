@@ -405,10 +405,14 @@ void BrowseWindow::recordNumberEditChanged() {
   });
 }
 
+bool BrowseWindow::writeEdit() {
+  XbGrid1->endEdit(true);  // what is still being typed counts as typed
+  return XbGuarded([this] { xbdbf.CheckBrowseMode(); });
+}
+
 void BrowseWindow::okButtonClicked() {
   programState.ErrorFlag = false;
-  XbGrid1->endEdit(true);  // what is still being typed counts as typed
-  if (!XbGuarded([this] { xbdbf.CheckBrowseMode(); })) return;  // the edit could not be written: stay
+  if (!writeEdit()) return;  // the edit could not be written: stay
   programState.LastKey = 13;
   chosenRecNo_ = xbdbf.RecNo();
   chosenColumn_ = XbGrid1->currentIndex().isValid() ? XbGrid1->currentIndex().column() + 1 : 1;
@@ -514,7 +518,9 @@ bool BrowseWindow::askFile(bool save, const std::string& title, const std::strin
 void BrowseWindow::appendFrom(const std::string& title, const std::string& filter,
                        const std::function<void(const std::string&)>& append) {
   std::string file;
-  if (!askFile(false, title, filter, "", file) || !mayChange()) return;
+  // The edit goes first: under the file lock its record could not be locked, and the reload after
+  // the append would drop it.
+  if (!askFile(false, title, filter, "", file) || !writeEdit() || !mayChange()) return;
   // Records come in only while nobody else works on the table.
   if (!xbdbf.FLock()) {
     ShowDosMessage("Sperren fehlgeschlagen [Insert]");
@@ -537,11 +543,12 @@ void BrowseWindow::fileSaveAsDelimitedTriggered() {
   std::string file;
   if (!askFile(true, "Save As Delimited", "*.txt", "", file)) return;
   if (FileExtOf(FileNameOf(file)).empty()) file += ".txt";
-  if (!MayWrite(file)) return;
+  if (!MayWrite(file) || !writeEdit()) return;
   // The lock keeps others from changing records while they are read; reading goes on without it.
   xbdbf.FLock();
   QuietStep([&] { xbdbf.CopyToDelimited(file); });
   xbdbf.UnLock();
+  reload();  // the walk through the table left the grid's rows behind the records
 }
 
 // A field as stored, made the DOS text the grid shows: the bytes of a table kept in the DOS code page

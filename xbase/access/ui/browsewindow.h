@@ -131,6 +131,9 @@ class BrowseWindow : public QDialog {
   void showActive();
   // Searches for the stored term from the top or after the current record, then with "," as ".".
   void runSearch(bool fromTop);
+  // Writes what the grid holds that is not yet written (the text still being typed counts); false
+  // when it could not be written (told) and the command must not go on.
+  bool writeEdit();
   void appendFrom(const std::string& title, const std::string& filter,
                   const std::function<void(const std::string&)>& append);
   std::string peekDos(int32_t field, int32_t n);

@@ -542,6 +542,44 @@ TEST_F(BrowseWindowTest, AppendingFromATableNeedsTheFileLockAndPrintingWritesThe
     EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
 }
 
+// An edit the user has not yet written (typed, taken with Enter, the record not left) is written
+// before appending from a table or a text file or saving as text: those take the file lock, under
+// which the edit's record lock would be refused, and the reload after an append would drop it.
+TEST_F(BrowseWindowTest, AnEditNotYetWrittenIsWrittenBeforeAppendingOrSavingAsText) {
+  const std::string other = (dir_.path() / "other.dbf").string();
+  test::writeFile(other, test::makeDbf(kFields, {" Neu         9.00T"}));
+  const std::string text = (dir_.path() / "neu.txt").string();
+  test::writeFile(text, "\"Text\",2.50,T\r\n");
+  const std::string saved = (dir_.path() / "liste.txt").string();
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void(BrowseWindow*)> command;
+    size_t records;  // afterwards
+  } cases[] = {
+      {"Append dbf", other, [](BrowseWindow* w) { w->fileAppendTableTriggered(); }, 5},
+      {"Append Delimited", text, [](BrowseWindow* w) { w->fileAppendDelimitedTriggered(); }, 6},
+      {"Save As Delimited", saved, [](BrowseWindow* w) { w->fileSaveAsDelimitedTriggered(); }, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scriptedPrompter().clear();
+    Browse("", 0, [&](BrowseWindow* w) {
+      Row(w, 0);
+      ASSERT_TRUE(w->XbGrid1->gridModel()->setData(w->XbGrid1->currentIndex(), c.what, Qt::EditRole));
+      scriptedPrompter().push(c.file);
+      c.command(w);
+      EXPECT_EQ(Cell(w, 0, 0).trimmed(), QString(c.what).left(10));
+      w->okButton->click();
+    });
+    EXPECT_EQ(MessagesShown(), std::vector<std::string>{});
+    const std::vector<std::string> stored = Stored();
+    ASSERT_EQ(stored.size(), c.records);
+    EXPECT_EQ(stored[0], " " + std::string(c.what).substr(0, 10));
+  }
+  EXPECT_NE(readFile(saved).find("\"Save As De\""), std::string::npos) << readFile(saved);
+}
+
 // The page holds every character of the table (σ ≤ Ω and box lines as well as umlauts), escaped
 // where HTML needs it, and every record in file order with its deletion mark; html5lib reads the
 // cells back as the grid shows them.
