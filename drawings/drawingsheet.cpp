@@ -227,8 +227,10 @@ long double NiceScaleNumber(long double x) {
 std::string ScaleText(long double s) {
   // A scale of zero or below is no scale: no text rather than "M 1:inf".
   if (!(s > 0) || !std::isfinite(s)) return {};
-  if (s < 1) return "M 1:" + RealStr3(1 / s);
-  return "M " + RealStr3(s) + ":1";
+  // A scale names the proportion of the drawing, it is no measured value: it reads the same at every
+  // number of digits ("M 1:2", never "M 1:2.000", which reads as 1:2000).
+  if (s < 1) return "M 1:" + RealStr3Plain(1 / s);
+  return "M " + RealStr3Plain(s) + ":1";
 }
 
 }  // namespace qorva

@@ -225,6 +225,14 @@ std::string RealStrDecMark(int32_t dec, long double x, char mark) {
   return RealStrFixMark(i, dec, x, mark);
 }
 
+// RealStrDecMark with dec as it is, whatever SigDigits says.
+std::string PlainDecMark(int32_t dec, long double x, char mark) {
+  int32_t i = 0;
+  int32_t d = 0;
+  SigDigitCounts(i, d, 3, x);
+  return FixedFieldMark(i, dec, x, mark);
+}
+
 }  // namespace
 
 // ---- Integer texts ----
@@ -326,12 +334,17 @@ std::string RealStrAuto(long double x) {
 
 std::string RealStrDecDot(int32_t dec, long double x) { return RealStrDecMark(dec, x, '.'); }
 
-std::string RealStrDecimalsDot(int32_t dec, long double x) {
+std::string RealStrDecimalsDot(int32_t dec, long double x) { return PlainDecMark(dec, x, '.'); }
+
+std::string RealStr3Plain(long double x) {
+  if (std::fabs(x) < 1e-5L) return "0";
   int32_t i = 0;
   int32_t d = 0;
   SigDigitCounts(i, d, 3, x);
-  return FixedFieldMark(i, dec, x, '.');
+  return PlainDecMark(d, x, utilstr.DecimalMark);
 }
+
+std::string RealStrDecPlain(int32_t dec, long double x) { return PlainDecMark(dec, x, utilstr.DecimalMark); }
 std::string RealStr3Dot(long double x) { return RealStrNMark(3, x, '.'); }
 std::string RealStrFixDot(int32_t intDigits, int32_t decDigits, long double x) {
   return RealStrFixMark(intDigits, decDigits, x, '.');
@@ -508,11 +521,9 @@ std::string TorqueStr(long double nmm) {
   return RealStr3(nmm);
 }
 
-std::string TempStr(long double celsius) { return RealStr3(IsEnglish() ? CToF(celsius) : celsius); }
+std::string TempStr(long double celsius) { return RealStr3(TempToUnit(celsius)); }
 
-std::string TempFix(int32_t i, int32_t d, long double celsius) {
-  return RealStrFix(i, d, IsEnglish() ? CToF(celsius) : celsius);
-}
+std::string TempFix(int32_t i, int32_t d, long double celsius) { return RealStrFix(i, d, TempToUnit(celsius)); }
 
 std::string MassStr(long double g) { return RealStr3(IsEnglish() ? GramToLb(g) : g); }
 
@@ -525,6 +536,8 @@ long double ForceToUnit(long double n) {
 }
 
 long double StressToUnit(long double mpa) { return IsEnglish() ? MPaToPsi(mpa) : mpa; }
+
+long double TempToUnit(long double celsius) { return IsEnglish() ? CToF(celsius) : celsius; }
 
 long double StrToLength(const std::string& s) {
   const long double v = StrToReal(s);

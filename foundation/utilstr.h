@@ -67,6 +67,11 @@ std::string RealStrFixDot(int32_t intDigits, int32_t decDigits, long double x);
 // x with exactly dec decimals and "." whatever SigDigits says: for a file that keeps a value to a
 // number of decimals of its own (RealStrDecDot at SigDigits 3).
 std::string RealStrDecimalsDot(int32_t dec, long double x);
+// RealStr3 and RealStrDec whatever SigDigits says (as at SigDigits 3): for a number that names
+// something rather than gives a measured value (a drawing's scale, the temperature in a symbol),
+// which reads the same at every number of digits.
+std::string RealStr3Plain(long double x);
+std::string RealStrDecPlain(int32_t dec, long double x);
 
 // ---- Parsers (accept "," as well as ".") ----
 
@@ -96,6 +101,7 @@ std::string MassStr(long double g);
 long double LengthToUnit(long double mm);
 long double ForceToUnit(long double n);
 long double StressToUnit(long double mpa);
+long double TempToUnit(long double celsius);
 long double StrToLength(const std::string& s);
 long double StrToForce(const std::string& s);
 long double StrToStress(const std::string& s);

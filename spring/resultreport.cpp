@@ -76,9 +76,10 @@ void WriteFatigueLifeLines(const Spring& s) {
 }
 
 std::string OperatingEModulusSymbol(long double celsius) {
-  // The symbol names the temperature as the row above it shows it ("E572" beside 572 F); the blanks
-  // that fill the number's column have no place inside a symbol.
-  return "E" + TrimStr(TempFix(3, 0, celsius));
+  // The symbol names the temperature in the unit the row above shows it ("E572" beside 572 F), in
+  // whole degrees at every number of digits: a name, not a measured value ("E80", never "E80.000").
+  // The blanks that fill a number's column have no place inside a symbol.
+  return "E" + TrimStr(RealStrDecPlain(0, TempToUnit(celsius)));
 }
 
 void PrintSpringResults(const Spring& s, uint16_t device) {

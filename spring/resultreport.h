@@ -22,9 +22,9 @@ void PrintSpringResults(const Spring& s, uint16_t device = 0);
 void WriteFatigueLifeLines(const Spring& s);
 
 // The symbol of the modulus of elasticity at the operating temperature (celsius, as stored): "E" and
-// the temperature in the unit system's temperature unit, whole degrees as the report's temperature
-// row shows it ("E212" at 100 degrees Celsius in English units). The report, the spring views and
-// the material diagrams all name the hot modulus by it.
+// the temperature in the unit system's temperature unit, in whole degrees at every number of digits
+// ("E212" at 100 degrees Celsius in English units). The report, the spring views and the material
+// diagrams all name the hot modulus by it.
 std::string OperatingEModulusSymbol(long double celsius);
 
 }  // namespace qorva

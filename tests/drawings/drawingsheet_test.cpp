@@ -419,10 +419,17 @@ TEST(DrawingScale, ScaleText) {
                                          {0.01L, "M 1:100"},
                                          {0.25L, "M 1:4"},
                                          {5, "M 5:1"},
+                                         {1.0L / 3, "M 1:3"},
+                                         {0.3L, "M 1:3.333"},
                                          {0, ""},
                                          {-1, ""}}) {
-    EXPECT_EQ(ScaleText(c.s), c.text) << static_cast<double>(c.s);
+    // A scale names the drawing's proportion: it reads the same at every number of digits.
+    for (int32_t digits = 1; digits <= 9; ++digits) {
+      programState.SigDigits = digits;
+      EXPECT_EQ(ScaleText(c.s), c.text) << static_cast<double>(c.s) << " at " << digits << " digits";
+    }
   }
+  programState.SigDigits = 3;
 }
 
 }  // namespace

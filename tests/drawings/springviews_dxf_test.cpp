@@ -356,5 +356,23 @@ TEST_F(SpringViewDxfTest, TheHotModulusIsNamedByTheTemperatureShownInEveryView) 
   }
 }
 
+// At six digits, the most the settings window offers, the file carries the scale and the symbol of
+// the hot modulus as at the default; the modulus itself has the setting's decimals.
+TEST_F(SpringViewDxfTest, SixDigitsKeepTheScaleAndTheHotModulusSymbolInTheFile) {
+  programState.SigDigits = 6;
+  spring.family.OperatingTemperature = 80;
+  Recalculate();
+  ASSERT_FALSE(programState.FatalError);
+  const DxfCheck production = WriteView(1);
+  ASSERT_EQ(production.exitCode, 0) << production.output;
+  EXPECT_TRUE(production.has("  TEXT layer=0 (25,275) h=3.5 text=\"M 1:2\" style=STANDARD width=0.7 rot=0 oblique=0"))
+      << production.output;
+  const DxfCheck quick1 = WriteView(2);
+  ASSERT_EQ(quick1.exitCode, 0) << quick1.output;
+  const std::string hot = StressFix(6, 0, spring.family.OperatingEModulus);
+  EXPECT_EQ(hot.substr(hot.size() - 4, 1), ".");
+  EXPECT_TRUE(HasText(DxfTexts(quick1), " E80 = " + hot + " MPa")) << quick1.output;
+}
+
 }  // namespace
 }  // namespace qorva::cadtest

@@ -384,6 +384,42 @@ TEST_F(SpringViewTest, TheForceTableKeepsTheDigitsOfSmallForces) {
   }
 }
 
+// The scale of the production drawing and the temperature in the symbol of the hot modulus name
+// something, they are no measured values: at every number of digits they read as at the default,
+// on the drawing, both summary pages and the fatigue diagram, while the modulus beside the symbol
+// follows the setting.
+TEST_F(SpringViewTest, TheScaleAndTheHotModulusReadTheSameAtEveryNumberOfDigits) {
+  spring.family.OperatingTemperature = 80;
+  Recalculate();
+  ASSERT_FALSE(programState.FatalError);
+  const auto texts = [this](uint16_t view) {
+    InitGraphicsState();
+    DrawSpringView(spring, 3, view);
+    EXPECT_FALSE(programState.ErrorFlag);
+    std::vector<std::string> t;
+    for (const auto& r : Records(RecText)) t.push_back(r.text);
+    return t;
+  };
+  const auto has = [](const std::vector<std::string>& v, const std::string& t) {
+    return std::find(v.begin(), v.end(), t) != v.end();
+  };
+  for (int32_t digits = 1; digits <= 9; ++digits) {
+    SCOPED_TRACE("digits " + std::to_string(digits));
+    programState.SigDigits = digits;
+    const std::vector<std::string> production = texts(ViewProduction);
+    EXPECT_TRUE(has(production, "M 1:2"));
+    EXPECT_EQ(std::count_if(production.begin(), production.end(),
+                            [](const std::string& t) { return t.rfind("M ", 0) == 0; }),
+              1);
+    const std::string hot = "E80 = " + StressFix(6, 0, spring.family.OperatingEModulus) + " MPa";
+    EXPECT_TRUE(has(texts(ViewQuick1), " " + hot)) << hot;
+    const std::vector<std::string> quick3 = texts(ViewQuick3);
+    EXPECT_TRUE(has(quick3, " " + hot)) << hot;
+    EXPECT_TRUE(has(quick3, hot)) << "the Goodman diagram's values";
+    EXPECT_TRUE(has(texts(ViewGoodman), hot)) << hot;
+  }
+}
+
 TEST_F(SpringViewTest, RedrawCurrentViewDrawsTheViewOfResultGraphic) {
   const std::pair<int32_t, uint16_t> table[] = {{1, 2}, {2, 6}, {3, 1}, {4, 3}, {5, 1},
                                                 {0, 6}, {6, 6}, {99, 6}, {-1, 6}};

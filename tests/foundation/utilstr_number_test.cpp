@@ -65,6 +65,24 @@ TEST_F(UtilstrNumber, SigDigitsShiftsTheDecimals) {
   EXPECT_EQ(RealStr3(0.5L), "0.50");
 }
 
+// The plain variants read as at the default whatever the setting, with the decimal mark in use.
+TEST_F(UtilstrNumber, PlainVariantsIgnoreSigDigits) {
+  for (const int32_t digits : {INT32_MIN, 0, 1, 3, 6, 9, INT32_MAX}) {
+    programState.SigDigits = digits;
+    for (const char mark : {'.', ','}) {
+      utilstr.DecimalMark = mark;
+      const std::string m(1, mark);
+      EXPECT_EQ(RealStr3Plain(12.34L), "12" + m + "34") << digits;
+      EXPECT_EQ(RealStr3Plain(2.0L), "2") << digits;
+      EXPECT_EQ(RealStr3Plain(0.000009L), "0") << digits;
+      EXPECT_EQ(RealStrDecPlain(0, 79.5L), "80") << digits;
+      EXPECT_EQ(RealStrDecPlain(2, -0.5L), "-0" + m + "50") << digits;
+    }
+  }
+  utilstr.DecimalMark = '.';
+  programState.SigDigits = 3;
+}
+
 TEST_F(UtilstrNumber, EngineeringAndAutomaticNotation) {
   const std::vector<RealCase> eng = {
       {12340.0L, "12.34E3"}, {1234567.0L, "1.235E6"}, {0.0012L, "1.2E-3"},  {0.00012L, "0.12E-3"},

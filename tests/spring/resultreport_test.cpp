@@ -225,6 +225,27 @@ TEST_F(ReportTest, TheHotModulusSymbolIsTheTemperatureShown) {
   }
 }
 
+// The symbol names the temperature, it is no measured value: at every number of digits it reads as
+// at the default, and the plain-text row keeps it on the line of its label, beside the modulus,
+// which follows the setting.
+TEST_F(ReportTest, TheHotModulusSymbolReadsTheSameAtEveryNumberOfDigits) {
+  const std::string label = "Elastizit\x84tsmodul Betriebstemperatur";
+  spring.family.OperatingTemperature = 80;
+  CalcSpring(spring);
+  for (int32_t digits = 1; digits <= 9; ++digits) {
+    SCOPED_TRACE(digits);
+    programState.SigDigits = digits;
+    const std::string value = StressFix(7, 0, spring.family.OperatingEModulus);
+    EXPECT_EQ(tabRows(label), std::vector<std::string>{label + "\tE80\tMPa\t" + value});
+    std::vector<std::string> rows;
+    for (const std::string& l : Lines(reportOn(OutputDeviceCode::DosTextFile)))
+      if (l.find(label) != std::string::npos) rows.push_back(l);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(rows[0].find(label) + label.size(), 10), " E80   MPa") << rows[0];
+    EXPECT_NE(rows[0].find(TrimStr(value)), std::string::npos) << rows[0];
+  }
+}
+
 TEST_F(ReportTest, SecondMaterialLineOnlyWithText) {
   EXPECT_EQ(tabRows("Werkstoff"),
             (std::vector<std::string>{"Werkstoff: Federband EN 10270-1 C75S", "Werkstoff: 1.1248 "}));
