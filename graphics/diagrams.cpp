@@ -100,8 +100,10 @@ struct TickFormat {
   std::string Text(long double v) const {
     v = Snapped(v);
     if (std::fabs(v) < 1e-12L) return "0";
-    if (!eng) return RealStrAuto(v);
-    return RealStr3(v / PowerOf10(exp)) + "E" + IntStr(exp);
+    // A tick value marks the axis's scale, it is no measured value: it reads the same at every
+    // number of digits ("100", never "100.000", which reads as a hundred thousand).
+    if (!eng) return RealStr3Plain(v);
+    return RealStr3Plain(v / PowerOf10(exp)) + "E" + IntStr(exp);
   }
 };
 

@@ -142,6 +142,8 @@ TEST_F(DiagramTest, AxisLimitsAreRoundedOutwardAndTickedAtEveryStep) {
 
 // The tick values of one axis read alike: where one of them needs the engineering form, all take
 // it with the same power of ten (a travel axis to 35,000 mm no longer reads "10000" beside "15E3").
+// They mark the axis's scale, they are no measured values: they read the same at every number of
+// digits (never "100.000" for 100, which reads as a hundred thousand).
 TEST_F(DiagramTest, TickValuesOfOneAxisReadAlike) {
   struct Case {
     long double max;
@@ -154,23 +156,26 @@ TEST_F(DiagramTest, TickValuesOfOneAxisReadAlike) {
       {2.5e-4L, {"0", "0.05E-3", "0.1E-3", "0.15E-3", "0.2E-3", "0.25E-3"}},
       {1550, {"0", "200", "400", "600", "800", "1000", "1200", "1400", "1600"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<double>(c.max));
-    InitCadKernel();
-    DiagramWriter& w = Open();
-    DiagramReset();
-    DiagramSetSize(120, 100);
-    DiagramSetOrigin(15, 10);
-    DiagramAxes("X", "Y", "T", 0, 0, c.max, c.max, 1);
-    CadEndOutput();
-    auto x = TextsAtY(w, 10 - 0.05L * 100);
-    ASSERT_FALSE(x.empty());
-    x.pop_back();  // the axis title
-    EXPECT_EQ(x, c.labels);
-    auto y = TextsAtX(w, DiagramX(-0.1L * diagramState.DiagramXRange));
-    ASSERT_FALSE(y.empty());
-    y.pop_back();
-    EXPECT_EQ(y, c.labels);
+  for (int32_t digits = 1; digits <= 9; ++digits) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<double>(c.max)) + " at " + std::to_string(digits) + " digits");
+      programState.SigDigits = digits;
+      InitCadKernel();
+      DiagramWriter& w = Open();
+      DiagramReset();
+      DiagramSetSize(120, 100);
+      DiagramSetOrigin(15, 10);
+      DiagramAxes("X", "Y", "T", 0, 0, c.max, c.max, 1);
+      CadEndOutput();
+      auto x = TextsAtY(w, 10 - 0.05L * 100);
+      ASSERT_FALSE(x.empty());
+      x.pop_back();  // the axis title
+      EXPECT_EQ(x, c.labels);
+      auto y = TextsAtX(w, DiagramX(-0.1L * diagramState.DiagramXRange));
+      ASSERT_FALSE(y.empty());
+      y.pop_back();
+      EXPECT_EQ(y, c.labels);
+    }
   }
 }
 
