@@ -83,6 +83,8 @@ void TakeDemoMaterial(Spring& s) {
   programState.ErrorFlag = false;
   if (!loaded) return;
   if (FindSpringMaterial(catalog, s, number) == MaterialFind::Missing) return;
+  // Nor is a record taken that holds a value no material has.
+  if (!MaterialRecordFault(*catalog.byNumber(number)).empty()) return;
   s.family.MaterialNumber = static_cast<uint16_t>(number);
   s.family.MaterialRec = *catalog.byNumber(number);
   TakeOverMaterial(s.family);

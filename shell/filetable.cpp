@@ -196,9 +196,17 @@ GridRows ReadFileTable(const std::string& dir, const std::function<void(const st
       continue;
     }
     read.spring.family.MaterialNumber = static_cast<uint16_t>(number);
-    // A record changed since the spring was saved: the row shows the spring as it was saved.
+    // A record changed since the spring was saved: the row shows the spring as it was saved. So does
+    // one that now holds a value no material has, which is never calculated with: without the saved
+    // values the row has no results.
     MaterialRecord material = *catalog.byNumber(number);
-    if (found == MaterialFind::Changed) SavedMaterialValues(read.spring, material);
+    const bool unusable = !MaterialRecordFault(material).empty();
+    if ((found == MaterialFind::Changed || unusable) && !SavedMaterialValues(read.spring, material) && unusable) {
+      read.spring.family.MaterialRec = *catalog.byNumber(number);
+      rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, read.spring.material,
+                                  FileTableState::Fatal));
+      continue;
+    }
     const CalcOutcome calc = Calculate(read.spring, material);
     // After a fatal stop the results are those of no spring: the row shows the stored values only.
     rows.push_back(FileTableRow(name, stamp, calc.family, calc.product, read.spring.material,

@@ -45,7 +45,8 @@ std::string FileTableFileName(const std::string& dir, const std::string& shownNa
 // What a row of the table can show of its file.
 enum class FileTableState {
   Calculated,       // the stored values and the results of the calculation
-  Fatal,            // the stored values; the calculation stopped, so no results
+  Fatal,            // the stored values; the calculation stopped, or its material record holds a value
+                    // no material has, so no results
   MaterialMissing,  // the stored values; the material is not in the table, so no results
   NoMaterialTable,  // the stored values; the material table could not be read (told), so no results
   Unreadable,       // a damaged file: only its name and date, marked "(nicht lesbar)"

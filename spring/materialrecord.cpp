@@ -15,6 +15,7 @@
 #include "foundation/utilmath.h"
 #include "foundation/utilstr.h"
 #include "foundation/desktopsettings.h"
+#include "platform/codepage.h"
 #include "spring/materialsource.h"
 #include "spring/materialtable.h"
 #include "spring/familydata.h"
@@ -260,6 +261,19 @@ std::string MaterialRecordFault(const MaterialRecord& rec) {
   return "";
 }
 
+std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n) {
+  const std::string fault = MaterialRecordFault(rec);
+  if (fault.empty()) return "";
+  const std::string name = DesignationText(DesignationOf(rec));
+  return "Werkstoff " + (name.empty() ? "" : MaterialNameForMessage(name) + " ") + "(Nr. " + IntStr(n) +
+         ") der Werkstofftabelle " + kTableName + ": " + fault;
+}
+
+std::string MaterialNameForMessage(const std::string& name) {
+  constexpr std::size_t kShown = 80;
+  return EscapeControls(name.size() <= kShown ? name : name.substr(0, kShown - 3) + "...");
+}
+
 std::vector<MaterialValueDifference> CalculationValueDifferences(const MaterialRecord& first,
                                                                  const MaterialRecord& second, bool typed) {
   std::vector<MaterialValueDifference> out;
@@ -324,6 +338,20 @@ std::vector<uint32_t> MaterialCatalog::numbersOf(const MaterialDesignation& d) c
   return out;
 }
 
+namespace {
+// rec, read from record n of the table, becomes g's record unless it holds a value no material has:
+// that is told, and g keeps the material it has.
+bool TakeTableRecord(FamilyData& g, const MaterialRecord& rec, uint32_t n) {
+  if (const std::string fault = TableMaterialFault(rec, n); !fault.empty()) {
+    ReportError(fault + " - nicht \x81" "bernommen !");
+    programState.ErrorFlag = true;
+    return false;
+  }
+  g.MaterialRec = rec;
+  return true;
+}
+}  // namespace
+
 void LoadMaterialRecord(MaterialRecord& rec) {
   if (programState.ErrorFlag) return;
   rec = CurrentTableRecord();
@@ -340,9 +368,10 @@ bool LoadMaterialByNumber(FamilyData& g, uint16_t n, bool exact) {
   bool ok = false;
   // Beyond the last record the table stands on the last one, which is not record n.
   if (table.gotoRecord(n) && !programState.ErrorFlag && (!exact || table.recNo() == n)) {
-    LoadMaterialRecord(g.MaterialRec);
-    TakeOverMaterial(g);
-    ok = true;
+    MaterialRecord rec;
+    LoadMaterialRecord(rec);
+    ok = TakeTableRecord(g, rec, table.recNo());
+    if (ok) TakeOverMaterial(g);
   }
   table.close();
   return ok;
@@ -364,18 +393,23 @@ MaterialChoice SelectMaterial(FamilyData& g, uint16_t mode) {
   // The spring's material is the selected row.
   if (mode == 1 && g.MaterialNumber > 0) table.gotoRecord(g.MaterialNumber);
   const bool accepted = BrowseMaterialTable(table, mode, "", "Material") && !programState.ErrorFlag;
+  bool taken = accepted;
   if (mode == 1 && accepted) {
-    g.MaterialNumber = static_cast<uint16_t>(table.recNo());
-    LoadMaterialRecord(g.MaterialRec);
-    // The designation chooses the modulus-at-temperature rule: it must be the chosen material's.
-    TakeOverMaterial(g);
-    // A material chosen from the table is no longer one typed in, whose values would stand.
-    if (MaterialTypedIn(g)) g.MaterialSource = 0;
+    MaterialRecord rec;
+    LoadMaterialRecord(rec);
+    taken = TakeTableRecord(g, rec, table.recNo());
+    if (taken) {
+      g.MaterialNumber = static_cast<uint16_t>(table.recNo());
+      // The designation chooses the modulus-at-temperature rule: it must be the chosen material's.
+      TakeOverMaterial(g);
+      // A material chosen from the table is no longer one typed in, whose values would stand.
+      if (MaterialTypedIn(g)) g.MaterialSource = 0;
+    }
   }
   table.close();
-  if (accepted) return MaterialChoice::Chosen;
+  if (taken) return MaterialChoice::Chosen;
   programState.ErrorFlag = true;
-  return MaterialChoice::Cancelled;
+  return accepted ? MaterialChoice::Failed : MaterialChoice::Cancelled;
 }
 
 bool OpenMaterialTableIndexed() {

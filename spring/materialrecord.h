@@ -79,8 +79,9 @@ struct MaterialValueDifference {
 };
 // The ranges of the material values the program calculates with. A value outside its range (a
 // negative density, a modulus of 1e4000) is no material's: the material window refuses it when it is
-// typed, and a spring data file that holds it is not read (nor written). The values of a record
-// (fields 5 to 27) may be 0 where the table has no value; what the calculation makes of 0 it tells.
+// typed, a record of the material table that holds it is not taken into a spring, and a spring data
+// file that holds it is not read (nor written). The values of a record (fields 5 to 27) may be 0
+// where the table has no value; what the calculation makes of 0 it tells.
 // The fields that no calculation reads (24 to 26, 29) are not bounded.
 struct MaterialValueRange {
   long double lo;
@@ -102,6 +103,12 @@ std::string TypedMaterialFault(const FamilyData& g, int* index = nullptr);
 // The first value of rec outside its range as "Werkstoffwert <field name> <value> nicht in <lo>..<hi>"; ""
 // when every one is inside.
 std::string MaterialRecordFault(const MaterialRecord& rec);
+// The same for record n of the material table, naming it: "Werkstoff <designation> (Nr. <n>) der
+// Werkstofftabelle yeb9wst.dbf: Werkstoffwert ..."; "" when every value is inside.
+std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n);
+// A material's name from a file or the table inside a message: its beginning where it is long (a
+// file may hold a name of a megabyte, which no message box shows), control bytes written out.
+std::string MaterialNameForMessage(const std::string& name);
 // The values that a calculation takes from the material record in which first and second differ, in
 // field order. A material typed in (typed) takes its modulus, density and strength from what was
 // typed: of the record only the Goodman values, the thickness range and the factor count then.
@@ -137,15 +144,17 @@ void SetMaterialField(MaterialRecord& rec, int n, const std::string& windowsText
 // programState.ErrorFlag is set. A permissible-stress factor of 0 becomes 0.7.
 void LoadMaterialRecord(MaterialRecord& rec);
 // Opens the material table, loads record n into g.MaterialRec and takes over designation, E and
-// density. False (g unchanged) when the table cannot be opened or has no record n. With exact set, a
-// number beyond the last record loads nothing and gives false instead of taking the last record (a
-// stored spring must get its own material or none).
+// density. False (g unchanged) when the table cannot be opened or has no record n, and when the record
+// holds a value outside its range (told, ErrorFlag set). With exact set, a number beyond the last
+// record loads nothing and gives false instead of taking the last record (a stored spring must get
+// its own material or none).
 bool LoadMaterialByNumber(FamilyData& g, uint16_t n, bool exact = false);
 // What became of a choice from the material table.
 enum class MaterialChoice {
   Chosen,     // accepted (mode 1: taken over into the spring)
   Cancelled,  // the user closed the table without a choice
-  Failed,     // the table could not be opened (told; in the message list when a choice failed)
+  Failed,     // the table could not be opened (told; in the message list when a choice failed), or
+              // the chosen record holds a value outside its range (told)
 };
 // Mode 0: the user views the table; g stays as it is. Mode 1: the user chooses a preferred material,
 // which becomes g.MaterialNumber and g.MaterialRec and is taken over (TakeOverMaterial); a material

@@ -101,13 +101,6 @@ std::string BarFields(std::initializer_list<std::string> fields) {
 // A file name inside a DOS message text.
 std::string NameForMessage(const std::string& path) { return TrimStr(path); }
 
-// A material's name from a file inside a message: its beginning where it is long (a file may hold a
-// name of a megabyte, which no message box shows), control bytes written out.
-std::string MaterialNameForMessage(const std::string& name) {
-  constexpr std::size_t kShown = 80;
-  return EscapeControls(name.size() <= kShown ? name : name.substr(0, kShown - 3) + "...");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1091,12 +1084,21 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
   uint32_t number = 0;
   bool replaced = false;
   const MaterialFind found = FindSpringMaterial(catalog, read.spring, number);
-  if (found == MaterialFind::Missing) {
-    const std::string stored = read.spring.material.empty()
-                                   ? "Werkstoff Nr. " + IntStr(read.spring.family.MaterialNumber)
-                                   : "Werkstoff " + MaterialNameForMessage(DesignationText(read.spring.material)) +
-                                         " (Nr. " + IntStr(read.spring.family.MaterialNumber) + ")";
-    const std::string missing = stored + " der Datei " + NameForMessage(name) + " nicht in der Werkstofftabelle";
+  const MaterialRecord* record = found == MaterialFind::Missing ? nullptr : catalog.byNumber(number);
+  const std::string stored = read.spring.material.empty()
+                                 ? "Werkstoff Nr. " + IntStr(number)
+                                 : "Werkstoff " + MaterialNameForMessage(DesignationText(read.spring.material)) +
+                                       " (Nr. " + IntStr(number) + ")";
+  // A record that holds a value no material has is never calculated with: the values the file was
+  // saved with stand in for it where the file kept them, else the material is as good as missing.
+  const std::string fault = record ? MaterialRecordFault(*record) : "";
+  const std::string unusable = stored + " der Datei " + NameForMessage(name) + ": " + fault +
+                               " in der Werkstofftabelle yeb9wst.dbf";
+  MaterialRecord own = record ? *record : MaterialRecord{};
+  const bool ownValues = !fault.empty() && SavedMaterialValues(read.spring, own);
+  if (!record || (!fault.empty() && !ownValues)) {
+    const std::string missing =
+        record ? unusable : stored + " der Datei " + NameForMessage(name) + " nicht in der Werkstofftabelle";
     // The user may choose the material the spring is to have; nothing else is ever taken silently.
     ReportError(missing + " - bitte Werkstoff w\x84hlen !");
     programState.ErrorFlag = false;
@@ -1105,9 +1107,14 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
     replaced = true;
   } else {
     spring.family.MaterialNumber = static_cast<uint16_t>(number);
-    spring.family.MaterialRec = *catalog.byNumber(number);
-    // The table's values in place of the saved ones make the spring differ from its file.
-    if (found == MaterialFind::Changed && !KeepSavedMaterialValues(spring.family, read.spring, name)) replaced = true;
+    spring.family.MaterialRec = *record;
+    if (ownValues) {
+      spring.family.MaterialRec = own;
+      ShowInfoBox(unusable + " - gerechnet mit den Werten der Datei");
+    } else if (found == MaterialFind::Changed && !KeepSavedMaterialValues(spring.family, read.spring, name)) {
+      // The table's values in place of the saved ones make the spring differ from its file.
+      replaced = true;
+    }
     TakeOverMaterial(spring.family);
   }
   // A material typed in keeps what was typed over whatever its record holds.

@@ -185,9 +185,11 @@ void MaterialWindow::FormShow() {
   if (source < 2 && listed) {
     // A spring that keeps the values its file was saved with, where the table holds its material
     // otherwise now, keeps them until the user chooses a row: OK alone changes no value.
+    // So does a spring whose record the table now holds with a value no material has (told).
     const MaterialRecord own = g.MaterialRec;
-    ShowMaterialValues();
-    if (DesignationOf(own) == DesignationOf(g.MaterialRec) && MaterialValuesText(own) != MaterialValuesText(g.MaterialRec)) {
+    const bool loaded = ShowMaterialValues();
+    if (!loaded ||
+        (DesignationOf(own) == DesignationOf(g.MaterialRec) && MaterialValuesText(own) != MaterialValuesText(g.MaterialRec))) {
       g.MaterialRec = own;
       ShowRecordValues();
     }
@@ -249,16 +251,23 @@ bool MaterialWindow::FillMaterialList() {
   return opened;
 }
 
-void MaterialWindow::ShowMaterialValues() {
+bool MaterialWindow::ShowMaterialValues() {
   auto& g = spring_.family;
   bool loaded = false;
   TableStep([&] { loaded = LoadMaterialByNumber(g, g.MaterialNumber, true); });
   if (!loaded) {
-    AddErrorMsg("Material " + IntStr(g.MaterialNumber) + " not found");
+    // A record refused for its values has been told.
+    if (!programState.ErrorFlag) AddErrorMsg("Material " + IntStr(g.MaterialNumber) + " not found");
     programState.ErrorFlag = false;
-    return;
+    return false;
   }
   ShowRecordValues();
+  return true;
+}
+
+void MaterialWindow::KeepMaterial(uint16_t number) {
+  spring_.family.MaterialNumber = number;
+  materialComboBox->setCurrentIndex(materialComboBox->findData(static_cast<uint32_t>(number)));
 }
 
 void MaterialWindow::ShowRecordValues() {
@@ -283,17 +292,17 @@ void MaterialWindow::ShowTypedMaterial() {
 
 void MaterialWindow::materialSourceRadioGroupClicked(int index) {
   materialSourceRadioGroup[index]->setChecked(true);
-  if (index < 2) {
-    if (FillMaterialList()) ShowMaterialValues();
-  }
+  // A record the table holds with a value no material has is not loaded: the spring's own is shown.
+  if (index < 2 && FillMaterialList() && !ShowMaterialValues()) ShowRecordValues();
   // "andere": the edits keep what they show, to be changed by the user.
   EnableSource(index);
 }
 
 void MaterialWindow::materialComboBoxChanged() {
   if (materialComboBox->currentIndex() < 0) return;
+  const uint16_t held = spring_.family.MaterialNumber;
   spring_.family.MaterialNumber = static_cast<uint16_t>(materialComboBox->currentData().toUInt());
-  ShowMaterialValues();
+  if (!ShowMaterialValues()) KeepMaterial(held);
 }
 
 bool MaterialWindow::materialComboBoxKeyPressed(int key) {
@@ -327,6 +336,7 @@ bool MaterialWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MaterialWindow::materialTableButtonClicked() {
   auto& g = spring_.family;
+  const uint16_t held = g.MaterialNumber;
   bool accepted = false;
   TableStep([&] {
     if (!OpenMaterialTableIndexed()) {
@@ -343,7 +353,10 @@ void MaterialWindow::materialTableButtonClicked() {
   programState.ErrorFlag = false;
   if (!accepted) return;
   materialComboBox->setCurrentIndex(materialComboBox->findData(static_cast<uint32_t>(g.MaterialNumber)));
-  ShowMaterialValues();
+  if (!ShowMaterialValues()) {
+    KeepMaterial(held);
+    return;
+  }
   SelectToleranceStandard(g);
   toleranceStandardComboBox->setCurrentIndex(g.ToleranceStandard >= 0 && g.ToleranceStandard < toleranceStandardComboBox->count()
                                       ? g.ToleranceStandard

@@ -65,7 +65,11 @@ class MaterialWindow : public QDialog {
   int materialSource() const;
   // False when the table could not be opened (told).
   bool FillMaterialList();
-  void ShowMaterialValues();
+  // Loads the record of the spring's material number and shows its values; false when it is not
+  // loaded (the spring keeps the record it has).
+  bool ShowMaterialValues();
+  // The spring's material number goes back to number, whose record it still holds, and so does the list.
+  void KeepMaterial(uint16_t number);
   void ShowRecordValues();  // the values of the spring's record at the window's t
   void ShowTypedMaterial();
   void ShowTolerances();

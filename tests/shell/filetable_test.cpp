@@ -164,6 +164,35 @@ TEST_F(FileTableTest, ASpringShowsTheMaterialItWasSavedWith) {
   EXPECT_TRUE(scriptedPrompter().asked().empty());
 }
 
+// A record the table now holds with a value no material has is never calculated with: a spring
+// whose file kept the values it was saved with shows them, one that names the record by its number
+// alone shows what its file holds and no results.
+TEST_F(FileTableTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith) {
+  MaterialRecord own;
+  const MaterialFields fields = RoundSteel();
+  for (int n = 1; n <= 29; ++n) SetMaterialField(own, n, fields.f[static_cast<size_t>(n - 1)]);
+  std::vector<MaterialTableRow> table;
+  for (int i = 1; i <= 11; ++i) table.push_back(Row(RoundSteel("other " + IntStr(i))));
+  table.push_back(Row(RoundSteel().set(5, "2000000")));
+  useTable(table);
+  writeFile(scratch_ / "eigen.qva",
+            SpringFileWith({}) + Join({"Werkstoff", "Federband EN 10270-1", "C75S", "1.1248", "", "---",
+                                       "Werkstoffwerte", MaterialValuesText(own), "---"}));
+  writeFile(scratch_ / "nummer.qva", SpringFileWith({}));
+
+  const GridRows rows = ReadFileTable(programState.DataDir);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(Trim(rows[1][14]), "200000") << "the saved modulus";
+  EXPECT_NE(Trim(rows[1][10]), "");
+  EXPECT_EQ(rows[2][12], "Federband EN 10270-1");
+  EXPECT_EQ(rows[2][13], "12");
+  EXPECT_EQ(Trim(rows[2][4]), "50.00");
+  EXPECT_EQ(std::vector<std::string>(rows[2].begin() + 14, rows[2].end()), std::vector<std::string>(3));
+  EXPECT_EQ(rows[2][10], "");
+  EXPECT_EQ(rows[2][11], "");
+  EXPECT_TRUE(scriptedPrompter().asked().empty());
+}
+
 // A cell holds the beginning of a long text, never the text of half a megabyte; a short text whole.
 TEST_F(FileTableTest, ACellShowsTheBeginningOfALongText) {
   const std::string longText = "Federstahl " + std::string(500000, 'x');

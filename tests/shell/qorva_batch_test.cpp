@@ -13,6 +13,8 @@
 #include "spring/springdatafile.h"
 #include "spring/spring.h"
 #include "spring/materialrecord.h"
+#include "spring/materialsource.h"
+#include "spring/materialtable.h"
 #include "tests/support/testsupport.h"
 #include "tests/xbase/dbfimage_test.h"
 
@@ -201,6 +203,54 @@ TEST_F(BatchTest, TheMaterialTheSpringWasSavedWithIsCalculatedWith) {
     EXPECT_EQ(v.at("Zugfestigkeit (t=0.5)"), c.tensile);
     EXPECT_NE(report.find("\r\n" + c.material + "\r\n"), std::string::npos) << report;
     EXPECT_EQ(readFile(dir_ / "test.qva"), c.file) << "the spring file is only read";
+  }
+}
+
+// The table's record of the spring's material holds a density no material has: a file that kept
+// the values it was saved with is calculated with them and says why; one that names the record by
+// its number alone is not read, and no result is written.
+TEST_F(BatchTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith) {
+  std::string error;
+  std::vector<MaterialSourceRow> rows = ReadMaterialSource((kData / "yeb9wst.tsv").string(), &error);
+  ASSERT_GE(rows.size(), 12u) << error;
+  rows[11].fields[6] = "99";
+  // The user's copy of the table stands in for the shipped one.
+  const fs::path data = dir_ / fs::path(u8"Daten Größe");
+  fs::create_directories(data / "qorva");
+  ASSERT_TRUE(WriteMaterialTableDbf(rows, (dir_ / "rho99.dbf").string(), &error)) << error;
+  fs::rename(dir_ / "rho99.dbf", data / "qorva" / "yeb9wst.dbf");
+  const std::string shipped = readFile(dir_ / "test.qva");
+  const std::string byNumber = shipped.substr(0, shipped.find("\r\nWerkstoff\r\n") + 2);
+  ASSERT_LT(byNumber.size(), shipped.size());
+  const std::string fault = ": Werkstoffwert Rho 99 nicht in 0..30 in der Werkstofftabelle yeb9wst.dbf";
+  struct Case {
+    const char* what;
+    std::string file;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"its own values", shipped, 0,
+       "Meldung: Werkstoff 1.4310 X10CrNi18-8 EN 10151 +C1700 Federband nichtrostend Rm 1700-1900 AISI 301 (Nr. 12) "
+       "der Datei test.qva" + fault + " - gerechnet mit den Werten der Datei\n"},
+      {"by number", byNumber, 1, "Werkstoff Nr. 12 der Datei test.qva" + fault + " - nicht eingelesen !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir_ / "test.qva", c.file);
+    fs::remove(dir_ / "test.txt");
+    const ProgramRun r = run("test.qva /I /NOGUI", "XDG_DATA_HOME='" + data.string() + "'");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(readFile(dir_ / "test.qva"), c.file) << "the spring file is only read";
+    if (c.exitCode != 0) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(dir_ / "test.txt"));
+      continue;
+    }
+    EXPECT_EQ(r.err, c.err);
+    const auto v = ReportValues(readFile(dir_ / "test.txt"));
+    ASSERT_TRUE(v.count("Dichte"));
+    EXPECT_NEAR(static_cast<double>(v.at("Dichte")), 7.9, 1e-9);
+    EXPECT_NEAR(static_cast<double>(v.at("Gewicht der Feder")), 204.8, 0.05);
   }
 }
 

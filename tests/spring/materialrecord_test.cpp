@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "foundation/messagebox.h"
@@ -545,6 +546,66 @@ TEST_F(MaterialTableTest, CancelledChoiceKeepsTheMaterial) {
   EXPECT_EQ(spring.family.MaterialNumber, 1);
   EXPECT_EQ(spring.family.MaterialRec.Text1, "current");
   EXPECT_FALSE(materialTable().isOpen());
+}
+
+// A record that holds a value no material has is never taken into a spring, whether it is loaded by
+// its number or chosen in the table: the user is told the table, the record and the value, and the
+// spring keeps the material it has. A value the table leaves empty (0) stays one for the
+// calculation to judge.
+TEST_F(MaterialTableTest, ARecordWithAValueNoMaterialHasIsNeverTaken) {
+  struct Case {
+    const char* what;
+    int field;
+    const char* text;
+    const char* fault;  // "": taken
+  } cases[] = {
+      {"density 99", 6, "99", "Werkstoffwert Rho 99 nicht in 0..30"},
+      {"density below 0", 6, "-7.9", "Werkstoffwert Rho -7.9 nicht in 0..30"},
+      {"modulus below 0", 5, "-200000", "Werkstoffwert E -200000 nicht in 0..1000000"},
+      {"strength 1000000", 7, "1000000", "Werkstoffwert Rm0 1000000 nicht in 0..10000"},
+      {"factor above 1", 27, "1.5", "Werkstoffwert SigmaFactor 1.5 nicht in 0..1"},
+      {"heaviest density", 6, "30", ""},
+      {"no density", 6, "", ""},
+      {"no modulus", 5, "", ""},
+  };
+  const std::vector<std::pair<const char*, std::function<bool()>>> ways{
+      {"by number", [this] { return LoadMaterialByNumber(spring.family, 2); }},
+      {"chosen", [this] {
+         browser = [](MaterialTable& t, uint16_t, const std::string&, const std::string&) { return t.gotoRecord(2); };
+         const bool chosen = SelectMaterial(spring.family, 1) == MaterialChoice::Chosen;
+         browser = nullptr;
+         return chosen;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [how, take] : ways) {
+      SCOPED_TRACE(std::string(c.what) + ", " + how);
+      // The table gives its texts in the Windows code page.
+      useTable({Row(RoundSteel("gut")), Row(RoundSteel("Stahl \xC4").set(c.field, c.text))});
+      spring.family.MaterialNumber = 1;
+      ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
+      scriptedPrompter().clear();
+      const bool taken = take();
+      EXPECT_EQ(taken, *c.fault == 0);
+      EXPECT_EQ(programState.ErrorFlag, !taken);
+      EXPECT_FALSE(materialTable().isOpen());
+      if (taken) {
+        EXPECT_EQ(spring.family.MaterialRec.Text1, "Stahl \x8E");
+        EXPECT_TRUE(scriptedPrompter().asked().empty());
+        continue;
+      }
+      ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+      const AskRecord& told = scriptedPrompter().asked()[0];
+      EXPECT_EQ(told.caption + told.text, std::string("Fehler : Werkstoff Stahl \xC3\x84 C75S 1.1248 (Nr. 2) der "
+                                                      "Werkstofftabelle yeb9wst.dbf: ") +
+                                               c.fault + " - nicht \xC3\xBC" "bernommen !");
+      EXPECT_EQ(spring.family.MaterialNumber, 1);
+      EXPECT_EQ(spring.family.MaterialRec.Text1, "gut");
+      EXPECT_EQ(spring.family.MaterialText, "gut");
+      EXPECT_EQ(spring.family.EModulus, 200000);
+      EXPECT_NEAR(static_cast<double>(spring.family.Density), 7.9, 1e-12);
+    }
+  }
 }
 
 TEST_F(MaterialTableTest, ViewingLoadsNothing) {

@@ -954,6 +954,64 @@ TEST_F(SpringFileTest, TheTablesOtherValuesAreNeverTakenSilently) {
                            "den Werten der Datei\n");
 }
 
+// The table's record of a spring's material now holds a value no material has: it is never
+// calculated with. A file that kept the values it was saved with is calculated with them and says
+// why; a file that names the record by its number alone is read as one whose material is missing.
+TEST_F(SpringFileTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith) {
+  const std::string saved = written("saved.qva");
+  const long double savedForce = spring.product.Force2;
+  std::vector<std::string> lines = Lines(saved);
+  lines.resize(lines.size() - kMaterialLines);  // written by an older version: the number is all there is
+  writeFile(path("bynumber.qva"), Join(lines));
+  std::vector<MaterialTableRow> rows;
+  for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i)).set(5, "100000")));
+  rows.push_back(Row(RoundSteel().set(6, "99")));
+  useTable(rows);
+  const Spring before = spring;
+  const std::string fault = ": Werkstoffwert Rho 99 nicht in 0..30 in der Werkstofftabelle yeb9wst.dbf";
+  const std::string byNumber = "Werkstoff Nr. 12 der Datei " + path("bynumber.qva") + fault;
+  const std::string choose = byNumber + " - bitte Werkstoff w\xC3\xA4hlen !";
+  const std::string notRead = byNumber + " - nicht eingelesen !";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<ScriptedAnswer> answers;  // the choice of another material: by designation, "other 1" second
+    bool read;
+    uint16_t material;  // the spring's material after it
+    std::vector<std::string> told;
+  } cases[] = {
+      {"its own values", "saved.qva", {}, true, 12,
+       {"Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + path("saved.qva") + fault +
+        " - gerechnet mit den Werten der Datei"}},
+      {"by number, none chosen", "bynumber.qva", {Cancel{}}, false, 12, {choose, "Material", notRead}},
+      {"by number, another chosen", "bynumber.qva", {1}, true, 1, {choose, "Material"}},
+      {"by number, the same chosen", "bynumber.qva", {0}, false, 12,
+       {choose, "Material",
+        "Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Werkstofftabelle yeb9wst.dbf: Werkstoffwert Rho 99 "
+        "nicht in 0..30 - nicht \xC3\xBC" "bernommen !",
+        notRead}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spring = before;
+    scriptedPrompter().clear();
+    for (const ScriptedAnswer& a : c.answers) scriptedPrompter().push(a);
+    programState.InputModified = false;
+    EXPECT_EQ(ReadSpringFile(spring, path(c.file)), c.read);
+    std::vector<std::string> told;
+    for (const AskRecord& a : scriptedPrompter().asked()) told.push_back(a.text);
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(spring.family.MaterialNumber, c.material);
+    EXPECT_DOUBLE_EQ(spring.family.MaterialRec.Rho, 7.9) << "never the table's 99";
+    EXPECT_NEAR(static_cast<double>(spring.family.Density), 7.9, 1e-12);
+    EXPECT_EQ(programState.InputModified, c.material != 12) << "another material is unsaved input";
+    if (c.material == 12) {
+      EXPECT_EQ(spring.product.Force2, savedForce);
+      EXPECT_EQ(written("again.qva"), saved) << "the spring keeps the values it was saved with";
+    }
+  }
+}
+
 // A material typed in takes its modulus, density and strength from what was typed: a table whose
 // record differs only there asks nothing, one whose Goodman values differ asks about those alone.
 TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
@@ -1052,12 +1110,8 @@ TEST_F(SpringFileTest, SaveRefusesASpringWhoseFileOpenWouldRefuse) {
          spring.drawing.DrawingTexts[1] = DrawingTextRecord{10, 10, 3.5L, 0, std::string(1 << 20, '\x84')};
        },
        "text.qva", "l\x84ngster Text \"10|10|3.5|0|" + std::string(18, '\x84') + "...\" mit 1048590 Zeichen"},
-      {"a table material with a density below 0",
-       [&] {
-         useTable({Row(RoundSteel().set(6, "-7.9"))});
-         ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
-         spring.family.MaterialNumber = 1;
-       },
+      // The table's records are refused with such values; a record that holds one all the same.
+      {"a material record with a density below 0", [&] { UseMaterial(RoundSteel().set(6, "-7.9")); },
        "rho.qva", "w\x84re nicht lesbar: Werkstoffwert Rho -7.9 nicht in 0..30"},
   };
   for (const Case& c : cases) {

@@ -123,6 +123,55 @@ TEST_F(MaterialWindowTest, TheSpringsOwnValuesOfItsMaterialStayUntilARowIsChosen
   EXPECT_EQ(spring.family.MaterialRec.EModInt, 200000);
 }
 
+// A record the table holds with a value no material has is not taken, whether its row is chosen or
+// it is accepted in the table: the window tells the table, the record and the value, and the list
+// and the values go back to the spring's material, which OK keeps.
+TEST_F(MaterialWindowTest, ARecordWithAValueNoMaterialHasIsToldAndTheSpringKeepsItsMaterial) {
+  useTable({Row(RoundSteel("Stahl A").set(29, "7")), Row(RoundSteel("Stahl D").set(6, "99").set(29, "4"))});
+  const std::string told =
+      "Fehler : Werkstoff Stahl D C75S 1.1248 (Nr. 2) der Werkstofftabelle yeb9wst.dbf: Werkstoffwert Rho 99 nicht "
+      "in 0..30 - nicht \xC3\xBC" "bernommen !";
+  const std::vector<std::pair<const char*, std::function<void(MaterialWindow&)>>> ways{
+      {"its row", [](MaterialWindow& w) { Choose(w, "Stahl D"); }},
+      {"the table", [this](MaterialWindow& w) {
+         browser = [](MaterialTable& t, uint16_t, const std::string&, const std::string&) { return t.gotoRecord(2); };
+         w.materialTableButtonClicked();
+         browser = nullptr;
+       }},
+  };
+  for (const auto& [how, choose] : ways) {
+    SCOPED_TRACE(how);
+    MaterialWindow w(spring, 0.2L, 10);
+    w.FormShow();
+    test::scriptedPrompter().clear();
+    choose(w);
+    ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+    EXPECT_EQ(test::scriptedPrompter().asked()[0].caption + test::scriptedPrompter().asked()[0].text, told);
+    EXPECT_EQ(w.materialComboBox->currentText().trimmed(), "7: Stahl A C75S 1.1248");
+    EXPECT_EQ(w.densityEdit->text(), "7.9");
+    w.okButtonClicked();
+    EXPECT_FALSE(programState.ErrorFlag);
+    EXPECT_EQ(spring.family.MaterialNumber, 1);
+    EXPECT_EQ(spring.family.MaterialRec.Text1, "Stahl A");
+    CalcSpring(spring);
+    EXPECT_NEAR(static_cast<double>(spring.family.Density), 7.9, 1e-12);
+  }
+
+  // A spring whose own record the table holds so now keeps the values it has, and is told so when
+  // the window opens.
+  spring.family.MaterialNumber = 2;
+  spring.family.MaterialRec.Text1 = "Stahl D";
+  test::scriptedPrompter().clear();
+  MaterialWindow w(spring, 0.2L, 10);
+  w.FormShow();
+  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(w.densityEdit->text(), "7.9");
+  EXPECT_EQ(w.materialNameEdit->text(), "Stahl D");
+  w.okButtonClicked();
+  EXPECT_EQ(spring.family.MaterialNumber, 2);
+  EXPECT_DOUBLE_EQ(spring.family.MaterialRec.Rho, 7.9);
+}
+
 // Two digits typed on the list choose the row of that number, counted from 1 in the list's order.
 TEST_F(MaterialWindowTest, TwoDigitsTypedOnTheListChooseThatRow) {
   MaterialWindow w(spring, 0.2L, 10);
