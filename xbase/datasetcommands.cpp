@@ -81,6 +81,7 @@ bool TXbCommandDataSet::AppendFrom(const std::string& file) {
   if (!held) Unlock();
   // Values changed on the way are said, field by field, once the records are in.
   if (const std::string misfits = AppendMisfitText(); !misfits.empty()) XbMessageBox(misfits, "", 0);
+  if (const std::string none = AppendNoCommonNameText(file); !none.empty()) XbMessageBox(none, "", 0);
   s_SelectArea("AppendFrom");
   if (!GoIfValid(at)) GoBottom();
   s_SetModified();

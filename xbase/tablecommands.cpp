@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "xbase/workareas.h"
 #include "xbase/recordlocks.h"
 #include "xbase/enginestate.h"
@@ -36,20 +37,39 @@ std::string IntText(int64_t v) {
   return std::string(buf, r.ptr);
 }
 
-// Upper case of every byte by the Windows character set.
-const std::array<uint8_t, 256>& UpperTable() {
-  static const std::array<uint8_t, 256> table = [] {
+// Upper case of every byte by the Windows character set. A DOS table's text is held by the
+// pairing of the two code pages, where a sign or box line the Windows code page lacks takes the
+// byte of a Windows letter (sigma that of I-circumflex): there only the letters both code pages
+// have change case, and every other character stays itself.
+const std::array<uint8_t, 256>& UpperTable(bool dosText) {
+  static const auto make = [](bool dos) {
+    auto same = [](uint8_t b) {
+      const char32_t u = Cp1252ToUnicode(b);
+      return u != 0 && u == Cp437ToUnicode(PairedCp437Byte(b));
+    };
     std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(XbCharUp(static_cast<char>(i)));
+    for (int i = 0; i < 256; ++i) {
+      const auto b = static_cast<uint8_t>(i), up = static_cast<uint8_t>(XbCharUp(static_cast<char>(i)));
+      t[b] = !dos || (same(b) && same(up)) ? up : b;
+    }
     return t;
-  }();
-  return table;
+  };
+  static const std::array<uint8_t, 256> windows = make(false), dos = make(true);
+  return dosText ? dos : windows;
 }
 
-void UpperInPlace(uint8_t* p, size_t n) {
-  const auto& t = UpperTable();
+void UpperInPlace(uint8_t* p, size_t n, bool dosText) {
+  const auto& t = UpperTable(dosText);
   for (size_t i = 0; i < n; ++i) p[i] = t[p[i]];
 }
+
+std::string Upper(std::string s, bool dosText) {
+  UpperInPlace(reinterpret_cast<uint8_t*>(s.data()), s.size(), dosText);
+  return s;
+}
+
+// A table whose text the engine holds by that pairing.
+bool DosText(const TDbfControlBlock& cb) { return cb.OemConvert && !cb.IsVirtual; }
 
 int64_t RecordOffset(const TDbfControlBlock& cb, int64_t n) {
   return static_cast<int64_t>(cb.HeaderLen) + (n - 1) * static_cast<int64_t>(cb.RecLen);
@@ -118,7 +138,7 @@ uint8_t ParseLocateSpec(const std::string& spec) {
   return n;
 }
 
-bool MemoContains(const std::string& wanted, const std::string& fieldText, bool isVirtual) {
+bool MemoContains(const std::string& wanted, const std::string& fieldText, bool isVirtual, bool dosText) {
   if (!engineState.MemoHooks.AssignMemo) {
     XbSetError(220, "MEMO unit not linked in [Count/Sum/Continue]");
     return false;
@@ -129,7 +149,9 @@ bool MemoContains(const std::string& wanted, const std::string& fieldText, bool 
   std::vector<std::string> lines;
   if (!engineState.MemoHooks.AssignMemo(static_cast<int32_t>(block), lines)) return false;
   for (std::string& line : lines) {
-    if (!tableCommands.LocateCaseSensitive) line = XbUpperStr(line);
+    // A DOS table's memo holds DOS text; the Locate text is Windows text.
+    if (dosText) line = XbOemToAnsi(line);
+    if (!tableCommands.LocateCaseSensitive) line = Upper(line, dosText);
     if (line.find(wanted) != std::string::npos) return true;
   }
   return false;
@@ -150,13 +172,14 @@ std::string VirtualFieldText(uint8_t field, int32_t n) {
   }
 }
 
-bool TextMatches(const uint8_t* p, size_t len, const std::string& wanted) {
+bool TextMatches(const uint8_t* p, size_t len, const std::string& wanted, bool dosText) {
   size_t n = tableCommands.LocateExact ? len : std::min(len, wanted.size());
   if (n != wanted.size()) return false;
   if (tableCommands.LocateCaseSensitive) return std::memcmp(p, wanted.data(), n) == 0;
-  const auto& up = UpperTable();
+  // Both sides by this table's case: a Continue may run on another table than its Locate.
+  const auto& up = UpperTable(dosText);
   for (size_t i = 0; i < n; ++i)
-    if (up[p[i]] != static_cast<uint8_t>(wanted[i])) return false;
+    if (up[p[i]] != up[static_cast<uint8_t>(wanted[i])]) return false;
   return true;
 }
 
@@ -165,7 +188,7 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
   TDbfControlBlock& cb = *CurrentBlock();
   if (isNew) {
     if (!tableCommands.LocateExact) tableCommands.LocateText = RTrimBlanks(tableCommands.LocateText);
-    if (!tableCommands.LocateCaseSensitive) tableCommands.LocateText = XbUpperStr(tableCommands.LocateText);
+    if (!tableCommands.LocateCaseSensitive) tableCommands.LocateText = Upper(tableCommands.LocateText, DosText(cb));
     tableCommands.LocateField = field;
   }
   RefreshCount();
@@ -185,7 +208,7 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
     for (int32_t r = n; r <= cb.RecCount; ++r) {
       std::string t = VirtualFieldText(field, r);
       if (engineState.XbErrorCode != 0) return;
-      if (f.Type != 'M' && TextMatches(reinterpret_cast<const uint8_t*>(t.data()), t.size(), wanted)) return GO(r);
+      if (f.Type != 'M' && TextMatches(reinterpret_cast<const uint8_t*>(t.data()), t.size(), wanted, false)) return GO(r);
     }
     tableCommands.LocateField = 0;
     return GoToEnd();
@@ -211,10 +234,10 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
       if (cb.OemConvert && !cb.DecodeRecordHook) XbOemToAnsiBuff(p, f.Len);
       bool match;
       if (f.Type == 'M') {
-        match = MemoContains(wanted, std::string(reinterpret_cast<const char*>(p), f.Len), false);
+        match = MemoContains(wanted, std::string(reinterpret_cast<const char*>(p), f.Len), false, DosText(cb));
         if (engineState.XbErrorCode != 0) return;
       } else {
-        match = TextMatches(p, f.Len, wanted);
+        match = TextMatches(p, f.Len, wanted, DosText(cb));
       }
       if (match) return GO(static_cast<int32_t>(first + i));
     }
@@ -245,7 +268,7 @@ bool Search(const std::string& text, uint8_t& field, bool fromTop) {
     return false;
   }
   if (XbRTrim(text).empty()) return false;
-  const std::string wanted = XbUpperStr(text);
+  const std::string wanted = Upper(text, DosText(cb));
   uint8_t want = field;
   field = 0;
   if (want > cb.FieldCount) want = 0;
@@ -270,7 +293,7 @@ bool Search(const std::string& text, uint8_t& field, bool fromTop) {
     }
     size_t size = static_cast<size_t>(got / cb.RecLen) * cb.RecLen;
     RecordsFromFile(cb, buf.data(), size);
-    UpperInPlace(buf.data(), size);
+    UpperInPlace(buf.data(), size, DosText(cb));
     size_t pos = 0;
     while (pos + wanted.size() <= size) {
       const void* hit = ::memmem(buf.data() + pos, size - pos, wanted.data(), wanted.size());
@@ -871,9 +894,15 @@ std::string AppendMisfitText() {
   return text.empty() ? text : "Beim Anh\xE4ngen passten nicht alle Werte in ihr Feld: " + text;
 }
 
+std::string AppendNoCommonNameText(const std::string& source) {
+  if (!tableCommands.AppendNoCommonName) return "";
+  return "Nichts angeh\xE4ngt: " + XbMsgName(source) + " hat keinen Feldnamen mit der Datenbank gemeinsam.";
+}
+
 void AppendFrom(const std::string& source) {
   engineState.XbErrorCode = 0;
   tableCommands.AppendMisfits.clear();
+  tableCommands.AppendNoCommonName = false;
   const std::string context = "[AppendFrom(" + XbMsgName(source) + ")]";
   TDbfControlBlock* dest = CurrentBlock();
   if (!dest) {
@@ -962,6 +991,7 @@ void AppendFrom(const std::string& source) {
     std::vector<int32_t> misfits(dest->FieldCount + 1, 0);
     std::vector<bool> tooWide(dest->FieldCount + 1, false);
 
+    tableCommands.AppendNoCommonName = !common;
     if (common) {
       workAreas.CurrentArea = sourceArea;
       GoTop();

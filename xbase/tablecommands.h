@@ -28,6 +28,7 @@ struct TableCommands {
   bool LocateCaseSensitive = true;  // the last Locate was given without NOCASE
   bool LocateExact = false;        // the last Locate was given with EXACT
   std::vector<TAppendMisfit> AppendMisfits;  // of the last AppendFrom, in field order
+  bool AppendNoCommonName = false;  // the last AppendFrom met no field name of its own: it appended nothing
 };
 extern TableCommands tableCommands;
 void InitTableCommands();
@@ -59,10 +60,14 @@ bool Pack();
 
 // Appends every record of source (a table file, or an open virtual file named with VIRTUAL FILE,
 // LINKED LIST, VIRTUAL or LINKED) to the table of the current area. Values that do not fit their
-// field (a number stored as "*", a text cut) are counted by field in tableCommands.AppendMisfits.
+// field (a number stored as "*", a text cut) are counted by field in tableCommands.AppendMisfits;
+// a source without a field name of the table's appends nothing (tableCommands.AppendNoCommonName).
 void AppendFrom(const std::string& source);
 // What the last AppendFrom could not take whole, as a message naming the fields (Windows code
 // page); "" when every value fitted.
 std::string AppendMisfitText();
+// Why the last AppendFrom from source appended nothing when the source has no field name of the
+// table's, as a message naming the source (Windows code page); "" otherwise.
+std::string AppendNoCommonNameText(const std::string& source);
 
 }  // namespace qorva

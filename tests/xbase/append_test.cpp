@@ -241,9 +241,11 @@ TEST_F(AppendingFrom, Refusals) {
   std::string other = CreateTable(dir_ / "other.dbf", {{"WEIGHT", 'N', 5, 0}});
   Select(6);
   Use(other, " EXCLUSIVE");
-  AppendFrom(source);  // no field in common: nothing to append
+  AppendFrom(source);  // no field in common: nothing to append, and the caller learns why
   EXPECT_EQ(engineState.XbErrorCode, 0);
   EXPECT_EQ(RecCount(), 0);
+  EXPECT_EQ(AppendNoCommonNameText(source),
+            "Nichts angeh\xE4ngt: " + source + " hat keinen Feldnamen mit der Datenbank gemeinsam.");
 
   // A copy whose header lies a little (its length a descriptor short, a field without width) is
   // refused by its name and the cause: nothing of it is appended, shifted or not.
@@ -266,6 +268,7 @@ TEST_F(AppendingFrom, Refusals) {
     AppendFrom(damaged);
     EXPECT_EQ(engineState.XbErrorCode, 210) << what;
     EXPECT_EQ(XbTakeErrorContext(), damaged + " ist keine dBASE-Datenbank. " + cause);
+    EXPECT_EQ(AppendNoCommonNameText(damaged), "") << "told by its own cause only";
     EXPECT_EQ(RecCount(), 0) << what;
     EXPECT_EQ(SelectedArea(), 7);
     EXPECT_EQ(AreaBlock(ScratchArea), nullptr);

@@ -62,6 +62,60 @@ TEST_F(Searching, FindsTextInAnyCaseAcrossCodePages) {
   EXPECT_EQ(field, 2);
 }
 
+// Case is folded by the Windows character set, between the letters it has. A DOS table's signs and
+// box lines are held beside Windows letters (sigma beside I-circumflex): they match only themselves.
+TEST_F(Searching, CaseFoldsBetweenLettersInDosAndWindowsTables) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool search;   // else Locate
+    bool noCase;   // Locate only: Search always folds
+    int32_t from;  // first record looked at
+    int32_t rec;   // the record found
+  };
+  struct Table {
+    bool dos;
+    std::vector<std::string> names;  // engine texts (Windows code page)
+    std::vector<Case> cases;
+  };
+  // DOS "\x8C\xFC\xA2" is i-circumflex, superscript n, o-acute; "\xE5\xF3\xEA" sigma, less-or-equal,
+  // omega: each of them is held beside the Windows capital of one of the others.
+  const std::string letters = XbOemToAnsi("\x8C\xFC\xA2"), signs = XbOemToAnsi("\xE5\xF3\xEA");
+  const Table tables[] = {
+      {true,
+       {letters, signs + " netto", letters},
+       {{"signs", signs, true, true, 1, 2},
+        {"letters", letters, true, true, 2, 3},
+        {"signs, locate nocase", signs, false, true, 1, 2},
+        {"letters, locate nocase", letters, false, true, 2, 3}}},
+      {false,
+       {"\xEE\xFC\xF3", "\xCE\xDC\xD3"},
+       {{"folded", "\xCE\xDC\xD3", true, true, 1, 1},
+        {"folded, locate nocase", "\xCE\xDC\xD3", false, true, 1, 1},
+        {"case kept, locate", "\xCE\xDC\xD3", false, false, 1, 2}}},
+  };
+  for (const Table& t : tables) {
+    Select(t.dos ? 2 : 3);
+    engineState.AnsiTables = !t.dos;
+    Use(CreateTable(dir_ / (t.dos ? "dos.dbf" : "windows.dbf"), {{"TEXT3", 'C', 20, 0}}));
+    engineState.AnsiTables = false;
+    ASSERT_EQ(CurrentBlock()->OemConvert, t.dos);
+    for (const std::string& name : t.names) AppendRow({name});
+    for (const Case& c : t.cases) {
+      bool found = false;
+      if (c.search) {
+        uint8_t field = 0;
+        GO(c.from > 1 ? c.from - 1 : static_cast<int32_t>(t.names.size()));
+        found = Search(c.text, field, c.from == 1);
+      } else {
+        found = Locate("TEXT3", c.text, c.noCase, c.from, false);
+      }
+      EXPECT_TRUE(found) << c.what;
+      EXPECT_EQ(RecNo(), c.rec) << c.what;
+    }
+  }
+}
+
 TEST_F(Searching, OccurrencesMustLieInOneWantedField) {
   uint8_t field = 0;
   // "A" at the end of NAME and "A" at the start of CITY form no match; the one that starts inside
@@ -251,7 +305,7 @@ TEST_F(Searching, LocateInMemosThroughTheMemoModule) {
   std::vector<int32_t> asked;
   engineState.MemoHooks.AssignMemo = [&](int32_t block, std::vector<std::string>& lines) {
     asked.push_back(block);
-    lines = {"first line", "Spring steel 1.4310"};
+    lines = {"first line", "Spring steel 1.4310", "f\x81r M\x81ller"};  // the memo of a DOS table: DOS text
     return true;
   };
   EXPECT_TRUE(Locate("NOTE", std::string("steel 1.43"), false, 1, false));
@@ -259,6 +313,8 @@ TEST_F(Searching, LocateInMemosThroughTheMemoModule) {
   EXPECT_EQ(asked, std::vector<int32_t>{12345});  // blocks below 1 are no memos
   EXPECT_FALSE(Locate("NOTE", std::string("STEEL"), false, 1, false));
   EXPECT_TRUE(Locate("NOTE", std::string("STEEL"), true, 1, false));
+  EXPECT_TRUE(Locate("NOTE", std::string("f\xFCr"), false, 1, false));
+  EXPECT_TRUE(Locate("NOTE", kMuellerUpper, true, 1, false));
   engineState.MemoHooks = TMemoHooks{};
 }
 

@@ -434,8 +434,10 @@ void BrowseWindow::reject() {
 
 void BrowseWindow::runSearch(bool fromTop) {
   const std::string term = BrowseSearchTerm();
-  // The engine searches the records as Windows text, whatever code page the table keeps.
-  const std::string text = DosToWin(term);
+  // The engine holds the records as Windows text by its one-to-one pairing of the two code pages:
+  // the term goes the same way, so that every character the grid shows is found (sigma and box
+  // lines too, which the Windows code page lacks).
+  const std::string text = XbOemToAnsi(term);
   const bool pending = xbdbf.State() != TDataSetState::Browse;
   WaitCursor();
   bool found = false;

@@ -259,6 +259,54 @@ TEST_F(BrowseWindowTest, SearchFindsUmlautsAndRetriesADecimalComma) {
   EXPECT_EQ(BrowseSearchTerm(), "Gibtsnicht") << "the term is kept for the next search";
 }
 
+// Whatever code page a table was written in, each character is found as the grid shows it: signs
+// and box lines too, and case is folded only between letters, never between a sign and the Windows
+// letter its byte is held beside (sigma, less-or-equal, omega beside I-circumflex, superscript n,
+// o-acute; a box line beside another).
+TEST_F(BrowseWindowTest, SearchFindsEveryCharacterAsTheGridShowsIt) {
+  struct Case {
+    std::string term;  // as typed
+    int32_t recNo;     // 0: not found
+  };
+  struct Table {
+    const char* what;
+    std::vector<std::string> texts;  // as stored
+    std::vector<Case> cases;
+  };
+  const Table tables[] = {
+      {"DOS table",
+       {"\x8C\xFC\xA2", "Preis 5  netto \xE5\xF3\xEA", "M\x81ller", "\xDA\xC4\xBF \xC9\xCD\xBB"},
+       {{"σ≤Ω", 2}, {"NETTO σ≤Ω", 2}, {"MÜLLER", 3}, {"─┐ ╔", 4}, {"╦", 0}}},
+      // Windows code page 1251: "che i", then "bolnichnoe"; the grid shows them as DOS characters,
+      // che as an approximately-equal sign, i as a capital phi.
+      {"Cyrillic table", {"\xF7\xE8", "\xE1\xEE\xEB\xFC\xED\xE8\xF7\xED\xEE\xE5"}, {{"Φ≈", 2}}},
+  };
+  for (const Table& t : tables) {
+    std::vector<std::string> rows;
+    for (const std::string& text : t.texts) rows.push_back(" " + text + std::string(20 - text.size(), ' '));
+    test::writeFile(path_, test::makeDbf({{"TEXT3", 'C', 20, 0}}, rows));
+    Browse("", 4, [&](BrowseWindow* w) {
+      std::vector<Case> cases = t.cases;
+      // Each record is found by the whole text the grid shows for it.
+      for (int r = 0; r < static_cast<int>(rows.size()); ++r) cases.push_back({Cell(w, r, 0).trimmed().toStdString(), r + 1});
+      for (const Case& c : cases) {
+        const size_t before = MessagesShown().size();
+        scriptedPrompter().push(c.term);
+        w->searchButton->click();
+        const std::vector<std::string> shown = MessagesShown();
+        if (c.recNo == 0) {
+          ASSERT_EQ(shown.size(), before + 1) << t.what << ": " << c.term;
+          EXPECT_EQ(shown.back(), c.term + " nicht gefunden");
+        } else {
+          EXPECT_EQ(shown.size(), before) << t.what << ": " << c.term;
+          EXPECT_EQ(w->xbdbf.RecNo(), c.recNo) << t.what << ": " << c.term;
+        }
+      }
+      w->okButton->click();
+    });
+  }
+}
+
 TEST_F(BrowseWindowTest, SortingByAColumnKeepsTheRecordAndRefusesLogicalFields) {
   Browse("", 4, [](BrowseWindow* w) {
     w->recordNumberEdit->setText("3");
@@ -625,6 +673,21 @@ TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValu
   EXPECT_EQ(messages, std::vector<std::string>{"Beim Anh\xC3\xA4ngen passten nicht alle Werte in ihr Feld: "
                                                "NAME 2x gek\xC3\xBCrzt, VAL 2x zu breit (*)"});
   EXPECT_EQ(Stored().back(), " Noch ein l");
+}
+
+TEST_F(BrowseWindowTest, AppendingFromATableWithoutACommonFieldNameSaysSoAndChangesNothing) {
+  const std::vector<std::string> before = Stored();
+  const std::string other = (dir_.path() / "Gew\xC3\xA4" "hr.dbf").string();
+  test::writeFile(other, test::makeDbf({{"WEIGHT", 'N', 5, 0}, {"LABEL", 'C', 8, 0}}, {"   12Schwer   "}));
+  Browse("", 0, [&](BrowseWindow* w) {
+    scriptedPrompter().push(other);
+    w->fileAppendTableTriggered();
+    EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 4);
+    w->okButton->click();
+  });
+  EXPECT_EQ(MessagesShown(), std::vector<std::string>{"Nichts angeh\xC3\xA4ngt: " + other +
+                                                      " hat keinen Feldnamen mit der Datenbank gemeinsam."});
+  EXPECT_EQ(Stored(), before);
 }
 
 TEST_F(BrowseWindowTest, AFileThatIsNoTableOrCannotBeWrittenIsToldAndChangesNothing) {
