@@ -127,7 +127,8 @@ class TextProgramDevice : public WorkFileDevice {
     } else if (!ProgramMayRunOn(desktopSettings.TextProgram, outwin)) {
       return;
     } else if (!StartProgramOnDocument(desktopSettings.TextProgram, outwin)) {
-      ReportError(EscapeControls(desktopSettings.TextProgram) + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)));
+      ReportError(EscapeControls(desktopSettings.TextProgram) + " not found" +
+                  MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)) + OpenByHandNote(outwin));
     }
   }
 };
@@ -237,7 +238,8 @@ class HtmlDevice : public ReportDevice {
     if (!ProgramMayRunOn(desktopSettings.HtmlBrowser, out)) return;
     WaitCursor();
     if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, out))
-      ReportError(EscapeControls(desktopSettings.HtmlBrowser) + " not found" + MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)));
+      ReportError(EscapeControls(desktopSettings.HtmlBrowser) + " not found" +
+                  MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)) + OpenByHandNote(out));
   }
   ReportLayout layout() const override { return ReportLayout::Html; }
 };

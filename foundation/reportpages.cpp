@@ -1,17 +1,23 @@
 #include "foundation/reportpages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <utility>
 
+#include "foundation/datafolder.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/filecheck.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "foundation/windowtext.h"
+#include "foundation/workdir.h"
 #include "foundation/yesnoprompt.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
+#include "platform/sysname.h"
 #include "platform/services.h"
 
 namespace qorva {
@@ -164,6 +170,61 @@ std::string ShownWord(const std::string& word) {
 bool ProgramMayRunOn(const std::string& program, const std::string& document) {
   const std::string p = ProgramForDocument(program);
   return ProgramMayRun(p, ShownWord(TrimStr(p)) + " " + ShownWord(document));
+}
+
+namespace {
+
+// Whether path is the spring file itself (a spring kept under another extension than the usual one).
+bool IsTheSpringFile(const std::string& path) {
+  const auto& k = programState;
+  if (k.CurrentFileName.empty()) return false;
+  const std::string spring = k.FileNameHasPath ? k.CurrentFileName : SpringFileName(k.CurrentFileName);
+  std::error_code ec;
+  return std::filesystem::equivalent(SysPath(path), SysPath(spring), ec) && !ec;
+}
+
+}  // namespace
+
+std::string FileToOpenByHand(const std::string& document, std::string& whyNotKept) {
+  whyNotKept.clear();
+  if (!IsWorkFile(document)) return document;
+  if (!FileCanOpen(document)) return "";  // nothing left to keep
+  const std::string ext = FileExtOf(FileNameOf(document));
+  std::string kept = OutputFileProposal(programState.ProgStem, ext);
+  // The program's own data folder takes no file of the user's: the start folder stands in for it.
+  if (IsShippedFolder(FileDir(kept))) kept = TrimAndAddSlash(programState.StartDir) + FileNameOf(kept);
+  if (IsShippedFolder(FileDir(kept))) {
+    whyNotKept = CreationFailureText(kept, io::AccessDenied);
+    return "";
+  }
+  if (IsTheSpringFile(kept)) return "";
+  errno = 0;
+  if (CopyResultAs(document, kept)) return kept;
+  const int err = errno;
+  whyNotKept = CreationFailureText(kept, err == ENOENT || err == ENOTDIR ? io::FileNotFound
+                                         : err == EROFS                  ? io::WriteProtected
+                                         : err == ENOSPC || err == EDQUOT ? io::WriteError
+                                                                          : io::AccessDenied);
+  return "";
+}
+
+std::string OpenByHandNote(const std::string& document) {
+  if (!IsWorkFile(document)) return "";
+  std::string whyNotKept;
+  const std::string file = FileToOpenByHand(document, whyNotKept);
+  if (!file.empty()) return OpenByHandText(file);
+  return whyNotKept.empty() ? "" : ". " + whyNotKept;
+}
+
+void TellOpenFailure(const std::string& document, int exitCode) {
+  std::string whyNotKept;
+  const std::string file = FileToOpenByHand(document, whyNotKept);
+  if (!file.empty()) {
+    ShowErrorBox(OpenFailedText(file, exitCode));
+    return;
+  }
+  const std::string text = OpenFailedText(ShownFileName(document), exitCode, "");
+  ShowErrorBox(whyNotKept.empty() ? text : text + ". " + whyNotKept);
 }
 
 bool StartProgramOnDocument(const std::string& program, const std::string& document) {

@@ -81,5 +81,21 @@ bool ProgramMayRun(const std::string& commandLine, const std::string& runLine = 
 // ProgramMayRun for program started on document, as StartProgramOnDocument starts it: the question
 // shows the program with the document (in single quotes when the shell would split it).
 bool ProgramMayRunOn(const std::string& program, const std::string& document);
+// The file a message names for document when no program took it. A work file of the run goes with
+// the run: it is first kept beside the spring under its name (OutputFileProposal; an older copy is
+// replaced, as the "TXT Datei" report replaces its file; in the start folder when the spring lies in
+// the program's own data folder, which is never written), and the copy is named. "" when it could not
+// be kept: whyNotKept then says why (a folder that takes no file), or is "" as well (the name is the
+// spring file's own, which a report never replaces, or the work file is gone). Any other document
+// names itself.
+std::string FileToOpenByHand(const std::string& document, std::string& whyNotKept);
+// What a message about a program that could not be started on a work file adds: OpenByHandText of
+// the copy FileToOpenByHand kept, else why no copy could be kept; "" for any other document (the
+// message says what it said).
+std::string OpenByHandNote(const std::string& document);
+// Tells the user that the desktop's opener took document but ended with exitCode without opening it
+// (OpenFailedText): with the file to open by hand, or, when a work file could not be kept, naming the
+// document as the program shows it (ShownFileName), no file, and why it was not kept.
+void TellOpenFailure(const std::string& document, int exitCode);
 
 }  // namespace qorva

@@ -160,8 +160,12 @@ void ExportTextToExcel(const std::string& fileName) {
     ReportError(error);
     return;
   }
-  if (!launcher().openDocument(app.workbookPath))
-    ReportError("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener) + " - Arbeitsmappe: " + app.workbookPath);
+  if (!launcher().openDocument(app.workbookPath)) {
+    std::string whyNotKept;
+    const std::string kept = FileToOpenByHand(app.workbookPath, whyNotKept);
+    ReportError("Excel kann nicht gestartet werden" + MissingProgramHint(DesktopOpener) +
+                (!kept.empty() ? " - Arbeitsmappe: " + kept : whyNotKept.empty() ? "" : ". " + whyNotKept));
+  }
 }
 
 }  // namespace qorva

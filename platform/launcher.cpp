@@ -134,7 +134,9 @@ bool SystemLauncher::openDocument(const std::string& pathOrUrl) {
   return spawnWatched({"xdg-open", SysName(pathOrUrl)}, pathOrUrl);
 }
 
-std::string OpenFailedText(const std::string& document, int exitCode) {
+std::string OpenByHandText(const std::string& file) { return ". Die Datei kann von Hand ge\x94" "ffnet werden: " + file; }
+
+std::string OpenFailedText(const std::string& document, int exitCode, const std::string& byHand) {
   // The opener's exit codes: 2 the file is not there, 3 no program for its kind, 4 that program failed.
   std::string why;
   if (exitCode == 2) why = "die Datei ist nicht (mehr) vorhanden";
@@ -146,8 +148,11 @@ std::string OpenFailedText(const std::string& document, int exitCode) {
     why = std::string(DesktopOpener) + " endet mit Code " + std::string(digits, ec == std::errc() ? end : digits);
   }
   const std::string text = document + " kann nicht ge\x94" "ffnet werden (" + why + ")";
-  if (document.find("://") != std::string::npos) return text;
-  return text + ". Die Datei kann von Hand ge\x94" "ffnet werden: " + document;
+  return byHand.empty() ? text : text + OpenByHandText(byHand);
+}
+
+std::string OpenFailedText(const std::string& document, int exitCode) {
+  return OpenFailedText(document, exitCode, document.find("://") != std::string::npos ? "" : document);
 }
 
 bool RecordingLauncher::startProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -159,6 +164,14 @@ bool RecordingLauncher::startProgram(const std::string& program, const std::vect
 bool RecordingLauncher::openDocument(const std::string& pathOrUrl) {
   if (openerMissing) return false;
   launched_.push_back({true, pathOrUrl, {}});
+  if (openerFailsWith != 0) {
+    OpenFailureHandler handler;
+    {
+      const std::lock_guard<std::mutex> lock(handlerMutex());
+      handler = failureHandler();
+    }
+    if (handler) handler(pathOrUrl, openerFailsWith);
+  }
   return true;
 }
 

@@ -48,6 +48,9 @@ class RecordingLauncher : public Launcher {
   std::vector<std::string> installed;
   // A desktop without its opener: openDocument fails.
   bool openerMissing = false;
+  // An opener that finds no program for the document: openDocument succeeds, and the opener's exit
+  // code (3) reaches the failure handler (SetOpenFailureHandler) at once; 0 for an opener that works.
+  int openerFailsWith = 0;
 
  private:
   std::vector<LaunchRecord> launched_;
@@ -62,8 +65,13 @@ inline constexpr const char* DesktopOpener = "xdg-open";
 // empty handler (the start value) drops the news.
 using OpenFailureHandler = std::function<void(const std::string& document, int exitCode)>;
 void SetOpenFailureHandler(OpenFailureHandler handler);
-// The message for such a failure: the document, why, and that it can be opened by hand.
+// The message for such a failure: what could not be opened, why, and the file the user can open by
+// hand instead (OpenByHandText; "" names none).
+std::string OpenFailedText(const std::string& document, int exitCode, const std::string& byHand);
+// The same for a document that is itself the file to open by hand (a web address names none).
 std::string OpenFailedText(const std::string& document, int exitCode);
+// ". Die Datei kann von Hand geöffnet werden: " + file.
+std::string OpenByHandText(const std::string& file);
 
 // Splits a command line into words as /bin/sh would for plain words, single or double quotes and
 // backslash escapes (a quote inside a quoted path is written '\'').

@@ -124,7 +124,7 @@ void ReportViewerWindow::editCopyTriggered() { reportTextEdit->copy(); }
 void ReportViewerWindow::fileExportToEditorTriggered() {
   ShowFileName = WorkPath("outwin.txt");
   if (!StartProgramOnDocument("notepad", ShowFileName))
-    ReportError("notepad not found" + MissingProgramHint(ProgramForDocument("notepad")));
+    ReportError("notepad not found" + MissingProgramHint(ProgramForDocument("notepad")) + OpenByHandNote(ShowFileName));
 }
 
 void ReportViewerWindow::done(int result) {

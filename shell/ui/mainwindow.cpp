@@ -11,6 +11,7 @@
 #include "foundation/errorlist.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
+#include "foundation/reportpages.h"
 #include "foundation/reportwriter.h"
 #include "foundation/ui/windowsizing.h"
 #include "foundation/ui/programfonts.h"
@@ -156,10 +157,11 @@ int RunMainWindow(const CommandLine& cmd) {
 }
 
 void InstallOpenFailureReports() {
-  // The news comes on the launcher's thread, at any later time: it waits for the window's own.
+  // The news comes on the launcher's thread, at any later time: it waits for the window's own, where
+  // a work file the news is about can be kept for the user.
   SetOpenFailureHandler([](const std::string& document, int exitCode) {
     QMetaObject::invokeMethod(
-        qApp, [text = OpenFailedText(document, exitCode)] { ShowErrorBox(text); }, Qt::QueuedConnection);
+        qApp, [document, exitCode] { TellOpenFailure(document, exitCode); }, Qt::QueuedConnection);
   });
 }
 

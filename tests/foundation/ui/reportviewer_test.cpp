@@ -12,19 +12,26 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "foundation/datafolder.h"
+#include "foundation/desktopsettings.h"
+#include "foundation/spreadsheetapp.h"
+#include "foundation/xlsexport.h"
 #include "foundation/reportwriter.h"
 #include "foundation/reportpages.h"
 #include "foundation/ui/textprinting.h"
 #include "foundation/utilfile.h"
 #include "foundation/workdir.h"
 #include "foundation/printsettings.h"
+#include "platform/launcher.h"
 #include "platform/sysname.h"
+#include "tests/support/filehelpers.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
 
@@ -40,6 +47,16 @@ int pdfPageCount(const fs::path& pdf) {
   return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
 }
 
+// A report of one line for the device, with the output file name the report writer proposes.
+void WriteOneLineReport(uint16_t device, const std::string& outName, const std::string& line) {
+  BeginReport("Ergebnisse", "Konstantkraftfeder", "", "", "", 0, {"", "", "", ""});
+  OpenOutput(device, outName);
+  CreateOutput();
+  PageHeader(0);
+  WriteTextLine(line);
+  CloseOutput();
+}
+
 class ShowfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +70,10 @@ class ShowfileTest : public ::testing::Test {
   void TearDown() override {
     services().ReportViewer = nullptr;
     services().TextPrint = nullptr;
+    SetOpenFailureHandler(nullptr);
+    test::recordingLauncher().openerMissing = false;
+    test::recordingLauncher().openerFailsWith = 0;
+    RemoveWorkDir();  // also after a test that stopped early
     InitAllSettings();
   }
   std::string outwin() const { return TrimAndAddSlash(programState.TempDir) + "outwin.txt"; }
@@ -126,6 +147,149 @@ TEST_F(ShowfileTest, ExportWithoutTheDesktopOpenerSaysWhatToInstall) {
   const auto& asked = test::scriptedPrompter().asked();
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back().text, "notepad not found (xdg-open fehlt: bitte das Paket xdg-utils installieren)");
+}
+
+// A report handed to another program lies in the run's work folder, which goes at the end of the run.
+// When no program takes it (the desktop's opener missing, or one that finds no program for the file),
+// it is kept beside the spring under its name, replacing an older copy, and the message names that
+// copy; a spring in the program's own data folder has it kept in the start folder instead. Where it
+// cannot be kept (the spring's folder is gone), the message names no file but says why.
+TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
+  const fs::path springs = scratch / "Federn Gr\xC3\xB6\xC3\x9F" "e";
+  const fs::path shipped = scratch / "share" / "qorva";
+  const fs::path start = scratch / "Start \xC3\x84";
+  for (const fs::path& dir : {springs, shipped, start}) fs::create_directories(dir);
+  test::writeFile(springs / "feder1.qva", "Federdaten 4711\r\n");
+  test::writeFile(shipped / "feder1.qva", "Federdaten 4711\r\n");
+  std::string spring;  // the spreadsheet's input, as the program names it
+  ASSERT_TRUE(DosNameFromSys((springs / "feder1.qva").string(), spring));
+  programState.ProgStem = "qorva";
+  programState.DataExt = "qva";
+  programState.CurrentFileName = "feder1";
+  ASSERT_TRUE(DosNameFromSys(start.string(), programState.StartDir));
+  ASSERT_TRUE(DosNameFromSys(shipped.string(), datafolder.Shipped));
+  desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";  // not on this machine: the desktop opens it
+  desktopSettings.HtmlBrowser = "firefox";
+  SetOpenFailureHandler(TellOpenFailure);
+  const auto report = [](uint16_t device) { WriteOneLineReport(device, "feder1.txt", "Federkraft 4711"); };
+  const std::string noOpener = " (xdg-open fehlt: bitte das Paket xdg-utils installieren)";
+  const std::string byHand = ". Die Datei kann von Hand ge\xC3\xB6" "ffnet werden: ";
+  const std::string noProgram = " kann nicht ge\xC3\xB6" "ffnet werden (keine Anwendung f\xC3\xBCr diese Art Datei eingerichtet)";
+  const struct {
+    const char* name;
+    std::function<void()> command;
+    std::string ext;
+    std::string notStarted;  // the message when no program could be started
+    std::string keptNote;    // what it adds before the kept copy
+  } commands[] = {
+      {"viewer, Export Notepad",
+       [&] {
+         services().ReportViewer = [](const std::string&) { ReportViewerWindow().fileExportToEditorTriggered(); };
+         report(OutputDeviceCode::Screen);
+       },
+       "txt", "notepad not found" + noOpener, byHand},
+      {"text program", [&] { report(OutputDeviceCode::TextProgram); }, "txt",
+       "C:\\WINDOWS\\NOTEPAD.EXE not found" + noOpener, byHand},
+      {"HTML browser", [&] { report(OutputDeviceCode::Html); }, "htm", "firefox not found" + noOpener, byHand},
+      {"spreadsheet", [&] { ExportTextToExcel(spring); }, "xlsx",
+       "Excel kann nicht gestartet werden" + noOpener, " - Arbeitsmappe: "},
+  };
+  const struct {
+    const char* name;
+    fs::path springFolder;
+    fs::path keptIn;  // empty: kept nowhere
+  } folders[] = {
+      {"beside the spring", springs, springs},
+      {"spring folder gone", scratch / "fehlt", {}},
+      {"program's data folder", shipped, start},
+  };
+  for (const auto& f : folders) {
+    ASSERT_TRUE(DosNameFromSys(f.springFolder.string() + "/", programState.DataDir));
+    for (const auto& c : commands) {
+      for (const int openerFails : {0, 3}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + f.name + (openerFails ? ", no program" : ", no opener"));
+        ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+        const std::string work = workdir.Dir;
+        test::scriptedPrompter().clear();
+        test::recordingLauncher().openerMissing = openerFails == 0;
+        test::recordingLauncher().openerFailsWith = openerFails;
+        spreadsheetApp.ExcelApp.workbookPath.clear();
+        programState.ErrorFlag = false;
+        c.command();
+        RemoveWorkDir();
+        const std::string name = "feder1." + c.ext;
+        const fs::path kept = f.keptIn / name;
+        const std::string notKept =
+            ". Datei " + name + " kann nicht angelegt werden: Ordner " + f.springFolder.string() + " fehlt !";
+        const std::string expected =
+            openerFails == 0 ? c.notStarted + (f.keptIn.empty() ? notKept : c.keptNote + kept.string())
+            : f.keptIn.empty() ? name + noProgram + notKept
+                               : kept.string() + noProgram + byHand + kept.string();
+        const auto& asked = test::scriptedPrompter().asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, expected);
+        EXPECT_EQ(asked[0].text.find(work), std::string::npos);
+        if (!f.keptIn.empty()) {
+          ASSERT_TRUE(fs::exists(kept));
+          EXPECT_NE(test::readFile(kept).find(c.ext == "xlsx" ? "PK" : "4711"), std::string::npos);
+        }
+      }
+    }
+  }
+  const std::vector<std::string> kept = {"feder1.htm", "feder1.txt", "feder1.xlsx"};
+  EXPECT_EQ(test::SortedNames(springs), (std::vector<std::string>{"feder1.htm", "feder1.qva", "feder1.txt", "feder1.xlsx"}));
+  EXPECT_EQ(test::SortedNames(start), kept);
+  EXPECT_EQ(test::SortedNames(shipped), std::vector<std::string>{"feder1.qva"}) << "the program's data folder is never written";
+  EXPECT_FALSE(fs::exists(scratch / "fehlt"));
+}
+
+// A spring file that has the report's extension is never replaced by the report.
+TEST_F(ShowfileTest, AReportIsNeverKeptOverTheSpringFileItself) {
+  const fs::path spring = scratch / "feder2.txt";
+  test::writeFile(spring, "Federdaten 4711\r\n");
+  programState.ProgStem = "qorva";
+  ASSERT_TRUE(DosNameFromSys(spring.string(), programState.CurrentFileName));
+  programState.FileNameHasPath = true;
+  ASSERT_TRUE(DosNameFromSys(scratch.path().string() + "/", programState.DataDir));
+  ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+  test::recordingLauncher().openerMissing = true;
+  services().ReportViewer = [](const std::string&) { ReportViewerWindow().fileExportToEditorTriggered(); };
+  WriteOneLineReport(OutputDeviceCode::Screen, "feder2.txt", "Federkraft 0815");
+  const auto& asked = test::scriptedPrompter().asked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "notepad not found (xdg-open fehlt: bitte das Paket xdg-utils installieren)");
+  EXPECT_EQ(test::readFile(spring), "Federdaten 4711\r\n");
+}
+
+// As a user who may not write the spring's folder: the message says so, and no file is named.
+TEST_F(ShowfileTest, AReportThatCannotBeKeptInAReadOnlySpringFolderSaysWhy) {
+  char tmpl[] = "/tmp/qorva_ro_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string folder = tmpl;
+  test::writeFile(fs::path(folder) / "feder1.qva", "Federdaten 4711\r\n");
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  programState.ProgStem = "qorva";
+  programState.DataExt = "qva";
+  programState.CurrentFileName = "feder1";
+  programState.DataDir = folder + "/";
+  desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";
+  test::recordingLauncher().openerMissing = true;
+  const std::string told = test::AsOrdinaryUser([&] {
+    if (!MakeWorkDir(fs::temp_directory_path().string())) return std::string("no work folder");
+    test::scriptedPrompter().clear();
+    WriteOneLineReport(OutputDeviceCode::TextProgram, "feder1.txt", "Federkraft 4711");
+    RemoveWorkDir();
+    std::string out;
+    for (const AskRecord& r : test::scriptedPrompter().asked()) out += r.text + "\n";
+    return out;
+  });
+  const std::vector<std::string> names = test::SortedNames(folder);
+  ::chmod(folder.c_str(), 0755);
+  fs::remove_all(folder);
+  EXPECT_EQ(told, "C:\\WINDOWS\\NOTEPAD.EXE not found (xdg-open fehlt: bitte das Paket xdg-utils installieren). "
+                  "Datei feder1.txt kann nicht angelegt werden: Ordner " + folder +
+                  " ist schreibgesch\xC3\xBCtzt (keine Schreibberechtigung) !\n");
+  EXPECT_EQ(names, std::vector<std::string>{"feder1.qva"});
 }
 
 // The report of a run with its private work folder: the caption names the spring's report, not the
