@@ -196,9 +196,12 @@ class TabTextDevice : public ReportDevice {
   bool open() override {
     SetPromptHelp(1070);
     asked_ = desktopSettings.TextDeviceQuery && use_ != Use::Program;
+    const std::string beside = use_ == Use::Report ? OutputFileProposal(programState.ProgStem, "txt") : "";
+    // A spring kept under the report's name is never written over: the user names the file then.
+    if (use_ == Use::Report && IsTheSpringFile(beside)) asked_ = true;
     if (asked_) return assignAsked("txt");
-    reportWriter.OutputFileName = use_ == Use::Report ? OutputFileProposal(programState.ProgStem, "txt")
-                                                      : tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");
+    reportWriter.OutputFileName =
+        use_ == Use::Report ? beside : tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");
     ShareTextFile.Assign(reportWriter.OutputFileName);
     return true;
   }

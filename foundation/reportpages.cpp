@@ -172,9 +172,6 @@ bool ProgramMayRunOn(const std::string& program, const std::string& document) {
   return ProgramMayRun(p, ShownWord(TrimStr(p)) + " " + ShownWord(document));
 }
 
-namespace {
-
-// Whether path is the spring file itself (a spring kept under another extension than the usual one).
 bool IsTheSpringFile(const std::string& path) {
   const auto& k = programState;
   if (k.CurrentFileName.empty()) return false;
@@ -182,8 +179,6 @@ bool IsTheSpringFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::equivalent(SysPath(path), SysPath(spring), ec) && !ec;
 }
-
-}  // namespace
 
 std::string FileToOpenByHand(const std::string& document, std::string& whyNotKept) {
   whyNotKept.clear();

@@ -81,6 +81,9 @@ bool ProgramMayRun(const std::string& commandLine, const std::string& runLine = 
 // ProgramMayRun for program started on document, as StartProgramOnDocument starts it: the question
 // shows the program with the document (in single quotes when the shell would split it).
 bool ProgramMayRunOn(const std::string& program, const std::string& document);
+// Whether path is the spring file itself (a spring kept under another extension than the usual one),
+// which no report ever replaces.
+bool IsTheSpringFile(const std::string& path);
 // The file a message names for document when no program took it. A work file of the run goes with
 // the run: it is first kept beside the spring under its name (OutputFileProposal; an older copy is
 // replaced, as the "TXT Datei" report replaces its file; in the start folder when the spring lies in

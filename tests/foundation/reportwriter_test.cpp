@@ -226,6 +226,17 @@ TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
   writeSampleReport(dev::TabText);
   EXPECT_TRUE(fs::exists(folder / "eigen.txt"));
   EXPECT_TRUE(asked(AskKind::Message).empty());
+
+  // A spring kept as feder1.txt is never written over by its report: the user is asked for a name.
+  desktopSettings.TextDeviceQuery = false;
+  programState.DataExt = "txt";
+  test::writeFile(folder / "feder1.txt", "the spring\r\n");
+  test::scriptedPrompter().clear();
+  test::scriptedPrompter().push((folder / "bericht.txt").string());
+  writeSampleReport(dev::TabText);
+  EXPECT_EQ(test::readFile(folder / "feder1.txt"), "the spring\r\n");
+  EXPECT_EQ(asked(AskKind::SaveFile).size(), 1u);
+  EXPECT_NE(test::readFile(folder / "bericht.txt").find("Innendurchmesser\tDi\tmm\t12.5"), std::string::npos);
 }
 
 TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
