@@ -12,6 +12,7 @@
 #include "foundation/desktopsettings.h"
 #include "foundation/printsettings.h"
 #include "graphics/cadkernel.h"
+#include "foundation/filecheck.h"
 #include "graphics/graphicsdraw.h"
 
 namespace qorva {

@@ -128,6 +128,12 @@ std::string SpringFileName(const std::string& name) {
   return SameDosNameNoCase(found, path) ? found : path;
 }
 
+std::string GetDataFilePath() {
+  if (programState.CurrentFileName.empty()) return std::string();
+  if (programState.FileNameHasPath) return programState.CurrentFileName;
+  return SpringFileName(programState.CurrentFileName);
+}
+
 std::string OutputFileProposal(const std::string& stem, const std::string& ext) {
   const std::string& dir = programState.DataDir.empty() ? programState.StartDir : programState.DataDir;
   const std::string name = programState.CurrentFileName.empty() ? stem : FileBaseName(programState.CurrentFileName);

@@ -39,6 +39,8 @@ void AskReadFile(const std::string& name, std::string& fullName);
 // written as the file on disk is when it exists there in another letter case ("GROSS.QVA"), so that
 // captions and lists name the file the program reads and writes.
 std::string SpringFileName(const std::string& name);
+// Path of the current spring data file ("" without a current file).
+std::string GetDataFilePath();
 // A result the program names itself: in the spring's folder (the data folder), else the start
 // folder, named after the current spring, else after stem, with the extension ext.
 std::string OutputFileProposal(const std::string& stem, const std::string& ext);

@@ -127,8 +127,7 @@ class TextProgramDevice : public WorkFileDevice {
     } else if (!ProgramMayRunOn(desktopSettings.TextProgram, outwin)) {
       return;
     } else if (!StartProgramOnDocument(desktopSettings.TextProgram, outwin)) {
-      ReportError(EscapeControls(desktopSettings.TextProgram) + " not found" +
-                  MissingProgramHint(ProgramForDocument(desktopSettings.TextProgram)) + OpenByHandNote(outwin));
+      ReportError(ProgramNotFoundText(desktopSettings.TextProgram, outwin));
     }
   }
 };
@@ -198,7 +197,7 @@ class TabTextDevice : public ReportDevice {
     asked_ = desktopSettings.TextDeviceQuery && use_ != Use::Program;
     const std::string beside = use_ == Use::Report ? OutputFileProposal(programState.ProgStem, "txt") : "";
     // A spring kept under the report's name is never written over: the user names the file then.
-    if (use_ == Use::Report && IsTheSpringFile(beside)) asked_ = true;
+    if (use_ == Use::Report && !asked_ && IsTheSpringFile(beside)) asked_ = true;
     if (asked_) return assignAsked("txt");
     reportWriter.OutputFileName =
         use_ == Use::Report ? beside : tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");
@@ -241,8 +240,7 @@ class HtmlDevice : public ReportDevice {
     if (!ProgramMayRunOn(desktopSettings.HtmlBrowser, out)) return;
     WaitCursor();
     if (!StartProgramOnDocument(desktopSettings.HtmlBrowser, out))
-      ReportError(EscapeControls(desktopSettings.HtmlBrowser) + " not found" +
-                  MissingProgramHint(ProgramForDocument(desktopSettings.HtmlBrowser)) + OpenByHandNote(out));
+      ReportError(ProgramNotFoundText(desktopSettings.HtmlBrowser, out));
   }
   ReportLayout layout() const override { return ReportLayout::Html; }
 };

@@ -173,9 +173,8 @@ bool ProgramMayRunOn(const std::string& program, const std::string& document) {
 }
 
 bool IsTheSpringFile(const std::string& path) {
-  const auto& k = programState;
-  if (k.CurrentFileName.empty()) return false;
-  const std::string spring = k.FileNameHasPath ? k.CurrentFileName : SpringFileName(k.CurrentFileName);
+  const std::string spring = GetDataFilePath();
+  if (spring.empty()) return false;
   std::error_code ec;
   return std::filesystem::equivalent(SysPath(path), SysPath(spring), ec) && !ec;
 }
@@ -203,12 +202,24 @@ std::string FileToOpenByHand(const std::string& document, std::string& whyNotKep
   return "";
 }
 
+namespace {
+
+// What a message about a program that could not be started on a work file adds: OpenByHandText of
+// the copy FileToOpenByHand kept, else why no copy could be kept; "" for any other document (the
+// message says what it said).
 std::string OpenByHandNote(const std::string& document) {
   if (!IsWorkFile(document)) return "";
   std::string whyNotKept;
   const std::string file = FileToOpenByHand(document, whyNotKept);
   if (!file.empty()) return OpenByHandText(file);
   return whyNotKept.empty() ? "" : ". " + whyNotKept;
+}
+
+}  // namespace
+
+std::string ProgramNotFoundText(const std::string& program, const std::string& document) {
+  return EscapeControls(program) + " not found" + MissingProgramHint(ProgramForDocument(program)) +
+         OpenByHandNote(document);
 }
 
 void TellOpenFailure(const std::string& document, int exitCode) {

@@ -92,10 +92,10 @@ bool IsTheSpringFile(const std::string& path);
 // spring file's own, which a report never replaces, or the work file is gone). Any other document
 // names itself.
 std::string FileToOpenByHand(const std::string& document, std::string& whyNotKept);
-// What a message about a program that could not be started on a work file adds: OpenByHandText of
-// the copy FileToOpenByHand kept, else why no copy could be kept; "" for any other document (the
-// message says what it said).
-std::string OpenByHandNote(const std::string& document);
+// "<program> not found" when program could not be started on document (StartProgramOnDocument),
+// with what to install where that is why, and for a work file the copy FileToOpenByHand kept
+// (OpenByHandText), else why no copy could be kept.
+std::string ProgramNotFoundText(const std::string& program, const std::string& document);
 // Tells the user that the desktop's opener took document but ended with exitCode without opening it
 // (OpenFailedText): with the file to open by hand, or, when a work file could not be kept, naming the
 // document as the program shows it (ShownFileName), no file, and why it was not kept.

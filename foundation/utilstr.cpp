@@ -218,19 +218,16 @@ std::string RealStrNMark(int32_t n, long double x, char mark) {
   return RealStrFixMark(i, d, x, mark);
 }
 
-std::string RealStrDecMark(int32_t dec, long double x, char mark) {
-  int32_t i = 0;
-  int32_t d = 0;
-  SigDigitCounts(i, d, 3, x);
-  return RealStrFixMark(i, dec, x, mark);
-}
-
 // RealStrDecMark with dec as it is, whatever SigDigits says.
 std::string PlainDecMark(int32_t dec, long double x, char mark) {
   int32_t i = 0;
   int32_t d = 0;
   SigDigitCounts(i, d, 3, x);
   return FixedFieldMark(i, dec, x, mark);
+}
+
+std::string RealStrDecMark(int32_t dec, long double x, char mark) {
+  return PlainDecMark(ShiftedDecimals(dec), x, mark);
 }
 
 }  // namespace
@@ -341,7 +338,7 @@ std::string RealStr3Plain(long double x) {
   int32_t i = 0;
   int32_t d = 0;
   SigDigitCounts(i, d, 3, x);
-  return PlainDecMark(d, x, utilstr.DecimalMark);
+  return FixedFieldMark(i, d, x, utilstr.DecimalMark);
 }
 
 std::string RealStrDecPlain(int32_t dec, long double x) { return PlainDecMark(dec, x, utilstr.DecimalMark); }
@@ -649,6 +646,10 @@ std::string PadLeft(const std::string& s, int32_t width) {
 std::string LeftStr(const std::string& s, int32_t n) {
   if (n <= 0) return std::string();
   return s.substr(0, static_cast<size_t>(n));
+}
+
+std::string TextBeginning(const std::string& s, std::size_t n) {
+  return s.size() <= n ? s : s.substr(0, n - 3) + "...";
 }
 
 std::string RightStr(const std::string& s, int32_t n) {

@@ -129,6 +129,9 @@ std::string LowerStr(const std::string& s);
 std::string PadRight(const std::string& s, int32_t width);
 std::string PadLeft(const std::string& s, int32_t width);
 std::string LeftStr(const std::string& s, int32_t n);
+// s when it has at most n (> 3) characters; else its first n - 3 and "...": the beginning of a long
+// text where a message or a cell shows it.
+std::string TextBeginning(const std::string& s, std::size_t n);
 std::string RightStr(const std::string& s, int32_t n);
 std::string CopyFromTo(const std::string& s, int32_t from, int32_t to);
 // s when n > its length; the first n characters when n < 11; else start + "__" + end.

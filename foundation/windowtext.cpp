@@ -45,12 +45,16 @@ std::string Utf8ToWin(const std::string& utf8) {
   return out;
 }
 
-std::string DosToUtf8(const std::string& dos) {
-  if (desktopSettings.PlainAscii == 1) return WinToUtf8(DosToWin(dos));
+std::string DosToUtf8Whole(const std::string& dos) {
   std::string out;
   out.reserve(dos.size() + dos.size() / 2);
   for (char c : dos) AppendUtf8(out, DosCharToUnicode(static_cast<unsigned char>(c)));
   return out;
+}
+
+std::string DosToUtf8(const std::string& dos) {
+  if (desktopSettings.PlainAscii == 1) return WinToUtf8(DosToWin(dos));
+  return DosToUtf8Whole(dos);
 }
 
 bool TypableDosChar(char32_t u, unsigned char& dos) {

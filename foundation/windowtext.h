@@ -19,6 +19,9 @@ std::string Utf8ToWin(const std::string& utf8);
 // A DOS text for display as UTF-8: each byte its character of code page 437 (byte 252 the
 // superscript three); with PlainAscii = 1 WinToUtf8(DosToWin(dos)).
 std::string DosToUtf8(const std::string& dos);
+// Each byte its character of code page 437 whatever PlainAscii says: for a file that keeps every
+// character as the table holds it.
+std::string DosToUtf8Whole(const std::string& dos);
 // Whether u may be typed into a text the program keeps, with its DOS byte in dos: a character of
 // the code page that is printable. The control characters (C0, DEL, and the C1 controls, which the
 // code page lacks anyway) are refused: the program's files and results would carry them as they

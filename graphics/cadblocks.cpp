@@ -27,6 +27,7 @@
 #include "graphics/dxfwriter.h"
 #include "graphics/cadkernel.h"
 #include "graphics/cadkernelshared.h"
+#include "foundation/filecheck.h"
 #include "graphics/graphicsdraw.h"
 #include "platform/codepage.h"
 #include "platform/sysname.h"

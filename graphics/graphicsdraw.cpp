@@ -89,10 +89,4 @@ bool CheckFileFound(const std::string& name) {
   return false;
 }
 
-std::string GetDataFilePath() {
-  if (programState.CurrentFileName.empty()) return std::string();
-  if (programState.FileNameHasPath) return programState.CurrentFileName;
-  return SpringFileName(programState.CurrentFileName);
-}
-
 }  // namespace qorva

@@ -50,7 +50,5 @@ void GraphArrowCursor();
 // Whether the file can be opened for reading; when not, the message
 // "<name without blanks> nicht gefunden !" and ErrorFlag. The shared text file is left alone.
 bool CheckFileFound(const std::string& name);
-// Path of the current spring data file ("" without a current file).
-std::string GetDataFilePath();
 
 }  // namespace qorva

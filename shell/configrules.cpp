@@ -31,9 +31,10 @@ std::string BoundStr(long double x) {
 }  // namespace
 
 std::optional<long double> TypedReal(const std::string& typed) {
-  if (TrimStr(typed).empty()) return 0.0L;
+  const std::string t = TrimStr(typed);
+  if (t.empty()) return 0.0L;
   long double x = 0;
-  if (!TryStrToReal(TrimStr(typed), x)) return std::nullopt;
+  if (!TryStrToReal(t, x)) return std::nullopt;
   return x;
 }
 

@@ -118,10 +118,7 @@ std::string LengthCell(long double v) { return LengthFix(3, 2, v); }
 // A cell holds the beginning of a long text: a text of a megabyte in each row would take the
 // table's memory and stall its drawing.
 constexpr std::size_t kCellChars = 80;
-std::string TextCell(const std::string& dos) {
-  if (dos.size() <= kCellChars) return DosToUtf8(dos);
-  return DosToUtf8(dos.substr(0, kCellChars - 3) + "...");
-}
+std::string TextCell(const std::string& dos) { return DosToUtf8(TextBeginning(dos, kCellChars)); }
 
 }  // namespace
 
@@ -201,8 +198,9 @@ GridRows ReadFileTable(const std::string& dir, const std::function<void(const st
     // values the row has no results.
     MaterialRecord material = *catalog.byNumber(number);
     const bool unusable = !MaterialRecordFault(material).empty();
-    if ((found == MaterialFind::Changed || unusable) && !SavedMaterialValues(read.spring, material) && unusable) {
-      read.spring.family.MaterialRec = *catalog.byNumber(number);
+    const bool saved = (found == MaterialFind::Changed || unusable) && SavedMaterialValues(read.spring, material);
+    if (unusable && !saved) {
+      read.spring.family.MaterialRec = material;
       rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, read.spring.material,
                                   FileTableState::Fatal));
       continue;

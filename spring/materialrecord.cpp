@@ -271,7 +271,7 @@ std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n) {
 
 std::string MaterialNameForMessage(const std::string& name) {
   constexpr std::size_t kShown = 80;
-  return EscapeControls(name.size() <= kShown ? name : name.substr(0, kShown - 3) + "...");
+  return EscapeControls(TextBeginning(name, kShown));
 }
 
 std::vector<MaterialValueDifference> CalculationValueDifferences(const MaterialRecord& first,

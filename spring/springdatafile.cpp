@@ -335,20 +335,17 @@ namespace {
 // The lines of a spring data file gathered in memory, each ended as a TextFile ends it.
 class FileBytes {
  public:
-  bool WriteLn(std::string_view s) {
+  void WriteLn(std::string_view s) {
     bytes_.append(s);
     bytes_ += "\r\n";
-    return true;
   }
-  bool Failed() const { return false; }
   std::string& bytes() { return bytes_; }
 
  private:
   std::string bytes_;
 };
 
-template <class Out>
-bool WriteSpringTo(Out& f, const Spring& s) {
+void WriteSpringTo(FileBytes& f, const Spring& s) {
   // The output-file header with the spring's title lines; a line break in one would shift every line
   // after it.
   const std::string rule(65, '-');
@@ -364,14 +361,8 @@ bool WriteSpringTo(Out& f, const Spring& s) {
   WriteDocumentBlock(f, s);
   WriteIsoBlock(f, s);
   WriteMaterialBlock(f, s);
-  return !f.Failed();
 }
 
-}  // namespace
-
-bool WriteSpring(TextFile& f, const Spring& s) { return WriteSpringTo(f, s); }
-
-namespace {
 // s as its file stores it: with the title-block type of the settings and the designation of its
 // material record.
 Spring AsSaved(const Spring& s) {
@@ -567,18 +558,19 @@ class LineReader {
     return true;
   }
 
-  bool real(long double& x) {
+  // A number; text, when given, gets its line as read.
+  bool real(long double& x, std::string* text = nullptr) {
     std::string s;
     if (!next(s)) return false;
     if (!TryStrToReal(TrimStr(s), x)) return notANumber(s);
+    if (text) *text = std::move(s);
     return true;
   }
 
   // A dimension, with the decimals its line was written with.
   bool figure(long double& x, FigureLine& line) {
     std::string s;
-    if (!next(s)) return false;
-    if (!TryStrToReal(TrimStr(s), x)) return notANumber(s);
+    if (!real(x, &s)) return false;
     line = FigureLineOf(s, x);
     return true;
   }

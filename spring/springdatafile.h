@@ -30,9 +30,6 @@
 
 namespace qorva {
 
-// Writes s as a spring data file into f (open for writing). False when a line could not be written.
-bool WriteSpring(TextFile& f, const Spring& s);
-
 // The most bytes a spring data file has: a longer file is not read, and a spring whose file would be
 // longer (a text of a megabyte) is not saved.
 inline constexpr std::size_t MaxSpringFileSize = std::size_t{1} << 20;

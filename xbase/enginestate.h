@@ -164,6 +164,9 @@ class XbQuietErrors {
 
 // Operating-system error number (errno) -> the engine's I/O result code (2 not found, 5 denied ...).
 uint16_t XbIoCode(int err);
+// A write that failed because the disk, the user's share of it or the largest file the user may
+// write is full (XbIoCode 101).
+inline bool XbDiskFull(int err) { return XbIoCode(err) == 101; }
 
 // ---- Memory ---------------------------------------------------------------------------------
 

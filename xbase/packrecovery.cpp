@@ -268,8 +268,6 @@ std::string PackNewTableName(const std::string& table) { return XbForceExt(table
 std::string PackNewMemoName(const std::string& memoFile) { return XbForceExt(memoFile, "$$$"); }
 std::string PackOldMemoName(const std::string& memoFile) { return XbForceExt(memoFile, "$$B"); }
 
-bool XbDiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
-
 void XbHoldTemp(int fd) {
   if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
 }

@@ -51,10 +51,6 @@ std::string PackNewTableName(const std::string& table);
 std::string PackNewMemoName(const std::string& memoFile);
 std::string PackOldMemoName(const std::string& memoFile);
 
-// A write that failed because the disk, the user's share of it or the largest file the user may
-// write is full.
-bool XbDiskFull(int err);
-
 // The journal of one pack. Begin before the first file changes; Commit when the new files are
 // complete; without Commit, the destructor (or the next open) puts the old files back.
 class TPackJournal {

@@ -172,14 +172,15 @@ std::string VirtualFieldText(uint8_t field, int32_t n) {
   }
 }
 
-bool TextMatches(const uint8_t* p, size_t len, const std::string& wanted, bool dosText) {
-  size_t n = tableCommands.LocateExact ? len : std::min(len, wanted.size());
-  if (n != wanted.size()) return false;
-  if (tableCommands.LocateCaseSensitive) return std::memcmp(p, wanted.data(), n) == 0;
-  // Both sides by this table's case: a Continue may run on another table than its Locate.
+// Whether the field text p matches key, the Locate text as the scan compares it (upper case by the
+// table's case when the Locate was given with NOCASE).
+bool TextMatches(const uint8_t* p, size_t len, const std::string& key, bool dosText) {
+  size_t n = tableCommands.LocateExact ? len : std::min(len, key.size());
+  if (n != key.size()) return false;
+  if (tableCommands.LocateCaseSensitive) return std::memcmp(p, key.data(), n) == 0;
   const auto& up = UpperTable(dosText);
   for (size_t i = 0; i < n; ++i)
-    if (up[p[i]] != up[static_cast<uint8_t>(wanted[i])]) return false;
+    if (up[p[i]] != static_cast<uint8_t>(key[i])) return false;
   return true;
 }
 
@@ -198,6 +199,8 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
   }
   const TDbfFieldEntry f = cb.Fields[field];
   const std::string& wanted = tableCommands.LocateText;
+  // Both sides by this table's case: a Continue may run on another table than its Locate.
+  const std::string key = tableCommands.LocateCaseSensitive ? wanted : Upper(wanted, DosText(cb));
   if (n < 1) n = 1;
   if (cb.RecLen == 0) {  // a damaged header: no records to look at
     tableCommands.LocateField = 0;
@@ -208,7 +211,7 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
     for (int32_t r = n; r <= cb.RecCount; ++r) {
       std::string t = VirtualFieldText(field, r);
       if (engineState.XbErrorCode != 0) return;
-      if (f.Type != 'M' && TextMatches(reinterpret_cast<const uint8_t*>(t.data()), t.size(), wanted, false)) return GO(r);
+      if (f.Type != 'M' && TextMatches(reinterpret_cast<const uint8_t*>(t.data()), t.size(), key, false)) return GO(r);
     }
     tableCommands.LocateField = 0;
     return GoToEnd();
@@ -237,7 +240,7 @@ void LocateScan(int32_t n, uint8_t field, bool isNew) {
         match = MemoContains(wanted, std::string(reinterpret_cast<const char*>(p), f.Len), false, DosText(cb));
         if (engineState.XbErrorCode != 0) return;
       } else {
-        match = TextMatches(p, f.Len, wanted, DosText(cb));
+        match = TextMatches(p, f.Len, key, DosText(cb));
       }
       if (match) return GO(static_cast<int32_t>(first + i));
     }
@@ -503,18 +506,17 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
   const std::string tmpName = PackNewTableName(real);
   int out = SysOpen(tmpName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (out < 0) return fail(XbIoCode(errno));
-  auto discard = [&](uint16_t code) {
+  // Removes the new file; the error says msg, else context.
+  auto discard = [&](uint16_t code, const std::string& msg = "") {
     ::close(out);
     SysUnlink(tmpName);
-    return fail(code);
+    XbSetError(code, msg.empty() ? context : msg);
+    return false;
   };
   // A write to the new file that failed: a full disk is said as such, with the file it left unwritten.
   auto writeFailed = [&](int err) {
     if (!XbDiskFull(err)) return discard(XbIoCode(err));
-    ::close(out);
-    SysUnlink(tmpName);
-    XbSetError(1004, context + ": " + XbMsgName(tmpName) + " kann nicht geschrieben werden");
-    return false;
+    return discard(1004, context + ": " + XbMsgName(tmpName) + " kann nicht geschrieben werden");
   };
 
   std::vector<uint8_t> header(cb.HeaderLen);

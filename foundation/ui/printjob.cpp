@@ -14,6 +14,7 @@
 #include "foundation/workdir.h"
 #include "platform/codepage.h"
 #include "platform/sysname.h"
+#include "platform/ui/printqueue.h"
 
 namespace qorva {
 
@@ -29,17 +30,24 @@ constexpr int kQueueOptionsKey = 0xfe00;
 
 // A print that did not reach printer (UTF-8), and why. The printer's name and the server's words are
 // the system's: shown with their controls spelled out.
-void TellRefusal(const std::string& printer, const std::string& cause) {
-  ReportError("Drucker \"" + EscapeControls(Utf8ToDos(printer)) + "\": " + EscapeControls(Utf8ToDos(cause)));
+// A print that failed, told (DOS text).
+void TellPrintFailure(const std::string& text) {
+  ReportError(text);
   programState.ErrorFlag = true;
 }
+
+void TellRefusal(const std::string& printer, const std::string& cause) {
+  TellPrintFailure("Drucker \"" + EscapeControls(Utf8ToDos(printer)) + "\": " + EscapeControls(Utf8ToDos(cause)));
+}
+
+void TellNotOpened() { TellPrintFailure("Drucker kann nicht ge\x94" "ffnet werden"); }
 
 bool IsQueue(const QPrinter& printer) {
   return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
 }
 
-}  // namespace
-
+// The job options a queue gets with the pages of printer: its paper, copies, sides and orientation,
+// and the options the print dialog keeps for the queue (pages per sheet, page set, the driver's).
 std::vector<PrintJobOption> QueueJobOptions(QPrinter& printer) {
   const QPageLayout layout = printer.pageLayout();
   std::vector<PrintJobOption> options{{"media", layout.pageSize().key().toStdString()}};
@@ -64,6 +72,8 @@ std::vector<PrintJobOption> QueueJobOptions(QPrinter& printer) {
   }
   return options;
 }
+
+}  // namespace
 
 PrintJob::PrintJob(QPrinter& printer) : printer_(printer) {}
 
@@ -92,15 +102,13 @@ bool PrintJob::begin(QPainter& painter) {
     file_->setCreator(printer_.creator());
   }
   if (painter.begin(&pages())) return true;
-  ReportError("Drucker kann nicht ge\x94" "ffnet werden");
-  programState.ErrorFlag = true;
+  TellNotOpened();
   return false;
 }
 
 bool PrintJob::finish(QPainter& painter) {
   if (!painter.end()) {
-    ReportError("Drucker kann nicht ge\x94" "ffnet werden");
-    programState.ErrorFlag = true;
+    TellNotOpened();
     return false;
   }
   if (!file_) return true;
@@ -119,8 +127,7 @@ bool PrintRawTextFile(const std::string& fileName) {
   std::string cause;
   const std::string queue = DefaultPrintQueue(cause);
   if (queue.empty()) {
-    ReportError("Textdrucker: " + Utf8ToDos(cause));
-    programState.ErrorFlag = true;
+    TellPrintFailure("Textdrucker: " + Utf8ToDos(cause));
     return false;
   }
   cause = PrintQueueRefusal(queue);

@@ -12,9 +12,6 @@
 #include <QString>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include "platform/ui/printqueue.h"
 
 class QPainter;
 class QPrinter;
@@ -41,10 +38,6 @@ class PrintJob {
   std::unique_ptr<QPrinter> file_;
   std::string workFile_;  // DOS name
 };
-
-// The job options a queue gets with the pages of printer: its paper, copies, sides and orientation,
-// and the options the print dialog keeps for the queue (pages per sheet, page set, the driver's).
-std::vector<PrintJobOption> QueueJobOptions(QPrinter& printer);
 
 // A text printer's file (DOS name), its bytes as they are, to the default printer as one job; false
 // after telling the user why it did not reach the printer (ErrorFlag set).

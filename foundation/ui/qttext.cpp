@@ -129,10 +129,10 @@ class RefusalNotice : public QLabel {
 };
 
 // The message that names the refused character; the text quoted on one line.
-std::string RefusalMessage(const QString& text, char32_t which) {
+QString RefusalMessage(const QString& text, char32_t which) {
   QString line = text;
   line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return UnstorableTextMessage(Utf8ToDos(line.toStdString()), which);
+  return dosToQString(UnstorableTextMessage(qStringToDos(line), which));
 }
 
 // The refusal is told once the edit is over, not from inside the field's own handling of it, and
@@ -142,7 +142,7 @@ void TellRefused(QWidget* field, const QString& text, char32_t which, std::funct
   static bool pending = false;
   if (pending) return;
   pending = true;
-  const QString message = QString::fromStdString(DosToUtf8(RefusalMessage(text, which)));
+  const QString message = RefusalMessage(text, which);
   QMetaObject::invokeMethod(
       qApp,
       [message, refused = std::move(refused), field = QPointer<QWidget>(field)] {

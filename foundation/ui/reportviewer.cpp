@@ -124,7 +124,7 @@ void ReportViewerWindow::editCopyTriggered() { reportTextEdit->copy(); }
 void ReportViewerWindow::fileExportToEditorTriggered() {
   ShowFileName = WorkPath("outwin.txt");
   if (!StartProgramOnDocument("notepad", ShowFileName))
-    ReportError("notepad not found" + MissingProgramHint(ProgramForDocument("notepad")) + OpenByHandNote(ShowFileName));
+    ReportError(ProgramNotFoundText("notepad", ShowFileName));
 }
 
 void ReportViewerWindow::done(int result) {

@@ -11,6 +11,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "graphics/cadkernel.h"
+#include "foundation/filecheck.h"
 #include "graphics/graphicsdraw.h"
 #include "tests/graphics/cadkernel_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "foundation/filecheck.h"
 #include "graphics/graphicsdraw.h"
 
 #include <gtest/gtest.h>

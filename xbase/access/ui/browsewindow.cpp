@@ -577,10 +577,8 @@ void BrowseWindow::fileExportHtmlTriggered() {
   // The page is UTF-8 and says so: every character of the code page reaches it (the Windows code
   // page would lose box lines and Greek letters such as sigma), each as the grid shows it.
   auto cell = [](const std::string& dos) {
-    std::string page;
-    for (char c : dos) AppendUtf8(page, DosCharToUnicode(static_cast<unsigned char>(c)));
     std::string r;
-    for (char c : HtmlEscape(page)) r += c == '"' ? std::string("&quot;") : std::string(1, c);
+    for (char c : HtmlEscape(DosToUtf8Whole(dos))) r += c == '"' ? std::string("&quot;") : std::string(1, c);
     return r;
   };
   out.WriteLn("<HTML>");
