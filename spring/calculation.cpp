@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ bool DimensionOk(const char* name, long double v) {
 // figures as the file keeps them, and figures equal to those decimals are equal: the spring read back
 // from its file decides as the spring in memory did, a binary rounding never decides (n - 10 =
 // 3.5e-18 from De 40.306, Di 35.906, t 0.2; t 0.1 against a DMIN of 0.1 held as a double), and the
-// number of digits the display shows plays no part.
+// number of digits the display shows plays no part, nor do the trailing zeros of a figure's line.
 
 // A dimension as the file keeps it: its figure and the decimals of that figure.
 struct Kept {
@@ -81,14 +82,22 @@ Kept KeptOf(long double x, const FigureLine& line) {
 
 long double TurnsOf(long double de, long double di, long double t) { return ((de - di) / 2) / t - 1; }
 
-// The turns of the coil as the kept figures of De, Di and t give them, to the decimals of the
-// coarsest of them.
-long double KeptTurns(Kept de, Kept di, Kept t) {
-  return KeptFigure(TurnsOf(de.value, di.value, t.value), std::min({de.decimals, di.decimals, t.decimals}));
+// A kept figure in whole units of the finest decimal a file keeps: exact, as a kept figure has no
+// more decimals than that and lies below 10 m.
+int64_t FigureUnits(Kept x) { return std::llround(x.value * PowerInt(MostFigureDecimals, 10.0L)); }
+
+// The sign of n - k for whole k, decided on the values of the kept figures of De, Di and t: n = k
+// exactly where De - Di = 2 (k + 1) t, which their whole units compare without a rounding. Neither
+// a binary last bit nor the number of decimals a figure was written with decides; trailing zeros
+// leave its value as it is.
+int TurnsAgainst(Kept de, Kept di, Kept t, int64_t k) {
+  const int64_t span = FigureUnits(de) - FigureUnits(di);
+  const int64_t layers = 2 * (k + 1) * FigureUnits(t);
+  return span > layers ? 1 : span < layers ? -1 : 0;
 }
 
 // More than ten turns take the outer-diameter law; exactly ten still take the law of Dn.
-bool ManyTurns(long double turns) { return turns > 10; }
+bool ManyTurns(Kept de, Kept di, Kept t) { return TurnsAgainst(de, di, t, 10) > 0; }
 
 long double SpringForce(long double e, long double b, long double t, long double de, long double dn,
                         bool manyTurns) {
@@ -163,13 +172,12 @@ void CalcSpring(Spring& s) {
     return;
   }
   const long double n = TurnsOf(de, di, t);
-  const long double nKept = KeptTurns(deKept, diKept, tKept);
   // Less than one layer of strip beyond the first: no turns, negative length and mass.
-  if (!(nKept > 0)) {
+  if (TurnsAgainst(deKept, diKept, tKept, 0) <= 0) {
     Fatal("n <= 0 !");
     return;
   }
-  const long double force = SpringForce(e, b, t, de, dn, ManyTurns(nKept));
+  const long double force = SpringForce(e, b, t, de, dn, ManyTurns(deKept, diKept, tKept));
   const long double sigmaZul = g.PermissibleStress;
   const long double forceN = sigmaZul * sigmaZul * b * t / (6.5L * e);
   const long double sigma2 = e * t / dn;
@@ -204,14 +212,15 @@ void CalcSpring(Spring& s) {
   EvaluateFatigue(g, t, 0, sigma2);
 
   const MaterialRecord& r = g.MaterialRec;
-  // The table's thickness range and the travel (a whole length less 5 Di) to the decimals of t and Di.
+  // The table's thickness range as its figures are, to the finest decimal a file keeps; the travel
+  // (a whole length less 5 Di) to the decimals of Di.
   const long double tValue = tKept.value;
   if (StressAbovePermissible(g, e, tKept, dnKept)) AddErrorMsg("Fehler : sig.2 > sig.zul !");
-  if (tValue < KeptFigure(r.DMIN, tKept.decimals)) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
-  if (r.DMAX > 0 && tValue > KeptFigure(r.DMAX, tKept.decimals))
+  if (tValue < KeptFigure(r.DMIN, MostFigureDecimals)) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
+  if (r.DMAX > 0 && tValue > KeptFigure(r.DMAX, MostFigureDecimals))
     AddErrorMsg("Warnung: t > DMAX (" + LengthStr(r.DMAX) + ")");
   if (tValue > KeptOf(b, g.BandWidthLine).value) AddErrorMsg("Warnung: t > b !");
-  if (nKept < 2) AddErrorMsg("Fehler : n < 2 !");
+  if (TurnsAgainst(deKept, diKept, tKept, 2) < 0) AddErrorMsg("Fehler : n < 2 !");
   if (KeptFigure(travel, diKept.decimals) < 0) AddErrorMsg("Fehler : s < 0 !");
   if (dnReplaced) AddErrorMsg("Warnung: Dn nicht in Di..De: Dn = Dm");
 }
@@ -246,11 +255,11 @@ struct Coil {
   long double t = 0, e = 0, sigma2 = 0, b = 0, dn = 0, dm = 0, n = 0, de = 0;
 };
 
-// The turns the calculation decides with on the figures of a designed coil (Di = Dn), which are set
-// in the program.
-long double DesignedTurns(const Coil& c) {
+// Whether the calculation takes a designed coil (Di = Dn) for one of more than ten turns, on its
+// figures, which are set in the program.
+bool ManyTurns(const Coil& c) {
   auto kept = [](long double x) { return KeptOf(x, FigureLine{}); };
-  return KeptTurns(kept(c.de), kept(c.dn), kept(c.t));
+  return ManyTurns(kept(c.de), kept(c.dn), kept(c.t));
 }
 
 // b from b/t; Dn = Di = t E / sigma2, so that the strip bends to sigma2; De in five passes, so that
@@ -376,9 +385,9 @@ bool PreDesign(Spring& spring, const PreDesignWish& w) {
   // ends with ten turns or fewer, no coil of the wished ratios gives the force (one of more turns
   // gives less, one of fewer more): the coil sized with the law of Dn stays, and the list says what
   // it gives.
-  if (ManyTurns(DesignedTurns(coil))) {
+  if (ManyTurns(coil)) {
     Coil outer;
-    if (OuterLawCoil(g, w, coil, outer) && ManyTurns(DesignedTurns(outer))) coil = outer;
+    if (OuterLawCoil(g, w, coil, outer) && ManyTurns(outer)) coil = outer;
   }
 
   g.BandThickness = coil.t;

@@ -821,21 +821,27 @@ class SettingsSpringTest : public ShippedSpringTest {
   static constexpr int32_t kLowestDigits = 0, kHighestDigits = 10;
 };
 
-// b 52, t 1.3, De 239.5000001, Di = Dn 210.9 on material 14 (E 179000): n = 10.0000000385. A file
-// decides on its figures to the decimals its lines were written with, whatever setting opens it:
-// written with 7 decimals (as at the setting 3) the coil has ten turns to them and takes the law of Dn
-// (F 70.73 N), written with 10 (as at 9) it has more than ten and takes the outer-diameter law
-// (69.724 N); De 239.50001 written with 5 (as at 1) has ten turns to them. Saved again at any setting,
-// the file keeps its figures' lines.
-TEST_F(SettingsSpringTest, AFileDecidesOnTheDecimalsOfItsLinesAtEverySetting) {
+// b 52, t 1.3, Di = Dn 210.9 on material 14 (E 179000): De 239.5 makes ten turns and takes the law
+// of Dn (F 70.73 N); De 239.50001 (n = 10.0000038) and 239.5000001 (n = 10.0000000385) make more
+// and take the outer-diameter law (69.72 N). A file decides on the values of its figures, however
+// many decimals its lines were written with (5, 7 or 10 as at the settings 1, 3 and 9, trailing
+// zeros or not) and whatever setting opens it; saved again at any setting, it keeps its lines.
+TEST_F(SettingsSpringTest, AFileDecidesOnTheValuesOfItsFiguresAtEverySetting) {
   struct Case {
     std::vector<std::string> figures;  // b, t, De, Di, Dn as written
     bool manyTurns;
     const char* shown;  // F at the setting 3
   } cases[] = {
-      {{"52.0000000", "1.3000000", "239.5000001", "210.9000000", "210.9000000"}, false, "70.73"},
+      {{"52.00000", "1.30000", "239.50000", "210.90000", "210.90000"}, false, "70.73"},
+      {{"52.0000000", "1.3000000", "239.5000000", "210.9000000", "210.9000000"}, false, "70.73"},
+      {{"52.0000000000", "1.3000000000", "239.5000000000", "210.9000000000", "210.9000000000"}, false, "70.73"},
+      {{"52.00000", "1.3000000000", "239.50000", "210.9000000", "210.90000"}, false, "70.73"},
+      {{"52.00000", "1.30000", "239.50001", "210.90000", "210.90000"}, true, "69.72"},
+      {{"52.0000000", "1.3000000", "239.5000100", "210.9000000", "210.9000000"}, true, "69.72"},
+      {{"52.0000000000", "1.3000000000", "239.5000100000", "210.9000000000", "210.9000000000"}, true, "69.72"},
+      {{"52.0000000", "1.3000000", "239.5000001", "210.9000000", "210.9000000"}, true, "69.72"},
       {{"52.0000000000", "1.3000000000", "239.5000001000", "210.9000000000", "210.9000000000"}, true, "69.72"},
-      {{"52.00000", "1.30000", "239.50001", "210.90000", "210.90000"}, false, "70.73"},
+      {{"52.00000", "1.30000", "239.5000001", "210.90000", "210.9000000000"}, true, "69.72"},
   };
   Spring start = NewSpring();
   ASSERT_TRUE(LoadMaterialByNumber(start.family, 14));
