@@ -99,6 +99,8 @@ int TurnsAgainst(Kept de, Kept di, Kept t, int64_t k) {
 // More than ten turns take the outer-diameter law; exactly ten still take the law of Dn.
 bool ManyTurns(Kept de, Kept di, Kept t) { return TurnsAgainst(de, di, t, 10) > 0; }
 
+std::string ForceWithUnit(long double n) { return ForceStr(n) + " " + ForceUnit(); }
+
 long double SpringForce(long double e, long double b, long double t, long double de, long double dn,
                         bool manyTurns) {
   return manyTurns ? e * b * t * t * t / (6.5L * de) * (2 / dn - 1 / de) : e * b * t * t * t / (6.5L * dn * dn);
@@ -216,9 +218,9 @@ void CalcSpring(Spring& s) {
   // (a whole length less 5 Di) to the decimals of Di.
   const long double tValue = tKept.value;
   if (StressAbovePermissible(g, e, tKept, dnKept)) AddErrorMsg("Fehler : sig.2 > sig.zul !");
-  if (tValue < KeptFigure(r.DMIN, MostFigureDecimals)) AddErrorMsg("Warnung: t < DMIN (" + LengthStr(r.DMIN) + ")");
+  if (tValue < KeptFigure(r.DMIN, MostFigureDecimals)) AddErrorMsg("Warnung: t < DMIN (", LengthStr, r.DMIN, ")");
   if (r.DMAX > 0 && tValue > KeptFigure(r.DMAX, MostFigureDecimals))
-    AddErrorMsg("Warnung: t > DMAX (" + LengthStr(r.DMAX) + ")");
+    AddErrorMsg("Warnung: t > DMAX (", LengthStr, r.DMAX, ")");
   if (tValue > KeptOf(b, g.BandWidthLine).value) AddErrorMsg("Warnung: t > b !");
   if (TurnsAgainst(deKept, diKept, tKept, 2) < 0) AddErrorMsg("Fehler : n < 2 !");
   if (KeptFigure(travel, diKept.decimals) < 0) AddErrorMsg("Fehler : s < 0 !");
@@ -413,7 +415,7 @@ bool PreDesign(Spring& spring, const PreDesignWish& w) {
   // Within one unit of the last decimal the file keeps the pre-design's figures with: the binary
   // roundings of the force laws never name a force.
   if (!(std::fabs(q.Force2 - w.Force) <= FigureUnit(FigureDecimals)))
-    AddErrorMsg("Warnung: F2 nicht erreicht (F = " + ForceStr(q.Force2) + " " + ForceUnit() + ")");
+    AddErrorMsg("Warnung: F2 nicht erreicht (F = ", ForceWithUnit, q.Force2, ")");
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "drawings/springviews.h"
 #include "drawings/materialdiagrams.h"
+#include "foundation/errorlist.h"
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
 #include "foundation/reportwriter.h"
@@ -87,9 +88,10 @@ void fileSaveAsTriggered(MainWindow& form) {
 }
 
 void fileSettingsTriggered(MainWindow& form) {
-  // Units, fonts and colours change what the view shows. Cancel leaves ErrorFlag set, which the
-  // demonstration asks about.
+  // Units, fonts and colours change what the view shows, the messages' figures included. Cancel
+  // leaves ErrorFlag set, which the demonstration asks about.
   if (!ShowConfigWindow(&form)) return;
+  RestateErrorMsgs();
   UpdateAfterInput(form);
 }
 
@@ -99,6 +101,7 @@ void fileSettingsTriggered(MainWindow& form) {
 void editInputSequenceTriggered(MainWindow& form) {
   programState.ErrorFlag = false;
   if (InputSequence(form) != Outcome::Done) return;
+  RestateErrorMsgs();  // the forms switch units
   UpdateAfterInput(form);
   programState.InputModified = true;
 }
@@ -148,6 +151,8 @@ void DimensionsCommand(MainWindow& form, Outcome (*showForm)(Spring&, QWidget*),
   const bool cancelled = k.ErrorFlag;
   if (shown == Outcome::Done) k.InputModified = true;
   if (!(preDesign && shown != Outcome::Cancelled)) CalcSpring(form.spring());
+  // The form's unit button may have switched the units after a pre-design named its force.
+  RestateErrorMsgs();
   UpdateAfterInput(form);
   // The demonstration asks about a cancelled form before its next step.
   if (cancelled) k.ErrorFlag = true;

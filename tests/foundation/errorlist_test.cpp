@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "foundation/desktopsettings.h"
 #include "foundation/programstate.h"
+#include "foundation/utilstr.h"
 #include "foundation/settings.h"
 
 namespace qorva {
@@ -104,6 +106,46 @@ TEST_F(ErrorListTest, CountAboveTwelveIsNeverReadBeyondTheList) {
   errorList.ErrorCount = 40;  // corrupted by a caller
   AddErrorMsg("Warnung: z");
   EXPECT_EQ(errorList.ErrorCount, 12);
+}
+
+// A message that names a length or a force is made again in the units set when the list is
+// restated; the other texts stand as they were added.
+TEST_F(ErrorListTest, FiguresFollowTheUnitsTheyAreRestatedIn) {
+  auto force = [](long double n) { return ForceStr(n) + " " + ForceUnit(); };
+  desktopSettings.UnitSystem = 1;  // inch, lbf
+  AddErrorMsg("Warnung: t > DMAX (", LengthStr, 3, ")");
+  AddErrorMsg("Fehler : n < 2 !");
+  AddErrorMsg("Warnung: F2 nicht erreicht (F = ", force, 44.482216152605L, ")");
+  ASSERT_EQ(errorList.ErrorCount, 3);
+  EXPECT_EQ(errorList.ErrorMsgs[1], "Warnung: t > DMAX (0.1181)");
+  EXPECT_EQ(errorList.ErrorMsgs[3], "Warnung: F2 nicht erreicht (F = 10 lbf)");
+  struct Case {
+    uint16_t units;
+    const char* dmax;
+    const char* force;
+  } cases[] = {{0, "Warnung: t > DMAX (3)", "Warnung: F2 nicht erreicht (F = 44.48 N)"},
+               {2, "Warnung: t > DMAX (3)", "Warnung: F2 nicht erreicht (F = 0.0445 kN)"},
+               {1, "Warnung: t > DMAX (0.1181)", "Warnung: F2 nicht erreicht (F = 10 lbf)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    desktopSettings.UnitSystem = c.units;
+    RestateErrorMsgs();
+    ASSERT_EQ(errorList.ErrorCount, 3);
+    EXPECT_EQ(errorList.ErrorMsgs[1], c.dmax);
+    EXPECT_EQ(errorList.ErrorMsgs[2], "Fehler : n < 2 !");
+    EXPECT_EQ(errorList.ErrorMsgs[3], c.force);
+  }
+  // A place the next calculation fills with a plain text keeps that text.
+  ClearErrors();
+  AddErrorMsg("Warnung: t > b !");
+  desktopSettings.UnitSystem = 0;
+  RestateErrorMsgs();
+  EXPECT_EQ(errorList.ErrorCount, 1);
+  EXPECT_EQ(errorList.ErrorMsgs[1], "Warnung: t > b !");
+  // An equal message is not added twice.
+  AddErrorMsg("Warnung: t > DMAX (", LengthStr, 3, ")");
+  AddErrorMsg("Warnung: t > DMAX (", LengthStr, 3, ")");
+  EXPECT_EQ(errorList.ErrorCount, 2);
 }
 
 }  // namespace

@@ -339,11 +339,35 @@ TEST_F(CalcSpringTest, LimitsMetByDecimalDimensionsPass) {
   }
 }
 
-TEST_F(CalcSpringTest, DmaxWarningInTheCurrentUnits) {
-  UseMaterial(RoundSteel().set(23, "0.254"));
-  desktopSettings.UnitSystem = 1;  // inch
-  CalcSpring(spring);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Warnung: t > DMAX (0.0100)"});
+// The thickness range is named in the units shown: those of the calculation, and after a change of
+// units those the list is restated in, either way round.
+TEST_F(CalcSpringTest, ThicknessRangeWarningsInTheUnitsShown) {
+  struct Case {
+    uint16_t calculatedIn, shownIn;
+    const char* dmin;
+    const char* dmax;
+    std::vector<std::string> calculated, shown;
+  } cases[] = {
+      {1, 1, "0.1", "0.254", {"Warnung: t > DMAX (0.0100)"}, {"Warnung: t > DMAX (0.0100)"}},
+      {1, 0, "0.1", "0.254", {"Warnung: t > DMAX (0.0100)"}, {"Warnung: t > DMAX (0.254)"}},
+      {0, 1, "0.1", "0.254", {"Warnung: t > DMAX (0.254)"}, {"Warnung: t > DMAX (0.0100)"}},
+      {0, 1, "0.762", "2", {"Warnung: t < DMIN (0.762)"}, {"Warnung: t < DMIN (0.0300)"}},
+      {1, 3, "0.762", "2", {"Warnung: t < DMIN (0.0300)"}, {"Warnung: t < DMIN (0.762)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.calculatedIn << " -> " << c.shownIn << ", " << c.dmin << " .. " << c.dmax);
+    UseMaterial(RoundSteel().set(22, c.dmin).set(23, c.dmax));
+    desktopSettings.UnitSystem = c.calculatedIn;
+    CalcSpring(spring);
+    EXPECT_EQ(Messages(), c.calculated);
+    const Spring calculated = spring;
+    desktopSettings.UnitSystem = c.shownIn;
+    RestateErrorMsgs();
+    EXPECT_EQ(Messages(), c.shown);
+    // Only the texts follow the units: the spring stays as it was calculated.
+    EXPECT_EQ(spring.product.Force2, calculated.product.Force2);
+    EXPECT_EQ(spring.family.MaterialRec.DMAX, calculated.family.MaterialRec.DMAX);
+  }
 }
 
 TEST_F(CalcSpringTest, StaticLoad) {
@@ -723,6 +747,26 @@ TEST_F(ShippedSpringTest, TheWishedForceAndTheLawOfTenTurns) {
     EXPECT_NEAR(D(calculated.product.Force2), D(e * 40 * 0.008L / (6.5L * 35.906L * 35.906L)), 1e-12);
     EXPECT_NEAR(D(calculated.product.Force2), 7.997, 0.0005);
   }
+}
+
+// A force the pre-design could not reach is named in the force unit shown, also after a change of
+// units.
+TEST_F(ShippedSpringTest, TheForceNotReachedInTheUnitsShown) {
+  const Spring designed = Designed(12, 20, {3, 2000, 30, 1.25L});
+  const long double force = designed.product.Force2;
+  std::vector<std::string> named;
+  for (uint16_t units : {2, 1, 0}) {
+    SCOPED_TRACE(units);
+    desktopSettings.UnitSystem = units;
+    RestateErrorMsgs();
+    named.push_back("Warnung: F2 nicht erreicht (F = " + ForceStr(force) + " " + ForceUnit() + ")");
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), named.back()), messages.end()) << named.back();
+  }
+  // kN, lbf and N: three texts.
+  EXPECT_NE(named[0], named[1]);
+  EXPECT_NE(named[1], named[2]);
+  EXPECT_NE(named[0], named[2]);
 }
 
 // Pre-designs across materials (flat and falling tensile strength, steel and bronze), forces,

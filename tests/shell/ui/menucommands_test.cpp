@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -377,6 +378,40 @@ TEST_F(MenuCommandsTest, TheDrawingTextsAndTheSettingsRedrawTheView) {
   });
   Item("fileSettingsAction")->trigger();
   EXPECT_TRUE(programState.ErrorFlag);
+}
+
+// After a change of units in the settings every message names its values in the units shown, as
+// the tables beside it do, either way round; the spring stays as it was calculated.
+TEST_F(MenuCommandsTest, TheSettingsRestateTheMessagesInTheUnitsShown) {
+  desktopSettings.ResultGraphic = 1;  // Quick 1, which lists the messages
+  struct Case {
+    uint16_t from, to;
+    const char* before;
+    const char* after;
+  } cases[] = {{1, 0, "Warnung: t > DMAX (0.0100)", "Warnung: t > DMAX (0.254)"},
+               {0, 1, "Warnung: t > DMAX (0.254)", "Warnung: t > DMAX (0.0100)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    spring().family.MaterialRec.DMAX = 0.254;  // below t
+    desktopSettings.UnitSystem = c.from;
+    CalcSpring(spring());
+    // The shipped material has no Goodman values.
+    ASSERT_EQ(Messages(), (std::vector<std::string>{"Warnung: kein Goodman-Diagramm", c.before}));
+    const long double force = spring().product.Force2;
+    test::OnNextModalOf<QDialog>([&c](QDialog* d) {
+      auto* w = dynamic_cast<SettingsWindow*>(d);
+      ASSERT_NE(w, nullptr);
+      w->unitSystemComboBox->setCurrentIndex(c.to);
+      w->okButton->click();
+    });
+    graphicsState.DisplayList.clear();
+    Item("fileSettingsAction")->trigger();
+    EXPECT_EQ(desktopSettings.UnitSystem, c.to);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Warnung: kein Goodman-Diagramm", c.after}));
+    EXPECT_TRUE(ScreenShows(c.after));
+    EXPECT_FALSE(ScreenShows(c.before));
+    EXPECT_EQ(spring().product.Force2, force);
+  }
 }
 
 // The production drawing lists the change records in its title block: a change stored or deleted
