@@ -199,8 +199,8 @@ void MaterialWindow::FormShow() {
   EnableSource(source);
   const int tol = g.ToleranceStandard >= 0 && g.ToleranceStandard < toleranceStandardComboBox->count() ? g.ToleranceStandard : 0;
   toleranceStandardComboBox->setCurrentIndex(tol);
-  thicknessToleranceEdit->setText(dosToQString(LengthStr(g.ThicknessTolerance)));
-  widthToleranceEdit->setText(dosToQString(LengthStr(g.WidthTolerance)));
+  ShowValue(thicknessToleranceEdit, LengthStr(g.ThicknessTolerance), g.ThicknessTolerance);
+  ShowValue(widthToleranceEdit, LengthStr(g.WidthTolerance), g.WidthTolerance);
   if (g.SurfaceKind >= 1 && g.SurfaceKind <= 4) surfaceRadioGroup[g.SurfaceKind - 1]->setChecked(true);
   ShowTolerances();
 }
@@ -275,19 +275,20 @@ void MaterialWindow::ShowRecordValues() {
   TakeOverMaterial(g);
   g.TensileStrength = RmOfThickness(g.MaterialRec, thickness_);
   materialNameEdit->setText(dosToQString(g.MaterialText));
-  elasticModulusEdit->setText(dosToQString(StressStr(g.EModulus)));
-  densityEdit->setText(dosToQString(RealStr3(g.Density)));
-  permissibleStressEdit->setText(dosToQString(StressStr(g.TensileStrength * g.MaterialRec.SigmaFactor)));
-  tensileStrengthEdit->setText(dosToQString(StressStr(g.TensileStrength)));
+  ShowValue(elasticModulusEdit, StressStr(g.EModulus), g.EModulus);
+  ShowValue(densityEdit, RealStr3(g.Density), g.Density);
+  const long double permissible = g.TensileStrength * g.MaterialRec.SigmaFactor;
+  ShowValue(permissibleStressEdit, StressStr(permissible), permissible);
+  ShowValue(tensileStrengthEdit, StressStr(g.TensileStrength), g.TensileStrength);
 }
 
 void MaterialWindow::ShowTypedMaterial() {
   const auto& g = spring_.family;
   materialNameEdit->setText(dosToQString(g.MaterialText));
-  elasticModulusEdit->setText(dosToQString(StressStr(g.EModulus)));
-  densityEdit->setText(dosToQString(RealStr3(g.Density)));
-  tensileStrengthEdit->setText(dosToQString(StressStr(g.TensileStrength)));
-  permissibleStressEdit->setText(dosToQString(StressStr(g.PermissibleStress)));
+  ShowValue(elasticModulusEdit, StressStr(g.EModulus), g.EModulus);
+  ShowValue(densityEdit, RealStr3(g.Density), g.Density);
+  ShowValue(tensileStrengthEdit, StressStr(g.TensileStrength), g.TensileStrength);
+  ShowValue(permissibleStressEdit, StressStr(g.PermissibleStress), g.PermissibleStress);
 }
 
 void MaterialWindow::materialSourceRadioGroupClicked(int index) {
@@ -373,8 +374,10 @@ void MaterialWindow::ShowTolerances() {
   thicknessToleranceEdit->setEnabled(typed);
   widthToleranceEdit->setEnabled(typed);
   if (typed) return;
-  thicknessToleranceEdit->setText(dosToQString(LengthStrDec(3, StripThicknessTolerance(entry, thickness_, width_))));
-  widthToleranceEdit->setText(dosToQString(LengthStrDec(3, StripWidthTolerance(entry, thickness_, width_))));
+  const long double tTol = StripThicknessTolerance(entry, thickness_, width_);
+  const long double wTol = StripWidthTolerance(entry, thickness_, width_);
+  ShowValue(thicknessToleranceEdit, LengthStrDec(3, tTol), tTol);
+  ShowValue(widthToleranceEdit, LengthStrDec(3, wTol), wTol);
 }
 
 void MaterialWindow::StoreChoices() {
@@ -389,8 +392,8 @@ void MaterialWindow::StoreChoices() {
   }
   g.ToleranceStandard = toleranceStandardComboBox->currentIndex() < 0 ? 0 : toleranceStandardComboBox->currentIndex();
   if (g.ToleranceStandard == 0) {
-    g.ThicknessTolerance = StrToLength(qStringToDos(thicknessToleranceEdit->text()));
-    g.WidthTolerance = StrToLength(qStringToDos(widthToleranceEdit->text()));
+    g.ThicknessTolerance = ValueOf(thicknessToleranceEdit, StrToLength);
+    g.WidthTolerance = ValueOf(widthToleranceEdit, StrToLength);
   }
   for (int i = 0; i < 4; ++i)
     if (surfaceRadioGroup[i]->isChecked()) g.SurfaceKind = static_cast<uint16_t>(i + 1);
@@ -407,8 +410,18 @@ QLineEdit* MaterialWindow::typedValueEdit(TypedMaterialValue v) const {
 }
 
 long double MaterialWindow::typedValue(TypedMaterialValue v) const {
-  const std::string typed = qStringToDos(typedValueEdit(v)->text());
-  return v == TypedMaterialValue::Density ? StrToReal(typed) : StrToStress(typed);
+  return ValueOf(typedValueEdit(v), v == TypedMaterialValue::Density ? StrToReal : StrToStress);
+}
+
+void MaterialWindow::ShowValue(QLineEdit* edit, const std::string& text, long double value) {
+  edit->setText(dosToQString(text));
+  shownValues_[edit] = ShownValue{edit->text(), value};
+}
+
+long double MaterialWindow::ValueOf(const QLineEdit* edit, long double (*parse)(const std::string&)) const {
+  const auto shown = shownValues_.find(edit);
+  if (shown != shownValues_.end() && shown->second.text == edit->text()) return shown->second.value;
+  return parse(qStringToDos(edit->text()));
 }
 
 bool MaterialWindow::TypedValuesInRange() {

@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <map>
+#include <string>
+
 #include "foundation/errorlist.h"
 #include "spring/materialrecord.h"
 #include "spring/spring.h"
@@ -81,6 +84,11 @@ class MaterialWindow : public QDialog {
   bool TypedValuesInRange();
   void StoreChoices();
   void EnableSource(int source);
+  // Shows value in edit as text. What the edit holds is value for as long as it shows that text:
+  // a value the user did not change is taken as it was, not read back from its rounded display.
+  void ShowValue(QLineEdit* edit, const std::string& text, long double value);
+  // What edit holds: the value shown while its text is the one shown, else parse of its text.
+  long double ValueOf(const QLineEdit* edit, long double (*parse)(const std::string&)) const;
 
   Spring& spring_;
   const Spring before_;             // what Cancel puts back
@@ -90,6 +98,11 @@ class MaterialWindow : public QDialog {
   long double width_;
   bool shown_ = false;
   QString typedRow_;  // the digits typed on the list so far
+  struct ShownValue {
+    QString text;
+    long double value = 0;
+  };
+  std::map<const QLineEdit*, ShownValue> shownValues_;
 };
 
 // Edit > Material: shows the window modally for the spring s at its t and b. True after OK.

@@ -388,6 +388,76 @@ TEST_F(MaterialWindowTest, TypedTolerancesAreStoredInMillimetres) {
   desktopSettings.UnitSystem = 0;
 }
 
+// OK keeps every value the user did not change exactly as the spring held it, whatever the window's
+// display rounds it to: a material typed in one unit system (250000 psi) and shown in another, and
+// typed tolerances. A value the user changed is read as typed; one typed again as shown is unchanged.
+TEST_F(MaterialWindowTest, OkKeepsTheValuesTheUserDidNotChange) {
+  FamilyData& g = spring.family;
+  desktopSettings.UnitSystem = 1;
+  g.MaterialSource = 2;
+  g.MaterialText = "Eigener Stahl";
+  g.EModulus = StrToStress("28510000");
+  g.Density = 7.85123L;
+  g.TensileStrength = StrToStress("287654");
+  g.PermissibleStress = StrToStress("250000");
+  g.ToleranceStandard = 0;
+  g.ThicknessTolerance = 0.012345L;
+  g.WidthTolerance = 0.054321L;
+  const FamilyData before = g;
+  struct Case {
+    uint16_t units;
+    std::function<QLineEdit*(MaterialWindow&)> edit;  // the one edit the user changes, if any
+    const char* typed;
+  };
+  const Case cases[] = {
+      {0, nullptr, ""},
+      {3, nullptr, ""},
+      {1, nullptr, ""},
+      {2, [](MaterialWindow& w) { return w.elasticModulusEdit; }, nullptr},  // typed again as shown
+      {0, [](MaterialWindow& w) { return w.permissibleStressEdit; }, "1500"},
+      {0, [](MaterialWindow& w) { return w.thicknessToleranceEdit; }, "0.02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units " << c.units << ", typed " << (c.typed ? c.typed : "as shown"));
+    g = before;
+    desktopSettings.UnitSystem = c.units;
+    MaterialWindow w(spring, 0.2L, 10);
+    w.FormShow();
+    ASSERT_TRUE(w.materialSourceRadioGroup[2]->isChecked());
+    ASSERT_TRUE(w.thicknessToleranceEdit->isEnabled());
+    QLineEdit* changed = c.edit ? c.edit(w) : nullptr;
+    if (changed) {
+      const QString shown = changed->text();
+      changed->clear();
+      changed->setText(c.typed ? QString::fromLatin1(c.typed) : shown);
+    }
+    w.okButtonClicked();
+    auto expectKept = [&](const QLineEdit* edit, long double now, long double was, long double (*parse)(const std::string&),
+                          const char* name) {
+      if (edit == changed && c.typed) {
+        EXPECT_EQ(now, parse(c.typed)) << name;
+      } else {
+        EXPECT_EQ(now, was) << name;
+      }
+    };
+    expectKept(w.elasticModulusEdit, g.EModulus, before.EModulus, StrToStress, "E");
+    expectKept(w.densityEdit, g.Density, before.Density, StrToReal, "density");
+    expectKept(w.tensileStrengthEdit, g.TensileStrength, before.TensileStrength, StrToStress, "Rm");
+    expectKept(w.permissibleStressEdit, g.PermissibleStress, before.PermissibleStress, StrToStress, "sigma zul");
+    expectKept(w.thicknessToleranceEdit, g.ThicknessTolerance, before.ThicknessTolerance, StrToLength, "t tolerance");
+    expectKept(w.widthToleranceEdit, g.WidthTolerance, before.WidthTolerance, StrToLength, "W tolerance");
+  }
+  // Back in the units it was typed in, the permissible stress is what was typed.
+  g = before;
+  desktopSettings.UnitSystem = 0;
+  MaterialWindow w(spring, 0.2L, 10);
+  w.FormShow();
+  w.okButtonClicked();
+  desktopSettings.UnitSystem = 1;
+  EXPECT_EQ(StressStr(g.PermissibleStress), "250000");
+  desktopSettings.UnitSystem = 0;
+}
+
 TEST_F(MaterialWindowTest, AStandardToleranceFillsAndLocksTheFields) {
   MaterialWindow w(spring, 0.2L, 10);
   w.FormShow();
