@@ -73,11 +73,24 @@ bool createEmpty(const std::string& name) {
   return !programState.ErrorFlag;
 }
 
-// The output the user names with a save choice for extension ext.
+// The output the user names with a save choice for extension ext. The spring's own file is refused
+// before the user is asked whether to replace it: a report never takes the spring's place.
 bool assignAsked(const std::string& ext) {
   std::string full;
+  const bool confirm = desktopSettings.ConfirmOverwrite;
+  desktopSettings.ConfirmOverwrite = false;
   askSaveWithExt(ext, full);
+  desktopSettings.ConfirmOverwrite = confirm;
   if (programState.ErrorFlag) return false;
+  if (IsTheSpringFile(full)) {
+    ReportError("Datei " + full + " ist die Datei der Feder und wird vom Ausdruck nicht \x81" "berschrieben !");
+    programState.ErrorFlag = true;
+    return false;
+  }
+  if (!MayOverwrite(full)) {
+    programState.ErrorFlag = true;
+    return false;
+  }
   reportWriter.OutputFileName = full;
   ShareTextFile.Assign(full);
   return true;

@@ -301,7 +301,9 @@ TEST_F(ReportWriterTest, TheSpringKeptUnderTheReportsNameIsNeverWrittenOver) {
   programState.FileNameHasPath = true;
   ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
   const std::string dataDir = programState.DataDir;
-  const std::vector<ScriptedAnswer> choices = {Cancel{}, (folder / "andere" / "bericht.txt").string(), Cancel{}};
+  // The third choice names the spring itself (the dialog offers its name): refused, not asked about.
+  const std::vector<ScriptedAnswer> choices = {Cancel{}, (folder / "andere" / "bericht.txt").string(),
+                                               (folder / "Bandfeder.txt").string(), Cancel{}};
   for (size_t i = 0; i < choices.size(); ++i) {
     SCOPED_TRACE(i);
     test::scriptedPrompter().clear();
@@ -315,6 +317,14 @@ TEST_F(ReportWriterTest, TheSpringKeptUnderTheReportsNameIsNeverWrittenOver) {
       CloseOutput();
     }
     EXPECT_EQ(asked(AskKind::SaveFile).size(), 1u) << "the user names the file every time";
+    EXPECT_TRUE(asked(AskKind::YesNoCancel).empty());
+    const auto told = asked(AskKind::Message);
+    ASSERT_EQ(told.size(), i == 2 ? 1u : 0u);
+    if (i == 2) {
+      EXPECT_TRUE(programState.ErrorFlag);
+      EXPECT_NE(told[0].text.find(" ist die Datei der Feder und wird vom Ausdruck nicht \xC3\xBC" "berschrieben !"),
+                std::string::npos) << told[0].text;
+    }
     EXPECT_EQ(test::readFile(folder / "Bandfeder.txt"), "Federdaten 4711\r\n");
     EXPECT_TRUE(programState.FileNameHasPath);
     EXPECT_EQ(programState.CurrentFileName, spring);
