@@ -87,15 +87,13 @@ std::string WriteRefusalText(const std::string& fileName, int ioResult) {
 
 bool HasDot(const std::string& s) { return s.find('.') != std::string::npos; }
 
-// In archive mode a file named on the command line may not be replaced by another; otherwise the
-// command-line name is used up by this choice.
+// In archive mode a file named on the command line may not be replaced by another.
 bool RefusedInArchiveMode(bool exceptAktuell, const std::string& name) {
   if (programState.FileNameHasPath && programState.ArchiveMode && !(exceptAktuell && name == "aktuell")) {
     ReportError(kArchiveRefusal);
     programState.ErrorFlag = true;
     return true;
   }
-  programState.FileNameHasPath = false;
   return false;
 }
 
@@ -209,16 +207,20 @@ void FileMustExist(const std::string& fileName) {
   programState.ErrorFlag = true;
 }
 
+bool MayOverwrite(const std::string& fileName) {
+  if (!FileCanOpen(fileName) || fileName.find("aktuell") != std::string::npos || !desktopSettings.ConfirmOverwrite)
+    return true;
+  SetPromptHelp(3055);
+  return AskYesNoCancel(fileName + " existiert bereits.   \x81" "berschreiben ?");
+}
+
 void CheckOutputFile(const std::string& fileName) {
   if (CountChar('.', FileNameOf(fileName)) > 1) {
     ShowDosMessage(fileName + " not allowed (too many dots)!");
     programState.ErrorFlag = true;
     return;
   }
-  if (FileCanOpen(fileName) && fileName.find("aktuell") == std::string::npos && desktopSettings.ConfirmOverwrite) {
-    SetPromptHelp(3055);
-    if (!AskYesNoCancel(fileName + " existiert bereits.   \x81" "berschreiben ?")) programState.ErrorFlag = true;
-  }
+  if (!MayOverwrite(fileName)) programState.ErrorFlag = true;
   if (programState.ErrorFlag) return;
   // Try the creation exactly as the writer will do it (a new file beside the old one), then drop it:
   // an existing file stays until its replacement has been written completely.
@@ -233,11 +235,7 @@ void CheckOutputFile(const std::string& fileName) {
 }
 
 void AskSaveFile(const std::string& name, std::string& fullName) {
-  // Saving the file named on the command line under its own name keeps it the current path: its
-  // name already holds the extension.
-  const bool sameCommandLineFile = programState.FileNameHasPath && HasDot(name) && name == programState.CurrentFileName;
   if (RefusedInArchiveMode(true, name)) return;
-  if (sameCommandLineFile) programState.FileNameHasPath = true;
   if (name.empty()) {
     if (programState.DemoRun) programState.CurrentFileName = "demo";
     FileDialogRequest request;
@@ -257,9 +255,17 @@ void AskSaveFile(const std::string& name, std::string& fullName) {
     if (programState.ErrorFlag) return;
     fullName = DataFileName(chosenName);
     CheckOutputFile(fullName);
-    if (!programState.ErrorFlag) programState.CurrentFileName = chosenName;
+    // Only a file the user named replaces the current one: a cancelled or refused choice leaves
+    // the command-line name as it was, with its path.
+    if (!programState.ErrorFlag) {
+      programState.CurrentFileName = chosenName;
+      programState.FileNameHasPath = false;
+    }
     return;
   }
+  // A name given uses the command-line name up, unless it is that very file saved under its own
+  // name (which already holds the extension).
+  if (!(HasDot(name) && name == programState.CurrentFileName)) programState.FileNameHasPath = false;
   fullName = HasDot(name) ? name : DataFileName(name);
   CheckOutputFile(fullName);
 }
@@ -269,8 +275,9 @@ void AskReadFile(const std::string& name, std::string& fullName) {
   std::string base = name;
   if (name.empty()) {
     AskOpenFileMode(programState.DataDir, "*." + programState.DataExt, base);
-    if (programState.ErrorFlag) return;
+    if (programState.ErrorFlag) return;  // nothing chosen: the current file stays as it was
   }
+  programState.FileNameHasPath = false;
   if (!name.empty() && HasDot(name)) {
     fullName = name;
   } else {

@@ -25,12 +25,17 @@ void CloseChecked(TextFile& f);
 // Opens the file for reading and closes it again; failure: "Datei <name> nicht gefunden oder kein
 // Zugriffsrecht !".
 void FileMustExist(const std::string& fileName);
+// Whether the existing file fileName may be written over: true when there is none, its name holds
+// "aktuell" or overwriting is not to be confirmed; else the user is asked "<name> existiert bereits.
+// überschreiben ?" and only Yes gives true. Sets no flag.
+bool MayOverwrite(const std::string& fileName);
 // Before a file of that name is written: refuses a name part with more than one ".", asks before an
 // existing file is overwritten (unless the name holds "aktuell"), and tries the creation the writer
 // will do. Leaves no file behind and changes none: an existing file stays until it is replaced.
 void CheckOutputFile(const std::string& fileName);
 // Resolves the spring data file (or another output in the data-file manner) to write in fullName;
-// an empty name asks with a save dialog in DataDir.
+// an empty name asks with a save dialog in DataDir. A cancelled or refused dialog leaves the current
+// file's name and FileNameHasPath as they were (DataDir may have moved to the folder chosen).
 void AskSaveFile(const std::string& name, std::string& fullName);
 // Resolves the spring data file to read in fullName; an empty name asks with an open dialog.
 void AskReadFile(const std::string& name, std::string& fullName);

@@ -49,14 +49,19 @@ std::string displayCopyFailure(int ioResult) {
   return "Fehler beim Schreiben im Ordner f\x81r tempor\x84re Dateien " + TemporaryFolder() + ": " + cause;
 }
 
-// Runs a save choice for extension ext, giving DataExt and CurrentFileName their values back.
+// Runs a save choice for extension ext. Naming a report's file opens no other spring: the current
+// spring keeps its name, folder and path (the footer, Save and the next report's check name it).
 void askSaveWithExt(const std::string& ext, std::string& fullName) {
   reportWriter.SavedExt = programState.DataExt;
   const std::string savedName = programState.CurrentFileName;
+  const std::string savedDir = programState.DataDir;
+  const bool savedHasPath = programState.FileNameHasPath;
   programState.DataExt = ext;
   AskSaveFile("", fullName);
   programState.DataExt = reportWriter.SavedExt;
   programState.CurrentFileName = savedName;
+  programState.DataDir = savedDir;
+  programState.FileNameHasPath = savedHasPath;
 }
 
 // Creates the named output once and closes it again (the devices whose file is written later).
@@ -68,11 +73,24 @@ bool createEmpty(const std::string& name) {
   return !programState.ErrorFlag;
 }
 
-// The output the user names with a save choice for extension ext.
+// The output the user names with a save choice for extension ext. The spring's own file is refused
+// before the user is asked whether to replace it: a report never takes the spring's place.
 bool assignAsked(const std::string& ext) {
   std::string full;
+  const bool confirm = desktopSettings.ConfirmOverwrite;
+  desktopSettings.ConfirmOverwrite = false;
   askSaveWithExt(ext, full);
+  desktopSettings.ConfirmOverwrite = confirm;
   if (programState.ErrorFlag) return false;
+  if (IsTheSpringFile(full)) {
+    ReportError("Datei " + full + " ist die Datei der Feder und wird vom Ausdruck nicht \x81" "berschrieben !");
+    programState.ErrorFlag = true;
+    return false;
+  }
+  if (!MayOverwrite(full)) {
+    programState.ErrorFlag = true;
+    return false;
+  }
   reportWriter.OutputFileName = full;
   ShareTextFile.Assign(full);
   return true;
@@ -183,8 +201,8 @@ class DosTextFileDevice : public TextFileDevice {
 };
 
 // Tab-separated text. The "TXT Datei" of the output choice goes into the file the user names, or,
-// when the device is not asked for, beside the spring under its name, and the user is told where
-// (the run's work folder goes at the end of the run). The batch run's result and the program's own
+// when the device is not asked for, beside the spring under its name (asking before a file of that
+// name is replaced), and the user is told where (the run's work folder goes at the end of the run). The batch run's result and the program's own
 // copy (the spreadsheet printout reads it) are written into a numbered work file and then copied to
 // the result file or kept in the work folder.
 class TabTextDevice : public ReportDevice {
@@ -199,6 +217,11 @@ class TabTextDevice : public ReportDevice {
     // A spring kept under the report's name is never written over: the user names the file then.
     if (use_ == Use::Report && !asked_ && IsTheSpringFile(beside)) asked_ = true;
     if (asked_) return assignAsked("txt");
+    if (use_ == Use::Report) {
+      // The user's folder: a file of that name is his, and replaced only when he says so.
+      CheckOutputFile(beside);
+      if (programState.ErrorFlag) return false;
+    }
     reportWriter.OutputFileName =
         use_ == Use::Report ? beside : tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");
     ShareTextFile.Assign(reportWriter.OutputFileName);

@@ -173,10 +173,13 @@ bool ProgramMayRunOn(const std::string& program, const std::string& document) {
 }
 
 bool IsTheSpringFile(const std::string& path) {
-  const std::string spring = GetDataFilePath();
-  if (spring.empty()) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(SysPath(path), SysPath(spring), ec) && !ec;
+  const auto same = [&path](const std::string& spring) {
+    std::error_code ec;
+    return !spring.empty() && std::filesystem::equivalent(SysPath(path), SysPath(spring), ec) && !ec;
+  };
+  // The file last read or saved as well: whatever the current name has become since, that file
+  // holds a spring.
+  return same(GetDataFilePath()) || same(programState.SpringFileRealPath);
 }
 
 std::string FileToOpenByHand(const std::string& document, std::string& whyNotKept) {
@@ -192,6 +195,8 @@ std::string FileToOpenByHand(const std::string& document, std::string& whyNotKep
     return "";
   }
   if (IsTheSpringFile(kept)) return "";
+  // A file of that name is the user's (an earlier copy or his own notes): replaced only when he says so.
+  if (!MayOverwrite(kept)) return "";
   errno = 0;
   if (CopyResultAs(document, kept)) return kept;
   const int err = errno;

@@ -82,15 +82,15 @@ bool ProgramMayRun(const std::string& commandLine, const std::string& runLine = 
 // shows the program with the document (in single quotes when the shell would split it).
 bool ProgramMayRunOn(const std::string& program, const std::string& document);
 // Whether path is the spring file itself (a spring kept under another extension than the usual one),
-// which no report ever replaces.
+// which no report ever replaces: the current spring's file, or the spring file last read or saved.
 bool IsTheSpringFile(const std::string& path);
 // The file a message names for document when no program took it. A work file of the run goes with
-// the run: it is first kept beside the spring under its name (OutputFileProposal; an older copy is
-// replaced, as the "TXT Datei" report replaces its file; in the start folder when the spring lies in
-// the program's own data folder, which is never written), and the copy is named. "" when it could not
-// be kept: whyNotKept then says why (a folder that takes no file), or is "" as well (the name is the
-// spring file's own, which a report never replaces, or the work file is gone). Any other document
-// names itself.
+// the run: it is first kept beside the spring under its name (OutputFileProposal; a file of that
+// name is replaced only when the user agrees (MayOverwrite), as for the "TXT Datei" report; in the
+// start folder when the spring lies in the program's own data folder, which is never written), and
+// the copy is named. "" when it could not be kept: whyNotKept then says why (a folder that takes no
+// file), or is "" as well (the name is the spring file's own, which a report never replaces, the user
+// kept his file, or the work file is gone). Any other document names itself.
 std::string FileToOpenByHand(const std::string& document, std::string& whyNotKept);
 // "<program> not found" when program could not be started on document (StartProgramOnDocument),
 // with what to install where that is why, and for a work file the copy FileToOpenByHand kept

@@ -61,7 +61,7 @@ uint16_t XbStopEngine() {
   // the end nothing is left to stop, so the caller gets the code instead of an exception.
   if (code != 0 && engineState.XbReportErrors && !engineState.XbHalted) {
     try {
-      XbMessageBox(message.substr(0, 255), "Programm angehalten.", 0x10);
+      XbMessageBox(message, "Programm angehalten.", 0x10);
     } catch (...) {
       // A prompter that cannot show the message leaves the code to the caller.
     }

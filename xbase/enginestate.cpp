@@ -212,7 +212,7 @@ bool XbSetRaiseMode(bool on) {
 void RaiseXbaseError(const std::string& message) { throw EXbaseError(message); }
 
 int32_t XbMessageBox(const std::string& text, const std::string& caption, uint16_t /*flags*/) {
-  prompter().message(XbAnsiToUtf8(caption.substr(0, 255)), XbAnsiToUtf8(text.substr(0, 255)));
+  prompter().message(XbAnsiToUtf8(caption), XbAnsiToUtf8(text));
   return 1;
 }
 
@@ -227,7 +227,7 @@ void XbErrorReport() {
   // unwinds to the dispatcher (a batch run ends there with the code as exit code).
   engineState.XbHalted = true;
   try {
-    XbMessageBox(message.substr(0, 255), "Programm angehalten.", 0x10);
+    XbMessageBox(message, "Programm angehalten.", 0x10);
   } catch (...) {
     engineState.XbHalted = false;
     throw;

@@ -146,8 +146,8 @@ std::string XbErrorMessage();
 bool XbSetErrorReport(bool on);  // -> previous value
 bool XbSetRaiseMode(bool on);    // -> previous value
 [[noreturn]] void RaiseXbaseError(const std::string& message);
-// Message box through the prompter; texts are Windows code page, each cut to 255 characters.
-// Returns 1 (OK).
+// Message box through the prompter; texts are Windows code page, shown whole (a message naming a
+// deep folder keeps its end). Returns 1 (OK).
 int32_t XbMessageBox(const std::string& text, const std::string& caption, uint16_t flags);
 
 // Switches immediate reporting off for its lifetime and restores the previous setting.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "foundation/programstate.h"
@@ -208,6 +209,39 @@ TEST_F(FileCheckTest, ArchiveModeRefusesAFileNamedOnTheCommandLine) {
   programState.FileNameHasPath = true;
   AskSaveFile("x", full);
   EXPECT_FALSE(programState.FileNameHasPath);
+}
+
+// A choice that names no file leaves the file named on the command line the current one, with its
+// path: the footer, Save and a report's check of the spring's own file go on naming it.
+TEST_F(FileCheckTest, AChoiceThatNamesNoFileKeepsTheCommandLineFile) {
+  const std::string spring = P("Bandfeder.txt");
+  test::writeFile(spring, "Federdaten\r\n");
+  test::writeFile(P("da.qva"), "alt");
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> choose;
+  } cases[] = {
+      {"save dialog cancelled", [](std::string& full) { sp().push(Cancel{}); AskSaveFile("", full); }},
+      {"overwrite refused", [this](std::string& full) {
+         sp().push(P("da.qva"));
+         sp().push(YesNoCancel::No);
+         AskSaveFile("", full);
+       }},
+      {"open dialog cancelled", [](std::string& full) { sp().push(Cancel{}); AskReadFile("", full); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    programState.CurrentFileName = spring;
+    programState.FileNameHasPath = true;
+    programState.DataDir = dir_.path().string();
+    programState.ErrorFlag = false;
+    std::string full;
+    c.choose(full);
+    EXPECT_TRUE(programState.ErrorFlag);
+    EXPECT_TRUE(programState.FileNameHasPath);
+    EXPECT_EQ(programState.CurrentFileName, spring);
+    EXPECT_EQ(GetDataFilePath(), spring);
+  }
 }
 
 TEST_F(FileCheckTest, ReadChoice) {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/errorlist.h"
+#include "foundation/filecheck.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/utilfile.h"
@@ -194,8 +196,8 @@ TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextN
 }
 
 // "TXT Datei" without the device question: the work folder goes at the end of the run, so the report
-// is kept beside the spring under its name, and the user is told where. The next one replaces it,
-// again without a question; with the device question the user names the file and is told nothing.
+// is kept beside the spring under its name, and the user is told where. The next one replaces it
+// once the user agrees; with the device question the user names the file and is told nothing.
 TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
   const fs::path folder = scratch / "Federn Gr\xC3\xB6\xC3\x9F" "e";
   fs::create_directories(folder);
@@ -205,6 +207,7 @@ TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     test::scriptedPrompter().clear();
+    if (run == 2) test::scriptedPrompter().push(YesNoCancel::Yes);
     writeSampleReport(dev::TabText);
     EXPECT_FALSE(programState.ErrorFlag);
     ASSERT_TRUE(fs::exists(folder / "feder1.txt"));
@@ -215,7 +218,7 @@ TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].text, "Ausdruck in die Datei " + kept + " geschrieben");
     EXPECT_TRUE(asked(AskKind::SaveFile).empty());
-    EXPECT_TRUE(asked(AskKind::YesNoCancel).empty());
+    EXPECT_EQ(asked(AskKind::YesNoCancel).size(), run == 1 ? 0u : 1u);
   }
   EXPECT_EQ(programState.TempFileNo, 2);
   for (const auto& e : fs::directory_iterator(temp)) EXPECT_EQ(e.path().filename().string().find("$$"), std::string::npos);
@@ -237,6 +240,98 @@ TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
   EXPECT_EQ(test::readFile(folder / "feder1.txt"), "the spring\r\n");
   EXPECT_EQ(asked(AskKind::SaveFile).size(), 1u);
   EXPECT_NE(test::readFile(folder / "bericht.txt").find("Innendurchmesser\tDi\tmm\t12.5"), std::string::npos);
+}
+
+// A file of the report's name beside the spring is the user's (his notes on the spring): the
+// report asks before it replaces it, and any answer but Yes leaves it as it was and writes nothing.
+TEST_F(ReportWriterTest, ATxtReportReplacesAFileOfItsNameOnlyWhenTheUserAgrees) {
+  const fs::path folder = scratch / "Federn";
+  fs::create_directories(folder);
+  ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
+  programState.CurrentFileName = "Stahlfeder \x99se";
+  const fs::path notes = folder / "Stahlfeder \xC3\x96se.txt";
+  const struct {
+    const char* name;
+    std::optional<YesNoCancel> answer;  // none: not asked
+    bool confirm;                       // desktopSettings.ConfirmOverwrite
+    bool replaced;
+  } cases[] = {
+      {"No", YesNoCancel::No, true, false},
+      {"Cancel", YesNoCancel::Cancel, true, false},
+      {"Yes", YesNoCancel::Yes, true, true},
+      {"not to be confirmed", std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(notes, "meine Notizen\r\n");
+    desktopSettings.ConfirmOverwrite = c.confirm;
+    test::scriptedPrompter().clear();
+    if (c.answer) test::scriptedPrompter().push(*c.answer);
+    programState.ErrorFlag = false;
+    BeginReport("Ergebnisse", "", "", "", "", 0, titleLines);
+    OpenOutput(dev::TabText, "x");
+    if (!programState.ErrorFlag) {
+      CreateOutput();
+      WriteResultRow("Kraft", "F", "N", "12");
+      CloseOutput();
+    }
+    const auto questions = asked(AskKind::YesNoCancel);
+    ASSERT_EQ(questions.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(questions[0].text, notes.string() + " existiert bereits.   \xC3\xBC" "berschreiben ?");
+    }
+    const std::string text = test::readFile(notes);
+    EXPECT_EQ(text == "meine Notizen\r\n", !c.replaced) << text;
+    EXPECT_EQ(programState.ErrorFlag, !c.replaced);
+    EXPECT_EQ(asked(AskKind::Message).size(), c.replaced ? 1u : 0u) << "told only what was written";
+    EXPECT_EQ(test::SortedNames(folder), std::vector<std::string>{notes.filename().string()});
+  }
+}
+
+// A spring kept as Bandfeder.txt and opened from the command line: the report asks for a name in
+// place of its own, and however many save choices were cancelled or named another file before, the
+// spring stays the current file with its path (so the footer names it) and is never written over.
+TEST_F(ReportWriterTest, TheSpringKeptUnderTheReportsNameIsNeverWrittenOver) {
+  const fs::path folder = scratch / "Federn";
+  fs::create_directories(folder / "andere");
+  std::string spring;
+  ASSERT_TRUE(DosNameFromSys((folder / "Bandfeder.txt").string(), spring));
+  test::writeFile(folder / "Bandfeder.txt", "Federdaten 4711\r\n");
+  programState.CurrentFileName = spring;
+  programState.FileNameHasPath = true;
+  ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
+  const std::string dataDir = programState.DataDir;
+  // The third choice names the spring itself (the dialog offers its name): refused, not asked about.
+  const std::vector<ScriptedAnswer> choices = {Cancel{}, (folder / "andere" / "bericht.txt").string(),
+                                               (folder / "Bandfeder.txt").string(), Cancel{}};
+  for (size_t i = 0; i < choices.size(); ++i) {
+    SCOPED_TRACE(i);
+    test::scriptedPrompter().clear();
+    test::scriptedPrompter().push(choices[i]);
+    programState.ErrorFlag = false;
+    BeginReport("Ergebnisse", "", "", "", "", 0, titleLines);
+    OpenOutput(dev::TabText, "x");
+    if (!programState.ErrorFlag) {
+      CreateOutput();
+      WriteResultRow("Kraft", "F", "N", "12");
+      CloseOutput();
+    }
+    EXPECT_EQ(asked(AskKind::SaveFile).size(), 1u) << "the user names the file every time";
+    EXPECT_TRUE(asked(AskKind::YesNoCancel).empty());
+    const auto told = asked(AskKind::Message);
+    ASSERT_EQ(told.size(), i == 2 ? 1u : 0u);
+    if (i == 2) {
+      EXPECT_TRUE(programState.ErrorFlag);
+      EXPECT_NE(told[0].text.find(" ist die Datei der Feder und wird vom Ausdruck nicht \xC3\xBC" "berschrieben !"),
+                std::string::npos) << told[0].text;
+    }
+    EXPECT_EQ(test::readFile(folder / "Bandfeder.txt"), "Federdaten 4711\r\n");
+    EXPECT_TRUE(programState.FileNameHasPath);
+    EXPECT_EQ(programState.CurrentFileName, spring);
+    EXPECT_EQ(programState.DataDir, dataDir);
+    EXPECT_EQ(GetDataFilePath(), spring) << "the footer names the spring's file";
+  }
+  EXPECT_NE(test::readFile(folder / "andere" / "bericht.txt").find("Kraft\tF\tN\t12"), std::string::npos);
 }
 
 TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {

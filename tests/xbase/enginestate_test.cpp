@@ -77,10 +77,16 @@ TEST_F(EngineStateTest, QuietCallerSeesTheCodeAndTakesTheMessageOnce) {
   EXPECT_TRUE(test::scriptedPrompter().asked().empty());
 }
 
-TEST_F(EngineStateTest, LongMessageIsCutInTheBox) {
-  EXPECT_THROW(XbSetError(2, std::string(400, 'x')), EXbaseHalt);
-  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
-  EXPECT_EQ(test::scriptedPrompter().asked()[0].text.size(), 255u);
+// A message that names a deep folder keeps its end, in the stop box and in any other box.
+TEST_F(EngineStateTest, ALongMessageIsShownWhole) {
+  const std::string deep = "/" + std::string(300, 'o') + "/tief/\xFC" "ber.dbf";
+  EXPECT_THROW(XbSetError(2, "Datei " + deep + " fehlt; der Befehl endet hier."), EXbaseHalt);
+  XbMessageBox(deep + " ist keine Datei, und die Tabelle wird ge\xF6" "ffnet, wie sie ist.", "", 0);
+  const auto& asked = test::scriptedPrompter().asked();
+  ASSERT_EQ(asked.size(), 2u);
+  const std::string shown = "/" + std::string(300, 'o') + "/tief/\xC3\xBC" "ber.dbf";
+  EXPECT_EQ(asked[0].text, "Fehler Nr. 2 (Datei nicht gefunden)\r\nDatei " + shown + " fehlt; der Befehl endet hier.");
+  EXPECT_EQ(asked[1].text, shown + " ist keine Datei, und die Tabelle wird ge\xC3\xB6" "ffnet, wie sie ist.");
 }
 
 TEST_F(EngineStateTest, ErrorTexts) {

@@ -151,8 +151,8 @@ TEST_F(ShowfileTest, ExportWithoutTheDesktopOpenerSaysWhatToInstall) {
 
 // A report handed to another program lies in the run's work folder, which goes at the end of the run.
 // When no program takes it (the desktop's opener missing, or one that finds no program for the file),
-// it is kept beside the spring under its name, replacing an older copy, and the message names that
-// copy; a spring in the program's own data folder has it kept in the start folder instead. Where it
+// it is kept beside the spring under its name, replacing an older copy once the user agrees, and the
+// message names that copy; a spring in the program's own data folder has it kept in the start folder instead. Where it
 // cannot be kept (the spring's folder is gone), the message names no file but says why.
 TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
   const fs::path springs = scratch / "Federn Gr\xC3\xB6\xC3\x9F" "e";
@@ -215,10 +215,12 @@ TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
         test::recordingLauncher().openerFailsWith = openerFails;
         spreadsheetApp.ExcelApp.workbookPath.clear();
         programState.ErrorFlag = false;
-        c.command();
-        RemoveWorkDir();
         const std::string name = "feder1." + c.ext;
         const fs::path kept = f.keptIn / name;
+        const bool older = !f.keptIn.empty() && fs::exists(kept);
+        if (older) test::scriptedPrompter().push(YesNoCancel::Yes);
+        c.command();
+        RemoveWorkDir();
         const std::string notKept =
             ". Datei " + name + " kann nicht angelegt werden: Ordner " + f.springFolder.string() + " fehlt !";
         const std::string expected =
@@ -226,9 +228,12 @@ TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
             : f.keptIn.empty() ? name + noProgram + notKept
                                : kept.string() + noProgram + byHand + kept.string();
         const auto& asked = test::scriptedPrompter().asked();
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].text, expected);
-        EXPECT_EQ(asked[0].text.find(work), std::string::npos);
+        ASSERT_EQ(asked.size(), older ? 2u : 1u);
+        if (older) {
+          EXPECT_EQ(asked[0].text, kept.string() + " existiert bereits.   \xC3\xBC" "berschreiben ?");
+        }
+        EXPECT_EQ(asked.back().text, expected);
+        EXPECT_EQ(asked.back().text.find(work), std::string::npos);
         if (!f.keptIn.empty()) {
           ASSERT_TRUE(fs::exists(kept));
           EXPECT_NE(test::readFile(kept).find(c.ext == "xlsx" ? "PK" : "4711"), std::string::npos);
@@ -259,6 +264,31 @@ TEST_F(ShowfileTest, AReportIsNeverKeptOverTheSpringFileItself) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "notepad not found (xdg-open fehlt: bitte das Paket xdg-utils installieren)");
   EXPECT_EQ(test::readFile(spring), "Federdaten 4711\r\n");
+}
+
+// A file of the copy's name beside the spring is the user's own (his notes): it is replaced only when
+// he agrees, and without the copy the message names no file.
+TEST_F(ShowfileTest, AReportNoProgramTookLeavesAUsersFileOfItsNameAlone) {
+  const fs::path notes = scratch / "feder1.txt";
+  test::writeFile(notes, "meine Notizen\r\n");
+  programState.ProgStem = "qorva";
+  programState.DataExt = "qva";
+  programState.CurrentFileName = "feder1";
+  ASSERT_TRUE(DosNameFromSys(scratch.path().string() + "/", programState.DataDir));
+  desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";
+  test::recordingLauncher().openerMissing = true;
+  for (const YesNoCancel answer : {YesNoCancel::No, YesNoCancel::Cancel}) {
+    ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+    test::scriptedPrompter().clear();
+    test::scriptedPrompter().push(answer);
+    WriteOneLineReport(OutputDeviceCode::TextProgram, "feder1.txt", "Federkraft 4711");
+    RemoveWorkDir();
+    const auto& asked = test::scriptedPrompter().asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, AskKind::YesNoCancel);
+    EXPECT_EQ(asked[1].text, "C:\\WINDOWS\\NOTEPAD.EXE not found (xdg-open fehlt: bitte das Paket xdg-utils installieren)");
+    EXPECT_EQ(test::readFile(notes), "meine Notizen\r\n");
+  }
 }
 
 // As a user who may not write the spring's folder: the message says so, and no file is named.
