@@ -269,7 +269,9 @@ TEST_F(Durability, LeftoversOfADeadRunGoAtTheNextOpenAndThoseInUseStay) {
 
 // A pack's journal lies beside its table, where a folder received from someone else can bring one
 // of its own: the next open puts back only the table's and its memo file's own second names, never
-// a file the journal names elsewhere or under another name.
+// a file the journal names elsewhere or under another name. Such a journal, with files of the old
+// files' second names beside it, is no journal the pack wrote: the table is refused, naming it,
+// until it is gone.
 TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   const std::string table = xbtest::CreateMemoTable(dir_ / "teile.dbf", xbtest::kDbt4);
   Use(table);
@@ -283,20 +285,35 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
   const std::string tableBytes = test::readFile(table), memoBytes = test::readFile(dbt);
   const std::string evil = (dir_ / "b\xC3\xB6se").string(), evilDos = dir_.path().string() + "/b\x94se";
-  for (const std::string& line : {evilDos + "\t" + victimDos, evilDos + "\t" + table,
-                                  (dir_ / "teile.$PM").string() + "\t" + (dir_ / "andere.dbf").string(),
-                                  (dir_ / "teile.$PD").string() + "\t" + dbt}) {
+  // The last line is what a pack of a table "teile.dbt" writes: that table's journal, not this one's.
+  for (const auto& [line, refused] : {std::pair{evilDos + "\t" + victimDos, true}, std::pair{evilDos + "\t" + table, true},
+                                      std::pair{(dir_ / "teile.$PM").string() + "\t" + (dir_ / "andere.dbf").string(), true},
+                                      std::pair{(dir_ / "teile.$PD").string() + "\t" + dbt, false}}) {
     SCOPED_TRACE(line);
     test::writeFile(evil, "export EVIL=1\n");
     test::writeFile(dir_ / "teile.$PM", "fremd");
     test::writeFile(dir_ / "teile.$PD", "fremd");
     test::writeFile(dir_ / "teile.$PJ", "PACK\n" + line + "\nREADY\n");
-    Use(table);
+    {
+      XbQuietErrors quiet;
+      USE(table);
+    }
+    if (refused) {
+      EXPECT_EQ(engineState.XbErrorCode, 13);
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(Path("teile.$PJ") + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+      EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+      fs::remove(dir_ / "teile.$PJ");
+      Use(table);
+    }
     EXPECT_EQ(engineState.XbErrorCode, 0);
     EXPECT_EQ(xbtest::MemoOf(), "memo");
     CloseArea();
     // Not the journal of a pack of this table: it is no more this open's to remove than to follow.
-    EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+    if (!refused) {
+      EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+    }
     fs::remove(dir_ / "teile.$PJ");
     EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
     EXPECT_EQ(test::readFile(table), tableBytes);
