@@ -735,6 +735,119 @@ TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
   }
 }
 
+// A journal changed after the pack wrote it, while the old files stand under their second names:
+// every open names it and refuses the table, nothing is removed or moved, and the old table put
+// back by hand is whole.
+TEST_F(KilledPack, ADamagedJournalBesideTheOldFilesRefusesTheTableAndRemovesNothing) {
+  const std::string journal = Path("pk.$PJ");
+  const std::vector<std::pair<std::string, std::function<std::string(std::string)>>> cases{
+      {"cut before READY", [](std::string t) { return t.substr(0, t.find("READY\n")); }},
+      {"CR LF line ends",
+       [](std::string t) {
+         std::string crlf;
+         for (char c : t) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return crlf;
+       }},
+      {"a zero byte in the table line", [](std::string t) { return t.insert(t.find('\n', 5), 1, '\0'); }},
+      {"the table line twice",
+       [](std::string t) {
+         const size_t from = t.find('\n') + 1, to = t.find('\n', from) + 1;
+         return t.insert(to, t.substr(from, to - from));
+       }},
+  };
+  for (const auto& [what, damage] : cases) {
+    SCOPED_TRACE(what);
+    Restore();
+    PackKilledAt(false, 6);  // the new table and memo file in place, their references not yet written
+    test::writeFile(journal, damage(test::readFile(journal)));
+    const auto left = Snapshot(dir_.path());
+    for (int open = 1; open <= 2; ++open) {
+      USE(table_);
+      EXPECT_EQ(engineState.XbErrorCode, 13) << "open " << open;
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(journal + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
+      EXPECT_NE(context.find(Path("pk.$PD")), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+    }
+    EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the opens changed the folder";
+    // The user puts the old files back.
+    fs::rename(Path("pk.$PD"), table_);
+    fs::rename(Path("pk.$PM"), memoFile_);
+    fs::remove(Path("pk.$$B"));
+    fs::remove(journal);
+    EXPECT_FALSE(ExpectOneWholeState("the old files put back"));
+  }
+}
+
+// Another open finishes a pack that died (it holds the journal): an open waits for it and looks
+// again, and never reads the half-packed files; one that would wait too long is refused, naming
+// the table, and changes nothing.
+TEST_F(KilledPack, AnOpenWaitsWhileAnotherFinishesAPackThatDied) {
+  const std::string journal = Path("pk.$PJ");
+  const int64_t wait = packRecovery.PackWaitMs;
+  for (const bool inTime : {true, false}) {
+    SCOPED_TRACE(inTime ? "let go in time" : "held too long");
+    Restore();
+    PackKilledAt(false, 6);
+    const auto left = Snapshot(dir_.path());
+    const int held = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    packRecovery.PackWaitMs = inTime ? 60000 : 200;
+    std::thread other([held, inTime] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(inTime ? 300 : 2000));
+      ::close(held);
+    });
+    if (inTime) {
+      EXPECT_FALSE(ExpectOneWholeState("opened once the other open let go"));
+    } else {
+      USE(table_);
+      EXPECT_EQ(engineState.XbErrorCode, 32);
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(table_ + " wird gerade von einem anderen Programm gepackt"), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+      EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the refused open changed the folder";
+    }
+    other.join();
+    packRecovery.PackWaitMs = wait;
+    if (!inTime) {
+      EXPECT_FALSE(ExpectOneWholeState("opened after the other let go"));
+    }
+  }
+}
+
+// From the moment the new table has the table's name until the new memo file has its references,
+// no other program opens the table: it is refused once its wait is over. The pack ends with every
+// record and its own memo.
+TEST_F(KilledPack, NoOtherProgramOpensTheTableWhileAPackChangesItsFiles) {
+  std::vector<int> opened;
+  const std::string table = table_;
+  auto otherOpens = [&opened, table] {
+    opened.push_back(xbtest::InChild([table] {
+      packRecovery.PackWaitMs = 100;
+      Select(20);
+      USE(table + " ALIAS OTHER");
+      return static_cast<int>(engineState.XbErrorCode);
+    }));
+  };
+  packRecovery.PackStep = [&](int step) {
+    if (step == 2 || step == 3) otherOpens();
+    return 0;
+  };
+  memo.PackFault = [&](int step) {
+    if (step == 6) otherOpens();
+    return 0;
+  };
+  Use(table_);
+  const bool packed = Pack();
+  packRecovery.PackStep = nullptr;
+  memo.PackFault = nullptr;
+  EXPECT_TRUE(packed) << XbErrorMessage();
+  CloseArea();
+  EXPECT_EQ(opened, (std::vector<int>{32, 32, 32})) << "table replaced, memo file replaced, references written";
+  EXPECT_TRUE(ExpectOneWholeState("packed"));
+}
+
 // ---- Record edits killed between the record and its keys ---------------------------------------
 
 // A table with memos and one index is edited (REPLACE and APPEND) by a run that is killed at every
