@@ -621,7 +621,11 @@ void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced, int& oldFd) {
   }
   if (memoReplaced && engineState.MemoHooks.CloseMemofile && engineState.MemoHooks.OpenMemofile) {
     engineState.MemoHooks.CloseMemofile();
+    // Held only for the pack: shared again with the table afterwards, as it was opened.
+    const uint16_t mode = workAreas.OpenModeOverride;
+    if (cb.ExclusiveByReopen) workAreas.OpenModeOverride = SharedOpenMode;
     engineState.MemoHooks.OpenMemofile(XbNoExtension(cb.FileName));
+    workAreas.OpenModeOverride = mode;
   }
   engineState.XbErrorCode = 0;
   if (cb.RecCount > 0) {

@@ -38,8 +38,8 @@ class Packing : public xbtest::EngineTest {
   std::string Record(const std::string& bytes, int n) const {
     return bytes.substr(header_ + static_cast<size_t>(n - 1) * recLen_, recLen_);
   }
-  int OtherProcessOpens() const {
-    const std::string table = table_;
+  int OtherProcessOpens(const std::string& which = "") const {
+    const std::string table = which.empty() ? table_ : which;
     return InChild([table] {
       Select(20);
       USE(table + " ALIAS PROBE");
@@ -171,6 +171,7 @@ TEST_F(Packing, AMemoFileThatFailsLeavesTheTableAndItsIndexesAsTheyWere) {
   EXPECT_FALSE(CurrentBlock()->Exclusive);
   GO(1);
   EXPECT_TRUE(Deleted());
+  EXPECT_EQ(OtherProcessOpens(memoTable), 0) << "the memo file is shared again as well";
   engineState.MemoHooks = TMemoHooks{};
   engineState.IndexHooks = TIndexHooks{};
   engineState.IndexUnitLinked = false;
