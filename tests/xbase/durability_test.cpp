@@ -770,11 +770,12 @@ TEST_F(KilledPack, ADamagedJournalBesideTheOldFilesRefusesTheTableAndRemovesNoth
       engineState.XbErrorCode = 0;
     }
     EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the opens changed the folder";
-    // The user puts the old files back.
-    fs::rename(Path("pk.$PD"), table_);
-    fs::rename(Path("pk.$PM"), memoFile_);
-    fs::remove(Path("pk.$$B"));
-    fs::remove(journal);
+    // The user puts the old files back (gone, they leave the next case to run).
+    std::error_code gone;
+    fs::rename(Path("pk.$PD"), table_, gone);
+    fs::rename(Path("pk.$PM"), memoFile_, gone);
+    fs::remove(Path("pk.$$B"), gone);
+    fs::remove(journal, gone);
     EXPECT_FALSE(ExpectOneWholeState("the old files put back"));
   }
 }
