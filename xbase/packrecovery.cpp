@@ -406,6 +406,15 @@ Journal refuseDamaged(const std::string& table, const std::string& journal) {
   return Journal::Refused;
 }
 
+// Whether another open holds the table's file exclusively (a pack holds it before its journal begins).
+bool heldByAnother(const std::string& table) {
+  const int fd = SysOpen(table, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 // Looks at the journal of table; with act, finishes the pack that died which it tells of.
 Journal lookAtJournal(const std::string& table, bool act) {
   const std::string journal = journalName(table);
@@ -440,6 +449,8 @@ Journal lookAtJournal(const std::string& table, bool act) {
   }
   const JournalText j = parseJournal(readAll(fd), table);
   if (j.kind == JournalText::Foreign) return Journal::Clear;
+  // A journal that names nothing yet while another program holds the table: a pack just making it.
+  if (j.kind == JournalText::Own && j.files.empty() && heldByAnother(table)) return Journal::Busy;
   if (j.kind == JournalText::Damaged || !secondNamesHarmless(j, table)) {
     if (secondNamesStanding(table).empty()) {
       // Nothing of an old table stands beside it: the files are the table as they stand.

@@ -667,6 +667,12 @@ bool Pack() {
     // Another program still has the table open: give up at once, the table stays as it was.
     if (ReopenTable(true) != 0) return false;
     reopened = true;
+    // Records others appended since the count above are the table's too: counted again now that
+    // nobody else can append.
+    const int64_t size = DbfFileSize(cb);
+    const int64_t counted = StoredRecCount(cb);
+    cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
+    cb.CountedSize = -1;
   }
   auto reopenShared = [&] {
     if (!reopened) return;
