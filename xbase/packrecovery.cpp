@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "platform/sysname.h"
 #include "xbase/enginestate.h"
@@ -173,51 +175,144 @@ bool ownJournalLine(const std::string& table, size_t index, const std::string& b
          SysStat(tableDir.empty() ? std::string(".") : tableDir, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What a journal says, its lines checked against the table it lies beside: only the table's and
-// its memo file's own second names, and the work files their pack makes, are taken. A journal is
-// the pack's of the table its first line names: tables that differ only in their extension
-// ("t.dbf" and "t.bak") share its name, and the journal of one is nothing the other may act on.
+// What a journal says, read strictly as the pack writes it: its head, the table's line, the memo
+// file's line if any, the work files of these files in their order, then READY and DONE. A journal
+// cut short (the pack died while writing it) reads as far as it goes. A journal is the pack's of
+// the table its first line names: tables that differ only in their extension ("t.dbf" and "t.bak")
+// share its name, and the journal of one is nothing the other may act on. Anything else (a line
+// twice, CR LF line ends, a control byte in a name, a line the pack never writes) is damaged: it is
+// never followed and never used to remove a file.
 struct JournalText {
-  bool owned = true;   // written by a pack of this table (or names no file yet)
+  enum Kind { Own, Foreign, Damaged } kind = Own;
   bool ready = false;  // the old files have their second names
   bool done = false;   // the new files are the table
   std::vector<std::pair<std::string, std::string>> files;  // (second name, name)
   std::vector<std::string> work;
 };
 
+bool plainName(const std::string& s) {
+  return !s.empty() && std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// A table line of another table of the same name and folder ("t.bak" beside "t.dbf").
+bool foreignTableLine(const std::string& table, const std::string& backup, const std::string& file) {
+  if (backup != backupName(file, 0)) return false;
+  std::string tableDir, tableName, tableExt, dir, name, ext;
+  XbFSplit(table, tableDir, tableName, tableExt);
+  XbFSplit(file, dir, name, ext);
+  if (!SameDosNameNoCase(name, tableName) || SameDosNameNoCase(ext, tableExt)) return false;
+  struct stat a {}, b {};
+  return SysStat(dir.empty() ? std::string(".") : dir, a) == 0 &&
+         SysStat(tableDir.empty() ? std::string(".") : tableDir, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 JournalText parseJournal(const std::string& text, const std::string& table) {
   JournalText j;
-  std::vector<std::string> named, work;
-  size_t index = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;  // a line written in part
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (line + "\n" == kJournalReady) j.ready = true;
-    if (line + "\n" == kJournalDone) j.done = j.ready;
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string first = line.substr(0, tab), second = line.substr(tab + 1);
-    if (first == kWorkTag) {
-      work.push_back(second);
-      continue;
-    }
-    const bool own = ownJournalLine(table, index, first, second);
-    if (index++ == 0 && !own) {
-      j.owned = false;
+  const std::string head = kJournalHead;
+  if (text.size() < head.size()) {
+    if (head.compare(0, text.size(), text) != 0) j.kind = JournalText::Damaged;
+    return j;  // cut in its head: no file had a second name yet
+  }
+  if (text.compare(0, head.size(), head) != 0) {
+    j.kind = JournalText::Damaged;
+    return j;
+  }
+  size_t at = head.size();
+  // The table's line, then the memo file's line if the next line is no work line.
+  for (size_t index = 0; index < 2; ++index) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      // A line written in part: acceptable only as the last bytes of the names the pack wrote.
+      if (text.find('\r', at) != std::string::npos) j.kind = JournalText::Damaged;
       return j;
     }
-    if (!own) continue;
+    const std::string line = text.substr(at, end - at);
+    const size_t tab = line.find('\t');
+    const std::string first = tab == std::string::npos ? line : line.substr(0, tab);
+    const std::string second = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    if (index == 1 && first == kWorkTag) break;
+    if (tab == std::string::npos || !plainName(first) || !plainName(second) || second.find('\t') != std::string::npos) {
+      j.kind = JournalText::Damaged;
+      return j;
+    }
+    if (!ownJournalLine(table, index, first, second)) {
+      j.kind = index == 0 && foreignTableLine(table, first, second) ? JournalText::Foreign : JournalText::Damaged;
+      return j;
+    }
     j.files.emplace_back(first, second);
-    named.push_back(second);
+    at = end + 1;
   }
-  // A work file is taken only under the name the pack of the files named gives it.
-  const std::vector<std::string> own = workNames(named);
-  for (const std::string& w : work)
-    if (std::find(own.begin(), own.end(), w) != own.end()) j.work.push_back(w);
+  std::vector<std::string> named;
+  for (const auto& f : j.files) named.push_back(f.second);
+  j.work = workNames(named);
+  std::string names = head;
+  for (const auto& [backup, file] : j.files) names += backup + "\t" + file + "\n";
+  for (const std::string& w : j.work) names += std::string(kWorkTag) + "\t" + w + "\n";
+  const std::string full = names + kJournalReady + kJournalDone;
+  if (text.size() > full.size() || full.compare(0, text.size(), text) != 0) {
+    j.kind = JournalText::Damaged;
+    return j;
+  }
+  j.ready = text.size() >= names.size() + std::strlen(kJournalReady);
+  j.done = text.size() == full.size();
   return j;
+}
+
+// The second names a pack of table gives its old files, whether or not a journal names them.
+std::vector<std::string> secondNames(const std::string& table) { return {backupName(table, 0), XbForceExt(table, "$PM")}; }
+
+// Whether the file backup holds the bytes of file, or the first of them (a copy the pack made
+// before its journal was ready, perhaps cut short).
+bool copyOf(const std::string& backup, const std::string& file) {
+  int a = SysOpen(backup, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (a < 0) return false;
+  int b = SysOpen(file, O_RDONLY | O_CLOEXEC);
+  if (b < 0) {
+    ::close(a);
+    return false;
+  }
+  bool same = true;
+  std::vector<char> x(65536), y(65536);
+  for (int64_t at = 0; same;) {
+    const int64_t n = XbReadAt(a, at, x.data(), x.size());
+    if (n <= 0) {
+      same = n == 0;
+      break;
+    }
+    same = XbReadAt(b, at, y.data(), static_cast<size_t>(n)) == n && std::memcmp(x.data(), y.data(), static_cast<size_t>(n)) == 0;
+    at += n;
+  }
+  ::close(a);
+  ::close(b);
+  return same;
+}
+
+// Before its journal was ready, a pack had changed no file: each second name that stands is the
+// old file itself (a link) or a copy of it. A second name that is neither, or one the journal does
+// not name, tells that the journal lost lines the pack wrote (it was cut after READY): the old files
+// may be the only copies, and the journal cannot say what to do with them.
+bool secondNamesHarmless(const JournalText& j, const std::string& table) {
+  if (j.ready) return true;
+  for (const std::string& backup : secondNames(table)) {
+    struct stat st {}, now {};
+    if (SysLstat(backup, st) != 0) continue;
+    auto named = std::find_if(j.files.begin(), j.files.end(), [&](const auto& f) { return f.first == backup; });
+    if (named == j.files.end()) return false;
+    const bool same = SysStat(named->second, now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev;
+    if (!same && !copyOf(backup, named->second)) return false;
+  }
+  return true;
+}
+
+// The second names of the table's old files that stand beside a journal, for a message.
+std::string secondNamesStanding(const std::string& table) {
+  std::string names;
+  for (const std::string& backup : secondNames(table)) {
+    struct stat st {};
+    if (SysLstat(backup, st) != 0) continue;
+    names += (names.empty() ? "" : " und ") + XbMsgName(backup);
+  }
+  return names;
 }
 
 // Finishes the pack the journal of table tells of: before its step the old files go back under
@@ -283,56 +378,131 @@ void XbRemoveIfUnheld(const std::string& path) {
   ::close(fd);
 }
 
-bool XbRecoverTable(const std::string& table) {
-  std::string dir, name, ext;
-  XbFSplit(table, dir, name, ext);
+namespace {
+
+// What an open finds of the table's journal.
+enum class Journal {
+  Clear,     // none, or one that does not concern the table's files as they stand
+  Busy,      // another program holds it: a pack runs, or another open finishes a pack that died
+  Unfinished,  // a pack that died: its journal must be finished before the files are read
+  Whole,     // a pack that died, which this open cannot finish, but whose files are one state as they stand
+  Refused,   // the table must not be read (the error is set)
+};
+
+// The user hears of a journal that is no journal once a run (a run opens its tables many times).
+void tellOnce(const std::string& journal, const std::string& what) {
+  if (packRecovery.StrayJournalsTold.insert(journal).second)
+    XbMessageBox(XbMsgName(journal) + " ist " + what + "; die Datei bleibt unbeachtet, und die Tabelle wird ge\xF6" "ffnet, wie sie ist.",
+                 "", 0);
+}
+
+// A journal that cannot be read as the pack wrote it, while the old files' second names stand: the
+// journal cannot say which files are the table, and they may be the only copies of the old table.
+Journal refuseDamaged(const std::string& table, const std::string& journal) {
+  XbSetError(13, XbMsgName(table) + ": das Protokoll " + XbMsgName(journal) +
+                     " eines abgebrochenen Packens ist besch\xE4" "digt, und die alten Dateien liegen noch unter " +
+                     secondNamesStanding(table) + ". Die Tabelle bleibt gesperrt, bis die Dateien gepr\xFC" "ft und " +
+                     XbMsgName(journal) + " entfernt ist [USE/OpenDbf]");
+  return Journal::Refused;
+}
+
+// Whether another open holds the table's file exclusively (a pack holds it before its journal begins).
+bool heldByAnother(const std::string& table) {
+  const int fd = SysOpen(table, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// Looks at the journal of table; with act, finishes the pack that died which it tells of.
+Journal lookAtJournal(const std::string& table, bool act) {
   const std::string journal = journalName(table);
   struct stat st {};
-  if (SysLstat(journal, st) == 0) {
-    std::string why;
-    int fd = openJournal(journal, O_RDWR, why);
-    // Who may read the folder but not write it still learns what the journal says.
-    if (fd < 0 && why.empty() && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = openJournal(journal, O_RDONLY, why);
-    if (fd < 0) {
-      if (!why.empty()) {
-        // Nothing a pack wrote: the table is read as its files stand, and the user hears of it (once:
-        // a run opens its tables many times).
-        if (packRecovery.StrayJournalsTold.insert(journal).second)
-          XbMessageBox(XbMsgName(journal) + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, " +
-                           "und die Tabelle wird ge\xF6" "ffnet, wie sie ist.",
-                       "", 0);
-      } else if (errno != ENOENT) {
-        // A journal no one can read may tell of a pack that died half-way.
-        XbSetError(XbIoCode(errno), XbMsgName(table) + ": das Protokoll " + XbMsgName(journal) +
-                                        " eines abgebrochenen Packens ist nicht lesbar [USE/OpenDbf]");
-        return false;
-      }
-      return true;
+  if (SysLstat(journal, st) != 0) return Journal::Clear;
+  std::string why;
+  int fd = openJournal(journal, O_RDWR, why);
+  // Who may read the folder but not write it still learns what the journal says.
+  if (fd < 0 && why.empty() && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = openJournal(journal, O_RDONLY, why);
+  if (fd < 0) {
+    if (!why.empty()) {
+      // Nothing a pack wrote: the table is read as its files stand, and the user hears of it.
+      tellOnce(journal, why + " und kein Protokoll eines Packens");
+      return Journal::Clear;
     }
-    if (!lockJournal(fd, journal)) {
-      ::close(fd);
-      return true;  // a pack runs (or just ended): its files are its own
+    if (errno == ENOENT) return Journal::Clear;
+    if (!act) return Journal::Unfinished;
+    // A journal no one can read may tell of a pack that died half-way.
+    XbSetError(XbIoCode(errno), XbMsgName(table) + ": das Protokoll " + XbMsgName(journal) +
+                                    " eines abgebrochenen Packens ist nicht lesbar [USE/OpenDbf]");
+    return Journal::Refused;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (!lockJournal(fd, journal)) {
+    // Held by another program, or gone in the meantime: either way looked at again. Another table's
+    // journal is that table's business.
+    if (parseJournal(readAll(fd), table).kind == JournalText::Foreign) return Journal::Clear;
+    return Journal::Busy;
+  }
+  const JournalText j = parseJournal(readAll(fd), table);
+  if (j.kind == JournalText::Foreign) return Journal::Clear;
+  // A journal that names nothing yet while another program holds the table: a pack just making it.
+  if (j.kind == JournalText::Own && j.files.empty() && heldByAnother(table)) return Journal::Busy;
+  if (j.kind == JournalText::Damaged || !secondNamesHarmless(j, table)) {
+    if (secondNamesStanding(table).empty()) {
+      // Nothing of an old table stands beside it: the files are the table as they stand.
+      tellOnce(journal, "besch\xE4" "digt und kein lesbares Protokoll eines Packens");
+      return Journal::Clear;
     }
-    const JournalText j = parseJournal(readAll(fd), table);
-    if (!j.owned) {
-      ::close(fd);
-      return true;  // another table's
-    }
-    const int err = finishJournal(j, true);
-    if (err == 0) {
-      SysUnlink(journal);
-      syncFolder(table);
-    }
-    ::close(fd);
-    if (err != 0) {
-      if (wholeAsTheyStand(j)) return true;  // the rest is tidying up, for an open that may write
-      // Read as it stands, every record would show another record's memo.
-      XbSetError(XbIoCode(err), XbMsgName(table) + " ist halb gepackt: das Packen brach ab, und die alten Dateien k\xF6nnen nicht "
-                                                   "zur\xFC" "ckgelegt werden (" + XbMsgName(journal) + ") [USE/OpenDbf]");
-      return false;
-    }
+    return act ? refuseDamaged(table, journal) : Journal::Unfinished;
+  }
+  if (!act) return wholeAsTheyStand(j) ? Journal::Whole : Journal::Unfinished;
+  const int err = finishJournal(j, true);
+  if (err == 0) {
+    // The files are one state now; a journal this open may not remove is left for one that may.
+    const bool removed = SysUnlink(journal) == 0;
+    syncFolder(table);
+    return removed ? Journal::Clear : Journal::Whole;
+  }
+  if (wholeAsTheyStand(j)) return Journal::Whole;  // the rest is tidying up, for an open that may write
+  // Read as it stands, every record would show another record's memo.
+  XbSetError(XbIoCode(err), XbMsgName(table) + " ist halb gepackt: das Packen brach ab, und die alten Dateien k\xF6nnen nicht "
+                                               "zur\xFC" "ckgelegt werden (" + XbMsgName(journal) + ") [USE/OpenDbf]");
+  return Journal::Refused;
+}
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits a moment for another program's pack (or its recovery) to end; false once the wait is over.
+bool waitForPack(const std::string& table, int64_t since) {
+  if (nowMs() - since > packRecovery.PackWaitMs) {
+    XbSetError(32, XbMsgName(table) + " wird gerade von einem anderen Programm gepackt; die Tabelle kann erst danach "
+                                      "ge\xF6" "ffnet werden [USE/OpenDbf]");
+    return false;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
+// XbRecoverTable; whole tells that a journal is left which this open could not finish, whose
+// files are one state as they stand.
+bool recoverTable(const std::string& table, bool& whole) {
+  const int64_t since = nowMs();
+  for (;;) {
+    const Journal look = lookAtJournal(table, true);
+    if (look == Journal::Refused) return false;
+    whole = look == Journal::Whole;
+    if (look == Journal::Clear || whole) break;
+    if (!waitForPack(table, since)) return false;
   }
   // Temporary files of this table's exports and imports, and index files being built.
+  std::string dir, name, ext;
+  XbFSplit(table, dir, name, ext);
   const std::string mine = "XBP" + name;
   for (const std::string& f : SysListFolder(dir)) {
     const bool exportTemp = f.size() == mine.size() + 6 && f.compare(0, mine.size(), mine) == 0;
@@ -340,6 +510,38 @@ bool XbRecoverTable(const std::string& table) {
     if (exportTemp || indexTemp) XbRemoveIfUnheld(dir + f);
   }
   return true;
+}
+
+}  // namespace
+
+bool XbRecoverTable(const std::string& table) {
+  bool whole = false;
+  return recoverTable(table, whole);
+}
+
+bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
+  fd = -1;
+  const int64_t since = nowMs();
+  for (;;) {
+    bool whole = false;
+    if (!recoverTable(table, whole)) return false;
+    const uint16_t rc = XbOpenFile(table, mode, fd);
+    if (rc == 0) {
+      // The file held is the table, and no pack began or died before it was held: a pack holds the
+      // table's file from before its journal until the journal is gone, so that none can begin now.
+      struct stat held {}, named {};
+      const bool same = ::fstat(fd, &held) == 0 && SysStat(XbResolveFileName(table), named) == 0 &&
+                        held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+      const Journal look = same ? lookAtJournal(table, false) : Journal::Busy;
+      if (look == Journal::Clear || (look == Journal::Whole && whole)) return true;
+      XbCloseFile(fd);
+    } else if (rc != 32 || lookAtJournal(table, false) == Journal::Clear) {
+      // Held by another program that packs nothing (an exclusive open), or no file to open.
+      XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
+      return false;
+    }
+    if (!waitForPack(table, since)) return false;
+  }
 }
 
 // ---- The journal of one pack ----------------------------------------------------------------
@@ -374,8 +576,10 @@ uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
   }
   // A journal left by a pack that died is finished first; one of another table's pack (a table of
   // the same name with another extension) is its table's to finish.
-  const JournalText left = parseJournal(readAll(fd_), files[0]);
-  if (!left.owned) {
+  const std::string leftText = readAll(fd_);
+  const JournalText left = parseJournal(leftText, files[0]);
+  // A damaged journal is never followed: the user looks at the files first.
+  if (left.kind != JournalText::Own || (!leftText.empty() && !secondNamesHarmless(left, files[0]))) {
     taken_ = name_;
     Close();
     return 5;

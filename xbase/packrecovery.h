@@ -14,17 +14,27 @@
 // way it removes the files the journal names that are no longer needed. A journal is its table's
 // alone (the table its first line names: "t.bak" has the name of "t.dbf"'s journal too), and an
 // open that cannot put the old files back (a folder it may not write) refuses the table instead
-// of reading it half-packed. Nothing else is removed:
+// of reading it half-packed. A journal is followed only as the pack wrote it: one changed since
+// (cut, other line ends, a line twice) while the old files' second names stand is named to the
+// user and the table refused until someone has looked at the files; nothing is removed for it.
+// Nothing else is removed:
 // a file of the user's that merely has such a name is never the pack's (the pack refuses to start
 // while one is there). Indexes are not in the journal: each carries the stamp of the table state
 // it was built for (ndxEngine), so an index the pack did not get to rebuild is built again at its
 // next open.
+//
+// The packing program holds the table's file exclusively from before its journal begins until the
+// journal is gone, the new file too before it takes the table's name, so no other open reads or
+// writes the table while the files change. An open that meets a pack (its journal held by
+// another program) or a pack that died waits for it, or for the open that finishes it, a bounded
+// time and looks again; it never reads the files while a journal is unfinished.
 //
 // Temporary files of the engine with names of their own (a unique part) are held locked by the
 // program writing them; one that nobody holds and that is older than a minute belongs to a run
 // that died and is removed when the table of its folder opens.
 // May call: engineState, platform.
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -39,12 +49,17 @@ void XbHoldTemp(int fd);
 void XbRemoveIfUnheld(const std::string& path);
 
 // At the open of a table (its real name on disk): undoes a pack that died and removes the
-// temporary files of dead runs that belong to it. Does nothing while another program packs it.
-// False, with the error set, when the table's files are those of a pack cut short and this open
-// cannot put them back (a folder it may not write): the table must not be read. A journal's name
-// that stands for no file a pack wrote (a link, a device, a huge file) is named to the user and
-// left alone.
+// temporary files of dead runs that belong to it. While another program packs the table, or
+// finishes a pack that died, it waits for that (at most PackWaitMs). False, with the error set,
+// when the table must not be read: its files are those of a pack cut short and this open cannot put
+// them back (a folder it may not write), its journal is damaged while the old files stand beside
+// it, or the other program's pack did not end in time. A journal's name that stands for no file a
+// pack wrote (a link, a device, a huge file) is named to the user and left alone.
 bool XbRecoverTable(const std::string& table);
+// Opens the table's file (XbOpenFile) once XbRecoverTable let it, and only when the file held is
+// the table and no pack began or died before it was held; else looks again (bounded as above).
+// False with the error set.
+bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd);
 
 // The work files of a pack (see above), beside the table and its memo file.
 std::string PackNewTableName(const std::string& table);
@@ -89,6 +104,8 @@ struct PackRecovery {
   std::function<int(int step)> PackStep;
   // Names of journals that are no journal, each told to the user once a run.
   std::set<std::string> StrayJournalsTold;
+  // How long an open waits for another program's pack to end.
+  int64_t PackWaitMs = 20000;
 };
 extern PackRecovery packRecovery;
 int XbPackStep(int step);

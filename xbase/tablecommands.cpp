@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -494,8 +495,10 @@ bool LocateFields(const std::string& fields, const std::vector<XbValue>& values,
 namespace {
 
 // Writes the kept records of the open table to a new file beside it and puts that file in its
-// place. On failure the old file stays as it was and false is returned with the error set.
-bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
+// place; newFd is the new file, held exclusively from its making on, so that no other program opens
+// it under the table's name while the pack runs. On failure the old file stays as it was and false
+// is returned with the error set.
+bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept, int& newFd) {
   const std::string context = "Fehler beim Packen von " + XbMsgName(cb.FileName);
   auto fail = [&](uint16_t code) {
     XbSetError(code, context);
@@ -506,6 +509,12 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
   const std::string tmpName = PackNewTableName(real);
   int out = SysOpen(tmpName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (out < 0) return fail(XbIoCode(errno));
+  if (::flock(out, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(out);
+    SysUnlink(tmpName);
+    return fail(XbIoCode(err));
+  }
   // Removes the new file; the error says msg, else context.
   auto discard = [&](uint16_t code, const std::string& msg = "") {
     ::close(out);
@@ -576,16 +585,13 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
   struct stat st {};
   if (::fstat(cb.DbfFile, &st) == 0) ::fchmod(out, st.st_mode & 07777);
   if (::fsync(out) != 0) return writeFailed(errno);
-  if (::close(out) != 0) {
-    int err = errno;
-    SysUnlink(tmpName);
-    return fail(XbIoCode(err));
-  }
   if (SysRename(tmpName, real) != 0) {
     int err = errno;
+    ::close(out);
     SysUnlink(tmpName);
     return fail(XbIoCode(err));
   }
+  newFd = out;
   for (int i = 0; i < 8; ++i) cb.Header[i] = header[i];
   if (header.size() >= 32)
     for (int i = 24; i < 27; ++i) cb.Header[i] = header[i];
@@ -593,20 +599,19 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept) {
 }
 
 // After a pack that did not complete, the table and its memo file are the old ones again: the
-// area goes on with them as they are on disk.
-void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced) {
+// area goes on with the old file it held all along (oldFd, -1 when the new one never came).
+void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced, int& oldFd) {
   XbQuietErrors quiet;
   const uint16_t code = engineState.XbErrorCode;
   const uint16_t pending = engineState.XbPendingError;
   const std::string context = engineState.XbErrorContext;
-  int fd = -1;
-  if (XbOpenFile(cb.FileName, cb.OpenMode, fd) == 0) {
+  if (oldFd >= 0) {
     DropReadAhead(cb);
     XbCloseFile(cb.DbfFile);
-    cb.DbfFile = fd;
-    if (cb.Exclusive && cb.ExclusiveByReopen) LockRange(false, fd, uint64_t{LockBase} + 1, 0);
+    cb.DbfFile = oldFd;
+    oldFd = -1;
     uint8_t head[32];
-    if (XbReadAt(fd, 0, head, sizeof head) == static_cast<int64_t>(sizeof head) && head[0] != 0x02)
+    if (XbReadAt(cb.DbfFile, 0, head, sizeof head) == static_cast<int64_t>(sizeof head) && head[0] != 0x02)
       std::memcpy(cb.Header.data(), head, sizeof head);
     const int64_t size = DbfFileSize(cb);
     const int64_t counted = StoredRecCount(cb);
@@ -616,7 +621,11 @@ void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced) {
   }
   if (memoReplaced && engineState.MemoHooks.CloseMemofile && engineState.MemoHooks.OpenMemofile) {
     engineState.MemoHooks.CloseMemofile();
+    // Held only for the pack: shared again with the table afterwards, as it was opened.
+    const uint16_t mode = workAreas.OpenModeOverride;
+    if (cb.ExclusiveByReopen) workAreas.OpenModeOverride = SharedOpenMode;
     engineState.MemoHooks.OpenMemofile(XbNoExtension(cb.FileName));
+    workAreas.OpenModeOverride = mode;
   }
   engineState.XbErrorCode = 0;
   if (cb.RecCount > 0) {
@@ -658,6 +667,12 @@ bool Pack() {
     // Another program still has the table open: give up at once, the table stays as it was.
     if (ReopenTable(true) != 0) return false;
     reopened = true;
+    // Records others appended since the count above are the table's too: counted again now that
+    // nobody else can append.
+    const int64_t size = DbfFileSize(cb);
+    const int64_t counted = StoredRecCount(cb);
+    cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
+    cb.CountedSize = -1;
   }
   auto reopenShared = [&] {
     if (!reopened) return;
@@ -671,6 +686,7 @@ bool Pack() {
   // were, here or at the next open.
   TPackJournal journal;
   bool memoReplaced = false;
+  int newFd = -1, oldFd = -1;
   try {
     FlushDbf(cb);
     int32_t kept = 0;
@@ -682,28 +698,15 @@ bool Pack() {
         XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName) +
                            (journal.Taken().empty() ? "" : ": Datei " + XbMsgName(journal.Taken()) + " besteht bereits"));
     }
-    if (engineState.XbErrorCode == 0 && WriteCompactedTable(cb, kept)) {
-      if (int e = XbPackStep(2); e != 0) XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
-      // The table's name now stands for the compacted file: continue on it in the same mode.
-      int fd = -1;
-      uint16_t rc = XbOpenFile(cb.FileName, ExclusiveOpenMode, fd);
-      bool exclusive = rc == 0;
-      // Someone opened the new file in the moment after the rename: go on sharing it.
-      if (!exclusive) rc = XbOpenFile(cb.FileName, SharedOpenMode, fd);
-      // The old file is no longer the table: never read from it again.
+    if (engineState.XbErrorCode == 0 && WriteCompactedTable(cb, kept, newFd)) {
+      // The table's name now stands for the compacted file, held exclusively since it was made: the
+      // area goes on with it. The old file stays open (and held) until the pack is over, so that
+      // it is still held when it goes back under its name.
       DropReadAhead(cb);
-      XbCloseFile(cb.DbfFile);
-      cb.DbfFile = fd;
-      if (rc != 0) {
-        XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName));
-      } else if (!exclusive) {
-        cb.Exclusive = false;
-        cb.ExclusiveByReopen = false;
-        cb.OpenMode = SharedOpenMode;
-        reopened = false;
-      } else if (cb.ExclusiveByReopen) {
-        LockRange(false, fd, uint64_t{LockBase} + 1, 0);
-      }
+      oldFd = cb.DbfFile;
+      cb.DbfFile = newFd;
+      if (cb.ExclusiveByReopen) LockRange(false, newFd, uint64_t{LockBase} + 1, 0);
+      if (int e = XbPackStep(2); e != 0) XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
       cb.RecCount = kept;
       cb.CountedSize = -1;  // the count taken last was the old file's
       cb.FileState = 1;
@@ -738,10 +741,11 @@ bool Pack() {
       if (!ok) {
         // Nothing of the pack stays: the indexes still fit the old records.
         journal.Undo();
-        TakeBackOldFiles(cb, memoReplaced);
+        TakeBackOldFiles(cb, memoReplaced, oldFd);
         reopenShared();
         return false;
       }
+      XbCloseFile(oldFd);
       // Record numbers changed: every open index is rebuilt. A table without an open index has
       // nothing to rebuild (asking would report error 221).
       const TIndexHooks& ix = engineState.IndexHooks;
@@ -757,8 +761,9 @@ bool Pack() {
   } catch (...) {
     if (journal.Active()) {
       journal.Undo();
-      TakeBackOldFiles(cb, memoReplaced);
+      TakeBackOldFiles(cb, memoReplaced, oldFd);
     }
+    XbCloseFile(oldFd);
     if (reopened) {
       reopened = false;
       ReopenTable(false);

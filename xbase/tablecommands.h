@@ -55,7 +55,8 @@ void Continue();
 
 // Removes the records marked deleted. The compacted table is written to a new file beside the old
 // one and renamed over it, so a failure leaves the table as it was. Needs the table to itself:
-// false without an error when another program has it open.
+// false without an error when another program has it open. From its journal to its end it holds
+// the old and the new table file exclusively, so that no other open meets the files changing.
 bool Pack();
 
 // Appends every record of source (a table file, or an open virtual file named with VIRTUAL FILE,

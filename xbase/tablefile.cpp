@@ -743,14 +743,10 @@ void OpenDbf(TDbfControlBlock& cb) {
   // by the name actually opened from here on: memo file, indexes, reopening and messages follow it.
   cb.FileName = XbResolveFileName(cb.FileName);
   // A pack that died is undone and what dead runs left behind goes, before anyone reads the table;
-  // a table left half-packed that this open cannot put back is not read at all.
-  if (!XbRecoverTable(cb.FileName)) return;
+  // a table left half-packed that this open cannot put back is not read at all, and one that
+  // another program packs is read once it is packed.
   cb.OpenMode = engineState.FileMode;
-  uint16_t rc = XbOpenFile(cb.FileName, cb.OpenMode, cb.DbfFile);
-  if (rc != 0) {
-    XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(cb.FileName) + " [USE/OpenDbf]");
-    return;
-  }
+  if (!XbOpenTableFile(cb.FileName, cb.OpenMode, cb.DbfFile)) return;
   int64_t fileSize = DbfFileSize(cb);
   if (fileSize < 0) {
     uint16_t code = XbIoCode(errno);

@@ -269,7 +269,9 @@ TEST_F(Durability, LeftoversOfADeadRunGoAtTheNextOpenAndThoseInUseStay) {
 
 // A pack's journal lies beside its table, where a folder received from someone else can bring one
 // of its own: the next open puts back only the table's and its memo file's own second names, never
-// a file the journal names elsewhere or under another name.
+// a file the journal names elsewhere or under another name. Such a journal, with files of the old
+// files' second names beside it, is no journal the pack wrote: the table is refused, naming it,
+// until it is gone.
 TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   const std::string table = xbtest::CreateMemoTable(dir_ / "teile.dbf", xbtest::kDbt4);
   Use(table);
@@ -283,20 +285,35 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
   const std::string tableBytes = test::readFile(table), memoBytes = test::readFile(dbt);
   const std::string evil = (dir_ / "b\xC3\xB6se").string(), evilDos = dir_.path().string() + "/b\x94se";
-  for (const std::string& line : {evilDos + "\t" + victimDos, evilDos + "\t" + table,
-                                  (dir_ / "teile.$PM").string() + "\t" + (dir_ / "andere.dbf").string(),
-                                  (dir_ / "teile.$PD").string() + "\t" + dbt}) {
+  // The last line is what a pack of a table "teile.dbt" writes: that table's journal, not this one's.
+  for (const auto& [line, refused] : {std::pair{evilDos + "\t" + victimDos, true}, std::pair{evilDos + "\t" + table, true},
+                                      std::pair{(dir_ / "teile.$PM").string() + "\t" + (dir_ / "andere.dbf").string(), true},
+                                      std::pair{(dir_ / "teile.$PD").string() + "\t" + dbt, false}}) {
     SCOPED_TRACE(line);
     test::writeFile(evil, "export EVIL=1\n");
     test::writeFile(dir_ / "teile.$PM", "fremd");
     test::writeFile(dir_ / "teile.$PD", "fremd");
     test::writeFile(dir_ / "teile.$PJ", "PACK\n" + line + "\nREADY\n");
-    Use(table);
+    {
+      XbQuietErrors quiet;
+      USE(table);
+    }
+    if (refused) {
+      EXPECT_EQ(engineState.XbErrorCode, 13);
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(Path("teile.$PJ") + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+      EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+      fs::remove(dir_ / "teile.$PJ");
+      Use(table);
+    }
     EXPECT_EQ(engineState.XbErrorCode, 0);
     EXPECT_EQ(xbtest::MemoOf(), "memo");
     CloseArea();
     // Not the journal of a pack of this table: it is no more this open's to remove than to follow.
-    EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+    if (!refused) {
+      EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
+    }
     fs::remove(dir_ / "teile.$PJ");
     EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
     EXPECT_EQ(test::readFile(table), tableBytes);
@@ -716,6 +733,120 @@ TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
     }
     fs::remove(journal);
   }
+}
+
+// A journal changed after the pack wrote it, while the old files stand under their second names:
+// every open names it and refuses the table, nothing is removed or moved, and the old table put
+// back by hand is whole.
+TEST_F(KilledPack, ADamagedJournalBesideTheOldFilesRefusesTheTableAndRemovesNothing) {
+  const std::string journal = Path("pk.$PJ");
+  const std::vector<std::pair<std::string, std::function<std::string(std::string)>>> cases{
+      {"cut before READY", [](std::string t) { return t.substr(0, t.find("READY\n")); }},
+      {"CR LF line ends",
+       [](std::string t) {
+         std::string crlf;
+         for (char c : t) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return crlf;
+       }},
+      {"a zero byte in the table line", [](std::string t) { return t.insert(t.find('\n', 5), 1, '\0'); }},
+      {"the table line twice",
+       [](std::string t) {
+         const size_t from = t.find('\n') + 1, to = t.find('\n', from) + 1;
+         return t.insert(to, t.substr(from, to - from));
+       }},
+  };
+  for (const auto& [what, damage] : cases) {
+    SCOPED_TRACE(what);
+    Restore();
+    PackKilledAt(false, 6);  // the new table and memo file in place, their references not yet written
+    test::writeFile(journal, damage(test::readFile(journal)));
+    const auto left = Snapshot(dir_.path());
+    for (int open = 1; open <= 2; ++open) {
+      USE(table_);
+      EXPECT_EQ(engineState.XbErrorCode, 13) << "open " << open;
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(journal + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
+      EXPECT_NE(context.find(Path("pk.$PD")), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+    }
+    EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the opens changed the folder";
+    // The user puts the old files back (gone, they leave the next case to run).
+    std::error_code gone;
+    fs::rename(Path("pk.$PD"), table_, gone);
+    fs::rename(Path("pk.$PM"), memoFile_, gone);
+    fs::remove(Path("pk.$$B"), gone);
+    fs::remove(journal, gone);
+    EXPECT_FALSE(ExpectOneWholeState("the old files put back"));
+  }
+}
+
+// Another open finishes a pack that died (it holds the journal): an open waits for it and looks
+// again, and never reads the half-packed files; one that would wait too long is refused, naming
+// the table, and changes nothing.
+TEST_F(KilledPack, AnOpenWaitsWhileAnotherFinishesAPackThatDied) {
+  const std::string journal = Path("pk.$PJ");
+  const int64_t wait = packRecovery.PackWaitMs;
+  for (const bool inTime : {true, false}) {
+    SCOPED_TRACE(inTime ? "let go in time" : "held too long");
+    Restore();
+    PackKilledAt(false, 6);
+    const auto left = Snapshot(dir_.path());
+    const int held = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    packRecovery.PackWaitMs = inTime ? 60000 : 200;
+    std::thread other([held, inTime] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(inTime ? 300 : 2000));
+      ::close(held);
+    });
+    if (inTime) {
+      EXPECT_FALSE(ExpectOneWholeState("opened once the other open let go"));
+    } else {
+      USE(table_);
+      EXPECT_EQ(engineState.XbErrorCode, 32);
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(table_ + " wird gerade von einem anderen Programm gepackt"), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+      EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the refused open changed the folder";
+    }
+    other.join();
+    packRecovery.PackWaitMs = wait;
+    if (!inTime) {
+      EXPECT_FALSE(ExpectOneWholeState("opened after the other let go"));
+    }
+  }
+}
+
+// From the moment the new table has the table's name until the new memo file has its references,
+// no other program opens the table: it is refused once its wait is over. The pack ends with every
+// record and its own memo.
+TEST_F(KilledPack, NoOtherProgramOpensTheTableWhileAPackChangesItsFiles) {
+  std::vector<int> opened;
+  const std::string table = table_;
+  auto otherOpens = [&opened, table] {
+    opened.push_back(xbtest::InChild([table] {
+      packRecovery.PackWaitMs = 100;
+      Select(20);
+      USE(table + " ALIAS OTHER");
+      return static_cast<int>(engineState.XbErrorCode);
+    }));
+  };
+  packRecovery.PackStep = [&](int step) {
+    if (step == 2 || step == 3) otherOpens();
+    return 0;
+  };
+  memo.PackFault = [&](int step) {
+    if (step == 6) otherOpens();
+    return 0;
+  };
+  Use(table_);
+  const bool packed = Pack();
+  packRecovery.PackStep = nullptr;
+  memo.PackFault = nullptr;
+  EXPECT_TRUE(packed) << XbErrorMessage();
+  CloseArea();
+  EXPECT_EQ(opened, (std::vector<int>{32, 32, 32})) << "table replaced, memo file replaced, references written";
+  EXPECT_TRUE(ExpectOneWholeState("packed"));
 }
 
 // ---- Record edits killed between the record and its keys ---------------------------------------

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/xbase/edit_support_test.h"
+#include "tests/xbase/memo_support_test.h"
 #include "xbase/packrecovery.h"
 #include "xbase/ndxengine.h"
 
@@ -37,8 +38,8 @@ class Packing : public xbtest::EngineTest {
   std::string Record(const std::string& bytes, int n) const {
     return bytes.substr(header_ + static_cast<size_t>(n - 1) * recLen_, recLen_);
   }
-  int OtherProcessOpens() const {
-    const std::string table = table_;
+  int OtherProcessOpens(const std::string& which = "") const {
+    const std::string table = which.empty() ? table_ : which;
     return InChild([table] {
       Select(20);
       USE(table + " ALIAS PROBE");
@@ -170,6 +171,7 @@ TEST_F(Packing, AMemoFileThatFailsLeavesTheTableAndItsIndexesAsTheyWere) {
   EXPECT_FALSE(CurrentBlock()->Exclusive);
   GO(1);
   EXPECT_TRUE(Deleted());
+  EXPECT_EQ(OtherProcessOpens(memoTable), 0) << "the memo file is shared again as well";
   engineState.MemoHooks = TMemoHooks{};
   engineState.IndexHooks = TIndexHooks{};
   engineState.IndexUnitLinked = false;
@@ -274,6 +276,25 @@ TEST_F(Packing, EmptyResultsAndExclusiveTables) {
   EXPECT_TRUE(CurrentBlock()->Exclusive);  // EXCLUSIVE of USE stays
   EXPECT_EQ(RecCount(), 1);
   EXPECT_EQ(OtherProcessOpens(), 32);
+}
+
+// Two programs append records with memos to a shared table under the append lock while a third
+// packs it again and again, from a shared and from an exclusive open: every record an appender was
+// told is stored is there afterwards, once, with its own memo.
+TEST(PackAmongOtherPrograms, RecordsAppendedWhileATableIsPackedAreKept) {
+  test::ScratchDir dir;
+  const std::string tool = xbtest::ShellQuote(QORVA_XBASE_PACKSTRESS);
+  const std::string table = xbtest::ShellQuote((dir / "geteilt.dbf").string());
+  const std::string a = xbtest::ShellQuote((dir / "a.txt").string()), b = xbtest::ShellQuote((dir / "b.txt").string());
+  ASSERT_EQ(test::runCommand(tool + " create " + table).exitCode, 0);
+  const auto run = test::runCommand("(" + tool + " append " + table + " A 3 > " + a + " & " + tool + " append " + table +
+                                    " B 3 > " + b + " & " + tool + " pack " + table + " 3; wait)");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("packer: 0 packs done"), std::string::npos) << run.output;
+  const auto check = test::runCommand(tool + " check " + table + " " + a + " " + b);
+  EXPECT_EQ(check.exitCode, 0) << check.output << run.output;
+  EXPECT_NE(check.output.find(", lost 0, doubled 0, not told 0, memo not its own 0"), std::string::npos) << check.output;
+  EXPECT_EQ(check.output.find("told stored 0,"), std::string::npos) << check.output << run.output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "xbase/access/ui/browsewindow.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -532,6 +533,35 @@ TEST_F(BrowseWindowTest, AnAppendedCopyKeepsEveryValueAndANewRecordHoldsWhatWasT
   const auto pl = XBaseRead(table, "MENGE PREIS OK LEER");
   ASSERT_EQ(pl.exitCode, 0) << pl.output;
   EXPECT_EQ(pl.output, "0,0,0,0,-|0,7,1.5,1,3|0,0,0,0,-|0,0,-,0,-|");
+}
+
+// Another program has the table open: the pack cannot have it to itself, the marked record stays,
+// and the user is told so, with the table's name.
+TEST_F(BrowseWindowTest, APackRefusedWhileTheTableIsOpenElsewhereSaysSo) {
+  const std::string path = path_;
+  Browse("", 0, [path](BrowseWindow* w) {
+    auto* m = w->XbGrid1->gridModel();
+    const int rows = m->rowCount();
+    // Another program's shared open of the table.
+    const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    scriptedPrompter().clear();
+    scriptedPrompter().push(YesNoCancel::Yes);
+    w->editPackTriggered();
+    ::close(other);
+    EXPECT_EQ(m->rowCount(), rows);
+    const std::vector<std::string> shown = MessagesShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown.front().find(" ist noch anderswo ge\xC3\xB6" "ffnet"), std::string::npos) << shown.front();
+    EXPECT_NE(shown.front().find(fs::path(path).filename().string()), std::string::npos) << shown.front();
+    // Alone again, the same pack removes the marked record.
+    scriptedPrompter().push(YesNoCancel::Yes);
+    w->editPackTriggered();
+    EXPECT_EQ(m->rowCount(), rows - 1);
+    EXPECT_EQ(MessagesShown().size(), 1u);
+    w->okButton->click();
+  });
 }
 
 TEST_F(BrowseWindowTest, APackWithAWarningAsksItWithNoPresetAndReportsNoIndexError) {
