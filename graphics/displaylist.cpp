@@ -134,23 +134,25 @@ DisplayRecordList::Decimal DisplayRecordList::ToDecimal(long double x) {
   // A value that is no number would make the record unreadable; it is drawn at 0.
   if (x == 0.0L || !std::isfinite(x)) return d;
   const long double ax = std::fabs(x);
-  if (ax < 1e8L && ax == std::floor(ax)) {
-    d.m = static_cast<int64_t>(x);
+  // Rounded to the nearest whole number (the rounding mode the program keeps), never floored or
+  // truncated: on the x87 each of those switches the rounding mode twice, which costs more than all
+  // the rest of a number.
+  if (ax < 1e8L && ax == std::rint(ax)) {
+    d.m = std::llrint(x);
   } else {
     // 8 significant digits: |x| scaled into [1e7, 1e8) by an exact power of ten. The product or
     // quotient is off by far less than 1e-6 of a unit, so only a value within that of a tie is
     // rounded from its exact text instead.
     const auto& p10 = pow10Table();
-    int e = static_cast<int>(std::floor(std::ilogb(ax) * 0.30102999566398119521L));  // about log10
+    int e = (std::ilogb(ax) * 1233) >> 12;  // about log10 (1233 / 4096 = 0.30103), rounded down
     bool done = false;
     for (int tries = 0; tries < 3 && !done; ++tries) {
       const int k = 7 - e;
       if (k > 27 || k < -27) break;
       const long double r = k >= 0 ? ax * p10[static_cast<std::size_t>(k)] : ax / p10[static_cast<std::size_t>(-k)];
-      const long double fl = std::floor(r);
-      const long double frac = r - fl;
-      if (std::fabs(frac - 0.5L) < 1e-6L) break;
-      const int64_t m = static_cast<int64_t>(frac > 0.5L ? fl + 1 : fl);
+      const int64_t m = std::llrint(r);
+      // r - m lies within a half; a tie is where it comes within 1e-6 of one.
+      if (std::fabs(r - static_cast<long double>(m)) > 0.5L - 1e-6L) break;
       if (m >= 100000000) {
         ++e;
         continue;

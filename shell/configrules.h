@@ -35,6 +35,8 @@ inline constexpr RealBounds kPanBounds{-100.0L, 100.0L};
 inline constexpr RealBounds kAngleBounds{-360.0L, 360.0L};
 // The default printout scales.
 inline constexpr RealBounds kPrintScaleBounds{0.0001L, 1000.0L};
+// The default printout origin, whole millimetres either way, as the print window takes it.
+inline constexpr RealBounds kPrintOriginBounds{-10000.0L, 10000.0L};
 // The length of the lines an arc is drawn with, in mm: an arc of lines longer than 100 mm is none.
 inline constexpr RealBounds kArcResolutionBounds{0.0L, 100.0L, true};
 // A 3-D view angle, held in radians, within kAngleBounds (with the slack of the few decimals a

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -73,13 +72,20 @@ constexpr int kNoticeShownMs = 8000;
 // The notice of a refused character: a small window under the field that never takes the
 // keyboard. The next keys are meant for the text, so a message box, which would take them (the
 // space of "5 € netto" pressing its OK) and in a grid end the cell's edit, is no place for it.
-// It stays a while, goes at a click, and goes with its window when that is hidden or moved.
+// It lies over the fields and buttons below the field, so it takes no click either: a click meant
+// for the control under it reaches that control. It stays a while, and goes when the keyboard
+// leaves the field and with its window when that is hidden or moved.
 class RefusalNotice : public QLabel {
  public:
+  // The X11 platform gives a tool tip "stays on top" itself; asked for here as well, or it makes the
+  // window anew at its first showing and the new one takes clicks after all.
   explicit RefusalNotice(QWidget* window)
-      : QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+      : QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput) {
     setObjectName(kRefusalNoticeName);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
@@ -91,9 +97,14 @@ class RefusalNotice : public QLabel {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
+    // The user has gone on to another control: the notice would only hide what lies under it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+      if (old && old == field_) hide();
+    });
   }
 
   void showUnder(QWidget* field, const QString& message) {
+    field_ = field;
     setText(message);
     const QRect screen = field->screen() ? field->screen()->availableGeometry() : QRect();
     const int width = std::clamp(field->width(), 320, 480);
@@ -110,7 +121,6 @@ class RefusalNotice : public QLabel {
   }
 
  protected:
-  void mousePressEvent(QMouseEvent*) override { hide(); }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == parent()) {
       switch (event->type()) {
@@ -126,6 +136,7 @@ class RefusalNotice : public QLabel {
 
  private:
   QTimer timer_;
+  QPointer<QWidget> field_;  // the field the notice speaks of
 };
 
 // The message that names the refused character; the text quoted on one line.

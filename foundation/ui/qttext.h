@@ -22,7 +22,7 @@ bool qStringToDos(const QString& text, std::string& dos, std::string& refusal);
 // brings in a character code page 437 cannot hold or a control character (a field of several lines
 // takes its line breaks) is not taken: the field keeps what it held and goes on taking keys, and
 // the user hears a beep and reads which character it was in a notice under the field, a window
-// named kRefusalNoticeName that never takes the keyboard. Fields of the file dialogs are left to
+// named kRefusalNoticeName that never takes the keyboard nor a click. Fields of the file dialogs are left to
 // the file-name check. Called once, after the application object exists.
 void GuardTextInput();
 inline constexpr const char* kRefusalNoticeName = "textRefusalNotice";

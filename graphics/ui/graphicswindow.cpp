@@ -62,6 +62,9 @@ struct ResolvedFont {
 };
 // A drawing uses a handful of sizes; zooming makes new ones, so old ones are dropped in bulk.
 constexpr std::size_t kMaxCachedFonts = 256;
+// The tallest text cell drawn, in pixels, and the tallest a font is made for.
+constexpr double kLargestTextPixels = 1 << 22;
+constexpr double kLargestFontPixels = 8192;
 
 }  // namespace
 
@@ -240,9 +243,19 @@ void DisplayListReplay::drawText(const Device& d) {
     underline = s & 4;
     strike = s & 8;
   }
-  const int hpx = static_cast<int>(std::fabs(lenY(d, h_)));
-  const int wpx = static_cast<int>(std::fabs(lenX(d, w_)));
-  if (hpx <= 0) return;  // too small to show
+  // In doubles: a deep zoom maps a text to tens of thousands of pixels, whose square no int holds.
+  double height = std::fabs(static_cast<double>(lenY(d, h_)));
+  double width = std::fabs(static_cast<double>(lenX(d, w_)));
+  if (height < 1.0) return;  // too small to show
+  // A cell of more pixels has strokes wider than any screen.
+  if (height > kLargestTextPixels) return;
+  // The font engines reckon the metrics of a taller cell wrongly: such a text is drawn from a font of
+  // the largest cell they take, enlarged by the painter.
+  const double enlarged = std::max(1.0, height / kLargestFontPixels);
+  height /= enlarged;
+  width /= enlarged;
+  const int hpx = static_cast<int>(height);
+  const int wpx = static_cast<int>(std::min(width, kLargestTextPixels));
 
   static std::map<FontKey, ResolvedFont> cache;
   const int styleKey = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0) | (strike ? 8 : 0);
@@ -253,7 +266,7 @@ void DisplayListReplay::drawText(const Device& d) {
     // The height is that of the character cell, as the font interface of the program takes it.
     font.setPixelSize(hpx);
     const qreal cell = QFontMetricsF(font).height();
-    if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(hpx * hpx / cell))));
+    if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(height * height / cell))));
     // Weight 100 of a face without a thin cut is its regular one.
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
@@ -261,7 +274,7 @@ void DisplayListReplay::drawText(const Device& d) {
     font.setStrikeOut(strike);
     if (wpx > 0) {
       const qreal avg = QFontMetricsF(font).averageCharWidth();
-      if (avg > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wpx / avg)), 1, 4000));
+      if (avg > 0) font.setStretch(static_cast<int>(std::lround(std::clamp(100.0 * width / avg, 1.0, 4000.0))));
     }
     if (cache.size() >= kMaxCachedFonts) cache.clear();
     found = cache.emplace(std::move(key), ResolvedFont{font, QFontMetricsF(font).ascent()}).first;
@@ -278,6 +291,7 @@ void DisplayListReplay::drawText(const Device& d) {
   p.setPen(cv.textColor);
   p.translate(at);
   p.rotate(-static_cast<double>(Nint(a_ * 10.0L)) / 10.0);
+  if (enlarged > 1.0) p.scale(enlarged, enlarged);
   p.drawText(QPointF(0, resolved.ascent), QString::fromStdString(DosToUtf8(fields_.text)));
   p.restore();
 }

@@ -170,11 +170,21 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items
   c->addItems(items);
   return c;
 }
+constexpr const char* kSpinLeast = "qorvaLeast";
+constexpr const char* kSpinLargest = "qorvaLargest";
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int lo, int hi) {
   auto* s = new QSpinBox(parent);
   s->setObjectName(name);
   s->setRange(lo, hi);
+  s->setProperty(kSpinLeast, lo);
+  s->setProperty(kSpinLargest, hi);
   return s;
+}
+// A setting the configuration holds outside the box's own range (which the file allows) is shown as
+// it is and kept by OK: the box takes it in, where it would otherwise turn it into its nearest end.
+void ShowSpin(QSpinBox* box, int value) {
+  box->setRange(std::min(box->property(kSpinLeast).toInt(), value), std::max(box->property(kSpinLargest).toInt(), value));
+  box->setValue(value);
 }
 RadioGroup* MakeRadio(QWidget* parent, const char* name, const QString& title, const QStringList& items) {
   auto* r = new RadioGroup(title, items, parent);
@@ -992,8 +1002,8 @@ void SettingsWindow::ShowSettings() {
   panFactorEdit->setText(Num(h.PanFactor));
   borderCheckBox->setChecked(p.DefaultPrintBorder);
   dialogSizeModeComboBox->setCurrentIndex(std::clamp(w.DialogSizeCode, 0, 1));
-  dialogScaleSpinBox->setValue(w.DialogScale);
-  dialogElementScaleSpinBox->setValue(w.DialogFontScale);
+  ShowSpin(dialogScaleSpinBox, w.DialogScale);
+  ShowSpin(dialogElementScaleSpinBox, w.DialogFontScale);
   edit3dAnglesCheckBox->setChecked(v.Edit3DAngles);
   view3dAngleXEdit->setText(Dos(RealStr3(v.View3DAngles[1] / kDegree)));
   view3dAngleYEdit->setText(Dos(RealStr3(v.View3DAngles[2] / kDegree)));
@@ -1011,7 +1021,7 @@ void SettingsWindow::ShowSettings() {
   cadTextWidthFactorEdit->setText(Num(c.CadTextWidth));
   cadTextAngleEdit->setText(Num(c.CadTextAngle));
   askDiagramLimitsCheckBox->setChecked(w.DiagramLimitsQuery);
-  cadDecimalsSpinBox->setValue(c.CadDecimals);
+  ShowSpin(cadDecimalsSpinBox, c.CadDecimals);
   cadTextCharsetRadioGroup->SetItemIndex(w.CadTextMode - 1);
   flatten3dTo2dCheckBox->setChecked(!v.No3DTo2D);
   runCadAppCheckBox->setChecked(c.ExecCadFile);
@@ -1037,8 +1047,8 @@ void SettingsWindow::ShowSettings() {
   textPrinterPortComboBox->setCurrentIndex(std::clamp<int>(k.PrinterPort - 1, 0, 3));
 
   separatorStyleRadioGroup->SetItemIndex(k.SeparatorStyle - 1);
-  linesPerPageSpinBox->setValue(k.LinesPerPage);
-  topBlankLinesSpinBox->setValue(w.HeaderSpaceLines);
+  ShowSpin(linesPerPageSpinBox, k.LinesPerPage);
+  ShowSpin(topBlankLinesSpinBox, w.HeaderSpaceLines);
   dateFormatRadioGroup->SetItemIndex(w.DateFormat - 1);
   printoutDeviceComboBox->setCurrentIndex(std::clamp<int>(w.TextDevice - 1, 0, 6));
   askPrintoutDeviceCheckBox->setChecked(w.TextDeviceQuery);
@@ -1057,7 +1067,7 @@ void SettingsWindow::ShowSettings() {
   userLoginCheckBox->setChecked(w.UserLoginEnabled);
   cadTextDecimalMarkRadioGroup->SetItemIndex(w.CadTxtDecimal - 1);
   excelDecimalMarkRadioGroup->SetItemIndex(w.ExcelDecimal - 1);
-  decimalPlacesSpinBox->setValue(k.SigDigits);
+  ShowSpin(decimalPlacesSpinBox, k.SigDigits);
   archiveModeCheckBox->setChecked(k.ArchiveMode);
   currentDataFileCheckBox->setChecked(!w.NoAktuellFile);
   specialCharactersRadioGroup->SetItemIndex(w.PlainAscii);
@@ -1142,6 +1152,14 @@ bool SettingsWindow::CheckTypedValues() {
       if (f.view3d ? View3DAngleHeld(x * kDegree) : f.bounds.Hold(x)) continue;
     }
     RefuseField(f.edit, OutOfBoundsText(f.caption, Text(f.edit), f.bounds));
+    return false;
+  }
+  // Whole numbers: a word would be taken as 0 without a word, a fraction cut off.
+  const std::pair<QLineEdit*, const char*> wholes[] = {{printOriginXEdit, "Ursprung x"}, {printOriginYEdit, "Ursprung y"}};
+  for (const auto& [edit, caption] : wholes) {
+    const std::optional<long double> typed = TypedReal(Text(edit));
+    if (typed && *typed == std::floor(*typed) && kPrintOriginBounds.Hold(*typed)) continue;
+    RefuseField(edit, OutOfBoundsText(caption, Text(edit), kPrintOriginBounds));
     return false;
   }
   return true;

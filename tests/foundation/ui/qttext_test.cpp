@@ -159,6 +159,28 @@ TEST_F(GuardedTextFields, TypingGoesOnIntoTheFieldPastARefusedCharacter) {
   EXPECT_FALSE(notice->isVisible());
 }
 
+// The notice speaks of one field: when the keyboard goes on to another control, it goes too and
+// hides nothing the user is about to read or click.
+TEST_F(GuardedTextFields, TheNoticeGoesWhenTheKeyboardLeavesTheField) {
+  QDialog form;
+  auto* edit = new QLineEdit(&form);
+  auto* next = new QLineEdit(&form);
+  auto* layout = new QVBoxLayout(&form);
+  layout->addWidget(edit);
+  layout->addWidget(next);
+  Focus(&form, edit);
+  TypeText(QString::fromUtf8("5 \u20ac"));
+  auto* notice = form.findChild<QLabel*>(kRefusalNoticeName);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  TypeText("x");
+  EXPECT_TRUE(notice->isVisible()) << "typing on in the field keeps it";
+  next->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(notice->isVisible());
+  EXPECT_EQ(edit->text(), "5 x");
+}
+
 // Control characters are refused like a character the code page lacks, in a line pasted or typed;
 // a field of several lines takes its line breaks and nothing else of them.
 TEST_F(GuardedTextFields, ControlCharactersAreRefusedNamingThem) {

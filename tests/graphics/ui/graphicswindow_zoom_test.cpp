@@ -198,5 +198,41 @@ TEST_F(WindowZoomTest, TheWheelZoomsBackOutFromTheSmallestView) {
   EXPECT_LT(red, 40 * 40);
 }
 
+// Forty notches forward on a text: the text grows with the view to tens of thousands of pixels, and
+// the window shows the part of its character that covers it. The text is laid out so that the view
+// ends up 5500 pixels inside a full block (DOS 219) of a cell 55000 pixels high, with the window's
+// own steps.
+TEST_F(WindowZoomTest, ADeepZoomShowsATextAsLargeAsItIsThen) {
+  ZoomRectangle z{0, 0, 640, 480};
+  for (int i = 0; i < 40; ++i) z = StepZoom(z, true, graphicsSettings.ZoomFactor);
+  ASSERT_GT(z.x2 - z.x1, 0);
+  const long double sx = 640.0L / (z.x2 - z.x1), sy = 480.0L / (z.y2 - z.y1);
+  const long double h = 55000.0L / sy;  // world units of the cell's height
+  const long double left = z.x1 - 5500.0L / sx, top = z.y1 + (480.0L + 5500.0L) / sy;
+
+  GraphicsWindow window;
+  window.resize(641, 481);
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(window.canvasWidget()->size(), QSize(641, 481));
+  Clear();
+  SetWindow(false, false, 0, 0, 1, 1, 0, 0, 640, 480);
+  SetColor(12);
+  SetTextStyle(2, 0, h / 1.6L / graphicsSettings.GraphTextHeight, h / 1.1L / graphicsSettings.GraphTextWidth);
+  OutTextXY(left, top - 0.75L * h, "\xDB\xDB");
+  ClearViewPort();
+  QApplication::processEvents();
+
+  for (int i = 0; i < 40; ++i) TurnWheel(window.canvasWidget(), 120);
+  ASSERT_EQ(CurrentZoomRectangle(), z);
+  QApplication::processEvents();
+  const QImage& shown = window.canvasImage();
+  int red = 0;
+  for (int y = 0; y < shown.height(); y += 8)
+    for (int x = 0; x < shown.width(); x += 8) red += at(shown, x, y) == Red ? 1 : 0;
+  const int samples = ((shown.height() + 7) / 8) * ((shown.width() + 7) / 8);
+  EXPECT_GT(red, samples * 9 / 10) << "the block fills the view";
+}
+
 }  // namespace
 }  // namespace qorva

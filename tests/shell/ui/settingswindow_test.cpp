@@ -464,6 +464,11 @@ TEST_F(ConfigWindowTest, FactorsScalesAndAnglesBeyondTheirBoundsAreRefused) {
       {&SettingsWindow::printScaleYEdit, &SettingsWindow::printerPage, "eins", "Ma\xC3\x9F" "stab y \"eins\": nur 0.0001 bis 1000"},
       {&SettingsWindow::dimensionFactorEdit, &SettingsWindow::drawingPage, "1e5000",
        "Gr\xC3\xB6\xC3\x9F" "enfaktor Bema\xC3\x9F" "ung \"1e5000\": nur 0.01 bis 100"},
+      // The origin is whole millimetres, as the print window takes it.
+      {&SettingsWindow::printOriginXEdit, &SettingsWindow::printerPage, "abc", "Ursprung x \"abc\": nur -10000 bis 10000"},
+      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "2.5", "Ursprung y \"2.5\": nur -10000 bis 10000"},
+      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "-10001",
+       "Ursprung y \"-10001\": nur -10000 bis 10000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
@@ -517,6 +522,10 @@ TEST_F(ConfigWindowTest, WhatTheWindowTakesAtTheBoundsTheFileKeeps) {
       {&SettingsWindow::printScaleYEdit, "0.0001",
        [] { return static_cast<long double>(printSettings.DefaultPrintScaleY); }, 0.0001L},
       {&SettingsWindow::dimensionFactorEdit, "100", [] { return cadSettings.DimensionFactor; }, 100.0L},
+      {&SettingsWindow::printOriginXEdit, "-10000", [] { return static_cast<long double>(printSettings.DefaultPrintOriginX); },
+       -10000.0L},
+      {&SettingsWindow::printOriginYEdit, " 10000", [] { return static_cast<long double>(printSettings.DefaultPrintOriginY); },
+       10000.0L},
   };
   for (int32_t digits : {3, 6}) {  // the decimals the file keeps follow the significant digits
     for (const Case& c : cases) {
@@ -538,6 +547,39 @@ TEST_F(ConfigWindowTest, WhatTheWindowTakesAtTheBoundsTheFileKeeps) {
       EXPECT_NEAR(static_cast<double>(c.setting()), static_cast<double>(c.taken), 1e-5) << "read back";
     }
   }
+}
+
+// A setting the configuration file allows beyond what a spin box offers is shown as it is, and OK
+// without a change keeps it.
+TEST_F(ConfigWindowTest, OkWithoutAChangeKeepsTheNumbersOfTheFile) {
+  struct Case {
+    int32_t* setting;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {&programState.SigDigits, 1},         {&programState.SigDigits, 2},          {&programState.SigDigits, 7},
+      {&programState.SigDigits, 8},         {&programState.SigDigits, 9},          {&cadSettings.CadDecimals, 1},
+      {&cadSettings.CadDecimals, 32},       {&desktopSettings.DialogScale, 10},    {&desktopSettings.DialogScale, 1000},
+      {&desktopSettings.DialogFontScale, 20}, {&desktopSettings.DialogFontScale, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Fresh();
+    *c.setting = c.value;
+    SettingsWindow w;
+    w.okButton->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(*c.setting, c.value);
+  }
+  // The box shows the value, and its own range is there as before.
+  Fresh();
+  programState.SigDigits = 9;
+  SettingsWindow w;
+  EXPECT_EQ(w.decimalPlacesSpinBox->value(), 9);
+  EXPECT_EQ(w.decimalPlacesSpinBox->minimum(), 3);
+  w.decimalPlacesSpinBox->setValue(5);
+  w.okButton->click();
+  EXPECT_EQ(programState.SigDigits, 5);
 }
 
 TEST_F(ConfigWindowTest, LayerDefaultsAndColourChooser) {

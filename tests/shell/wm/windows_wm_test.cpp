@@ -6,8 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,6 +29,7 @@
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "foundation/ui/qttext.h"
 #include "foundation/ui/windowsizing.h"
 #include "foundation/desktopsettings.h"
 #include "shell/ui/documentwindow.h"
@@ -195,6 +202,65 @@ TEST_F(WindowManagerTest, TheFileTableShowsItsColumnsWhole) {
       << "scrolls sideways by " << table.fileTable->horizontalScrollBar()->maximum();
   EXPECT_TRUE(screen_.contains(table.frameGeometry())) << Text(table.frameGeometry());
   table.fileExitAction->trigger();
+}
+
+// A click where the notice of a refused character lies reaches the control under it, as the X
+// server delivers it: a click into the next field takes the keyboard there, a click on OK presses it.
+TEST_F(WindowManagerTest, AClickOnTheRefusalNoticeReachesTheControlUnderIt) {
+  GuardTextInput();
+  QDialog form(main_.get());
+  auto* typed = new QLineEdit(&form);
+  auto* next = new QLineEdit(&form);
+  auto* ok = new QPushButton("OK", &form);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
+  // The next field and OK side by side right under the first field, within the notice's width.
+  auto* layout = new QVBoxLayout(&form);
+  layout->setSpacing(2);
+  layout->addWidget(typed);
+  auto* row = new QHBoxLayout;
+  row->addWidget(next);
+  row->addWidget(ok);
+  layout->addLayout(row);
+  form.setFixedWidth(300);
+  ASSERT_TRUE(ShowFramed(form));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+  // A "€" typed into the first field; the notice under it lies over the control to click.
+  auto refuseIn = [&](QWidget* control) -> QPoint {
+    typed->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == typed; }, 5000));
+    QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\u20ac"));
+    QApplication::sendEvent(typed, &euro);
+    QLabel* notice = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      notice = form.findChild<QLabel*>(kRefusalNoticeName);
+      return notice && notice->isVisible();
+    }, 5000)) << "no notice";
+    if (!notice) return {};
+    const QPoint at = control->mapToGlobal(QPoint(control->width() / 4, control->height() / 2));
+    EXPECT_TRUE(notice->geometry().contains(at)) << "the notice " << Text(notice->geometry()) << " covers "
+                                                 << at.x() << "," << at.y();
+    return at;
+  };
+  auto click = [](QPoint at) {
+    const int rc = QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
+                                                 QString::number(at.y()), "click", "1"});
+    EXPECT_EQ(rc, 0) << "xdotool is needed to click as the X server does (tools/setup.sh installs it)";
+  };
+
+  click(refuseIn(next));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == next; }, 5000))
+      << "the keyboard stayed in the field before";
+  const int rc = QProcess::execute("xdotool", {"type", "--delay", "30", "abc"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return next->text() == "abc"; }, 5000)) << next->text().toStdString();
+  EXPECT_EQ(typed->text(), "");
+
+  click(refuseIn(ok));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.result() == QDialog::Accepted && !form.isVisible(); }, 5000))
+      << "OK left the form open";
 }
 
 }  // namespace
