@@ -94,6 +94,83 @@ void AddDimension(ViewBox& v, bool vertical, long double a, long double b, long 
   else v.Add(along0, at - head, along1, at + 4.5L * ds);
 }
 
+// A dimension's value text as the drawing lays it out: a box in the view's millimetres, 3.5 DS high
+// and 1 DS from its line, as long as the kernel reckons it or as 0.8 of its height per character,
+// whichever is more (the fonts of the screen, the printer and CAD programs stay within that).
+struct TextBox {
+  long double x0, y0, x1, y1;
+  bool Meets(const TextBox& o, long double gap) const {
+    return x0 < o.x1 + gap && o.x0 < x1 + gap && y0 < o.y1 + gap && o.y0 < y1 + gap;
+  }
+};
+
+struct DimText {
+  bool vertical;
+  std::string text;
+  long double a, b, at;  // the measured ends along the line, the line's place across it
+
+  long double Length(long double ds) const {
+    return std::max(CadDimTextLength(vertical, text, "", "", ds), static_cast<long double>(text.size()) * 0.8L * 3.5L * ds);
+  }
+  long double StandardStart(long double ds) const {
+    return CadDimTextStart(a, b, CadDimTextLength(vertical, text, "", "", ds), ds);
+  }
+  TextBox Box(long double start, long double ds) const {
+    const long double end = start + Length(ds);
+    if (vertical) return {at - 4.5L * ds, start, at - ds, end};
+    return {start, at + ds, end, at + 4.5L * ds};
+  }
+};
+
+// Where a value text starts along its line so that it meets none of the texts placed before it:
+// at the kernel's place when that is clear; else beyond the lower (left) arrow, outside the measured
+// length, as a short dimension has it; else slid down (left) along its line until it ends before
+// the texts it would meet.
+long double PlaceDimText(const DimText& d, const std::vector<TextBox>& placed, long double ds) {
+  const long double gap = 0.5L * ds;
+  const long double length = d.Length(ds);
+  auto clear = [&](long double start) {
+    const TextBox box = d.Box(start, ds);
+    for (const TextBox& o : placed)
+      if (box.Meets(o, gap)) return false;
+    return true;
+  };
+  const long double standard = d.StandardStart(ds);
+  if (clear(standard)) return standard;
+  // The arrow at the lower end has its shaft outside the measured length when the arrows are outside.
+  const long double lo = std::min(d.a, d.b);
+  const long double beyond = lo - (CadDimArrowsOutside(d.a, d.b, ds) ? 4.5L : 1.0L) * ds - length;
+  if (clear(beyond)) return beyond;
+  long double before = standard;
+  const TextBox box = d.Box(standard, ds);
+  for (const TextBox& o : placed)
+    if (box.Meets(o, gap)) before = std::min(before, (d.vertical ? o.y0 : o.x0) - gap - length);
+  return before;
+}
+
+// The front view's dimensions: De from the strip end to the top of the coil, t at the strip end,
+// Di across the centre.
+struct FrontDims {
+  DimText de, t, di;
+  long double deStart, tStart, diStart;
+};
+
+// De keeps its place; t and Di move only where their text would meet one placed before.
+FrontDims FrontViewDims(const Spring& s, long double ds) {
+  const long double De = s.product.OuterDiameter, Di = s.product.InnerDiameter, t = s.family.BandThickness;
+  FrontDims f{{true, LengthStr(De), -De / 2.0L, De / 2.0L, 1.15L * De},
+              {true, LengthStr(t), -De / 2.0L, -De / 2.0L + t, 1.1L * De},
+              {false, LengthStr(Di), -Di / 2.0L, Di / 2.0L, 0.0L},
+              0.0L, 0.0L, 0.0L};
+  std::vector<TextBox> placed;
+  f.deStart = f.de.StandardStart(ds);
+  placed.push_back(f.de.Box(f.deStart, ds));
+  f.tStart = PlaceDimText(f.t, placed, ds);
+  placed.push_back(f.t.Box(f.tStart, ds));
+  f.diStart = PlaceDimText(f.di, placed, ds);
+  return f;
+}
+
 ViewBox FrontViewBox(const Spring& s, long double ds) {
   const long double De = s.product.OuterDiameter, Di = s.product.InnerDiameter, t = s.family.BandThickness;
   ViewBox v{-De / 2.0L, -De / 2.0L, De, De / 2.0L};
@@ -102,6 +179,12 @@ ViewBox FrontViewBox(const Spring& s, long double ds) {
   AddDimension(v, true, -De / 2.0L, De / 2.0L, 1.15L * De, LengthStr(De), ds);
   AddDimension(v, true, -De / 2.0L, -De / 2.0L + t, 1.1L * De, LengthStr(t), ds);
   AddDimension(v, false, -Di / 2.0L, Di / 2.0L, 0.0L, LengthStr(Di), ds);
+  // Texts moved clear of others.
+  const FrontDims f = FrontViewDims(s, ds);
+  for (const auto& [d, start] : {std::pair{&f.t, f.tStart}, std::pair{&f.di, f.diStart}}) {
+    const TextBox b = d->Box(start, ds);
+    v.Add(b.x0 - ds, b.y0 - ds, b.x1 + ds, b.y1 + ds);
+  }
   return v;
 }
 
@@ -383,9 +466,10 @@ void DrawSpringFrontView(const Spring& s, long double maxDimScale) {
   CadLineTo(0.0L, -De / 2.0L + t);
 
   CadSetDimScale((De + b) / 100.0L, maxDimScale);
-  CadDimVertExt(LengthStr(De), "", "", De, -De / 2.0L, 0.0L, De / 2.0L, 1.15L * De);
-  CadDimVertExt(LengthStr(t), "", "", De, -De / 2.0L, De, -De / 2.0L + t, 1.1L * De);
-  CadDimHorzExt(LengthStr(Di), "", "", -Di / 2.0L, 0.0L, Di / 2.0L, 0.0L, 0.0L);
+  const FrontDims f = FrontViewDims(s, cadrun.DimScale);
+  CadDimVertExt(f.de.text, "", "", De, -De / 2.0L, 0.0L, De / 2.0L, 1.15L * De, f.deStart);
+  CadDimVertExt(f.t.text, "", "", De, -De / 2.0L, De, -De / 2.0L + t, 1.1L * De, f.tStart);
+  CadDimHorzExt(f.di.text, "", "", -Di / 2.0L, 0.0L, Di / 2.0L, 0.0L, 0.0L, f.diStart);
 }
 
 void DrawSpringSideView(const Spring& s, long double maxDimScale) {

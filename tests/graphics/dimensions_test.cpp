@@ -226,6 +226,43 @@ INSTANTIATE_TEST_SUITE_P(
         DimCase{"VertScale2", true, 100, 40, -10, 2, "", false, {-12, 70 - 9.9857143L}}),
     [](const ::testing::TestParamInfo<DimCase>& i) { return std::string(i.param.name); });
 
+// A drawing may place a value text elsewhere along its line (clear of another text): the text moves
+// there, 1 DS from the line as always, and nothing else of the dimension changes. Without a place the
+// text stands where CadDimTextStart puts it.
+TEST_F(DimensionsScreenTest, AValueTextPlacedAlongItsLineMovesOnlyTheText) {
+  struct Case {
+    bool vertical;
+    long double a, b, at, start;
+  };
+  for (const Case& c : {Case{true, -10, -9.85L, 30, -24}, Case{false, -8, 8, 0, -30}, Case{true, 0, 40, 5, 50}}) {
+    cadrun.DimScale = 1.2L;
+    // The lines and solids of a drawing, and its texts.
+    auto draw = [&](std::optional<long double> start, std::vector<DisplayRecordFields>& texts) {
+      graphicsState.DisplayList.clear();
+      if (c.vertical) CadDimVertExt("12.5", "", "", 50, c.a, 50, c.b, c.at, start);
+      else CadDimHorzExt("12.5", "", "", c.a, 20, c.b, 20, c.at, start);
+      texts = records(RecText);
+      std::vector<std::string> geometry;
+      for (const auto& rec : graphicsState.DisplayList)
+        if (rec.starts_with(std::to_string(RecLine) + ";") || rec.starts_with(std::to_string(RecSolid) + ";"))
+          geometry.push_back(rec);
+      return geometry;
+    };
+    std::vector<DisplayRecordFields> standardText, text;
+    const std::vector<std::string> standard = draw(std::nullopt, standardText);
+    ASSERT_EQ(standardText.size(), 1u);
+    const long double expected =
+        CadDimTextStart(c.a, c.b, CadDimTextLength(c.vertical, "12.5", "", "", 1.2L), 1.2L);
+    EXPECT_NEAR(c.vertical ? standardText[0].f[2] : standardText[0].f[1], expected, Eps);
+
+    EXPECT_EQ(draw(c.start, text), standard);
+    EXPECT_EQ(standard.size(), 7u);  // two extension lines, the line, two arrows of solid and shaft
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_NEAR(text[0].f[1], c.vertical ? c.at - 1.2L : c.start, Eps);
+    EXPECT_NEAR(text[0].f[2], c.vertical ? c.start : c.at + 1.2L, Eps);
+  }
+}
+
 TEST_F(DimensionsScreenTest, ExtensionLinesEndOneScaleBeyondTheDimensionLine) {
   struct Case {
     bool vertical;
