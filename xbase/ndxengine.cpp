@@ -1139,9 +1139,12 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   for (uint8_t a = 1; a <= 35; ++a)
     for (int32_t p = 1; p <= NdxMaxOrders; ++p) {
       const TNdxControlBlock* o = ndxEngine.Orders[a][static_cast<size_t>(p)].get();
-      if (!o || upperPath(o->FileName) != mine) continue;
+      // One file is one index, whatever name (a link, another folder's link) leads to it.
+      if (!o || (upperPath(o->FileName) != mine && !SysSameFile(o->IndexFile, XbResolveFileName(name)))) continue;
       TDbfControlBlock* other = AreaBlock(a);
-      if (a == area() || !other || upperPath(other->FileName) != upperPath(cb.FileName))
+      const bool sameTable = other && (upperPath(other->FileName) == upperPath(cb.FileName) ||
+                                       (!other->IsVirtual && !cb.IsVirtual && SysSameFile(other->DbfFile, cb.DbfFile)));
+      if (a == area() || !sameTable)
         IndexError(220, "Index-Datei bereits ge\xF6" "ffnet: " + XbMsgName(name) + " f\xFCr " + (other ? XbMsgName(other->FileName) : "") +
                             "\n\rVersuch gleichnamigen Index zu setzen f\xFCr " + XbMsgName(cb.FileName) +
                             ". [OpenIndex/Set_Index_To]");
@@ -2376,7 +2379,7 @@ bool indexOpenAnywhere(const std::string& file) {
   for (uint8_t a = 1; a <= 35; ++a)
     for (int32_t p = 1; p <= NdxMaxOrders; ++p) {
       const TNdxControlBlock* o = ndxEngine.Orders[a][static_cast<size_t>(p)].get();
-      if (o && o->FileName == file) return true;
+      if (o && (o->FileName == file || SysSameFile(o->IndexFile, XbResolveFileName(file)))) return true;
     }
   return false;
 }

@@ -17,6 +17,7 @@
 #include "xbase/recordlocks.h"
 #include "xbase/enginestate.h"
 #include "xbase/tablefile.h"
+#include "xbase/memo.h"
 #include "xbase/nationaldates.h"
 #include "xbase/packrecovery.h"
 #include "platform/sysname.h"
@@ -787,10 +788,16 @@ char KindOf(char type) { return type == 'F' ? 'N' : type; }
 
 std::string CanonicalPath(const std::string& name) { return XbResolveFileName(XbFullPath(name)); }
 
-bool SameTable(const std::string& a, const std::string& b, bool isVirtual) {
-  if (a == b) return true;
-  if (isVirtual) return XbUpperStr(XbAllTrim(a)) == XbUpperStr(XbAllTrim(b));
-  return CanonicalPath(a) == CanonicalPath(b);
+// Whether an open area holds the source. A file is the same file whatever name leads to it (a link
+// to it or to its folder, a second hard link): names alone would let a table be read while records
+// are appended to it, without end. A file that cannot be reached is compared by its name.
+bool SameTable(const TDbfControlBlock& area, const std::string& source, bool isVirtual) {
+  const std::string& a = area.FileName;
+  if (a == source) return true;
+  if (isVirtual) return XbUpperStr(XbAllTrim(a)) == XbUpperStr(XbAllTrim(source));
+  if (!area.IsVirtual && SysSameFile(area.DbfFile, XbResolveFileName(source))) return true;
+  struct stat st {};
+  return SysStat(XbResolveFileName(source), st) != 0 && CanonicalPath(a) == CanonicalPath(source);
 }
 
 bool SameStructure(const TDbfControlBlock& d, const TDbfControlBlock& s) {
@@ -928,7 +935,7 @@ void AppendFrom(const std::string& source) {
   uint8_t sourceArea = 0;
   for (uint8_t i = 1; i <= MaxUserAreas; ++i) {
     TDbfControlBlock* b = AreaBlock(i);
-    if (b && SameTable(b->FileName, name, isVirtual)) sourceArea = i;
+    if (b && SameTable(*b, name, isVirtual)) sourceArea = i;
   }
   if (sourceArea == 0 && isVirtual) {
     XbSetError(215, "Virtual file must be open. " + context);
@@ -938,8 +945,10 @@ void AppendFrom(const std::string& source) {
     XbSetError(2, context);
     return;
   }
-  if (sourceArea == destArea) {
-    XbSetError(214, "Datei kann nicht an sich selbst angeh\xE4ngt werden. " + context);
+  const auto refuseSelf = [&] { XbSetError(214, "Datei kann nicht an sich selbst angeh\xE4ngt werden. " + context); };
+  // Open in another area or not at all, the source may still be the destination's own file.
+  if (sourceArea == destArea || (!isVirtual && SameTable(*dest, name, false))) {
+    refuseSelf();
     return;
   }
   if (dest->HasMemo && !(engineState.MemoHooks.AddMemo && engineState.MemoHooks.CopyMemo)) {
@@ -976,6 +985,13 @@ void AppendFrom(const std::string& source) {
       sourceArea = ScratchArea;
     }
     TDbfControlBlock& src = *AreaBlock(sourceArea);
+    // A table of its own whose memo file is the destination's would read memos while they are
+    // appended to.
+    if (src.MemoBlock && dest->MemoBlock && SysSameFile(src.MemoBlock->File, dest->MemoBlock->File)) {
+      closeSource();
+      refuseSelf();
+      return;
+    }
 
     // Field map: destination field -> source field of the same name.
     std::vector<uint8_t> map(dest->FieldCount + 1, 0);

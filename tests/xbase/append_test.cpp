@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -272,6 +273,54 @@ TEST_F(AppendingFrom, Refusals) {
     EXPECT_EQ(RecCount(), 0) << what;
     EXPECT_EQ(SelectedArea(), 7);
     EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+  }
+}
+
+// The destination's own table reached by another name (a link to the file or to its folder, a
+// second hard link, or a table of its own whose memo file is the destination's) is refused like
+// its own path, open in another area or not: it would be read while records go into it.
+TEST_F(AppendingFrom, TheSameFileUnderAnotherNameIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string dest = CreateMemoTable(dir_ / "lager.dbf", xbtest::kDbt4);
+  Use(dest);
+  ASSERT_TRUE(FLock());
+  xbtest::AppendWithMemo("eins", "erster Vermerk");
+  xbtest::AppendWithMemo("zwei", "zweiter Vermerk");
+  Unlock();
+  CloseArea();
+  const std::string destMemo = xbtest::MemoPath(dest, xbtest::kDbt4);
+  fs::create_symlink(dir_.path(), dir_ / "ordner");
+  fs::create_symlink(dest, dir_ / "verweis.dbf");
+  fs::create_symlink(destMemo, dir_ / "verweis.dbt");
+  fs::create_hard_link(dest, dir_ / "hart.dbf");
+  fs::create_hard_link(destMemo, dir_ / "hart.dbt");
+  fs::copy_file(dest, dir_ / "zwilling.dbf");
+  fs::create_hard_link(destMemo, dir_ / "zwilling.dbt");
+  const std::string before = FileBytes(dest), memoBefore = FileBytes(destMemo);
+  for (const std::string& source : {Path("ordner/lager.dbf"), Path("verweis.dbf"), Path("hart.dbf"), Path("zwilling.dbf")}) {
+    for (const bool openElsewhere : {false, true}) {
+      SCOPED_TRACE(source + (openElsewhere ? " open in area 2" : ""));
+      if (openElsewhere) {
+        Select(2);
+        Use(source, " ALIAS QUELLE");
+      }
+      Select(1);
+      Use(dest);
+      ASSERT_TRUE(FLock());
+      AppendFrom(source);
+      EXPECT_EQ(engineState.XbErrorCode, 214);
+      EXPECT_EQ(XbTakeErrorContext(), "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFrom(" + source + ")]");
+      EXPECT_EQ(RecCount(), 2);
+      EXPECT_EQ(SelectedArea(), 1);
+      EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+      Unlock();
+      CloseArea();
+      Select(2);
+      CloseArea();
+      Select(1);
+      EXPECT_EQ(FileBytes(dest), before);
+      EXPECT_EQ(FileBytes(destMemo), memoBefore);
+    }
   }
 }
 
