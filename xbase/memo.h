@@ -68,7 +68,9 @@ void InitMemo();
 // 0xF5); 0x8B for a free area or an unknown byte.
 uint8_t GetMemoType();
 // The memo file's name of a table file (the extension of its family, in the case of the table's).
+// A backup table (.bak) keeps its memos in .tbk.
 std::string MemoFileName(const std::string& tableFile, uint8_t type);
+bool IsBackupTable(const std::string& tableFile);
 
 void OpenMemofile(const std::string& nameWithoutExt);
 void CloseMemofile();
