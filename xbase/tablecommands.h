@@ -3,7 +3,7 @@
 // Search, Locate / Continue, Peek / Poke of one stored field of any record, Pack (removes records
 // marked deleted) and AppendFrom (appends another table's records, fields matched by name).
 // Memo and index steps go through the hook records of engineState; without them they are skipped.
-// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (pack and append journals).
+// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (pack and append journals), memo (the open memo files a copy compares).
 
 #include <cstdint>
 #include <string>
