@@ -287,6 +287,7 @@ void InitMemo() {
   h.CloseMemofile = [] { CloseMemofile(); };
   h.CopyMemo = [](uint8_t area, int32_t ref) { return CopyMemo(area, ref); };
   h.AddMemo = [](const std::string& data, bool binary) { return binary ? AddMemoData(data) : AddMemo(data); };
+  h.MemoFault = [](uint8_t area, int32_t ref) { return MemoFault(area, ref); };
 }
 
 uint8_t GetMemoType() {
@@ -503,6 +504,22 @@ int32_t CopyMemo(uint8_t sourceArea, int32_t ref) {
   // Nothing to copy (no such memo, a header that does not match): no memo, and the lock goes.
   if (!UpdateMemoHeader()) return 0;
   return r == CopyResult::Ok ? newRef : 0;
+}
+
+uint16_t MemoFault(uint8_t area, int32_t ref) {
+  if (ref == 0) return 0;
+  TDbfControlBlock* cb = AreaBlock(area);
+  if (!cb || !cb->MemoBlock) return 1019;
+  MemoSpan span;
+  int err = 0;
+  switch (FindSpan(*cb->MemoBlock, ref, span, err)) {
+    case SpanResult::Beyond: return 1003;
+    case SpanResult::Unreadable: {
+      const uint16_t code = XbIoCode(err);
+      return code != 0 ? code : 30;
+    }
+    default: return 0;  // a block holding no memo of the file's kind is an empty memo
+  }
 }
 
 // ---- Compaction -----------------------------------------------------------------------------

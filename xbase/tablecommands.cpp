@@ -893,6 +893,39 @@ bool StoredTooWide(const TDbfControlBlock& cb, const TDbfFieldEntry& f) {
   return f.Len > 0 && std::all_of(p, p + f.Len, [](uint8_t c) { return c == '*'; });
 }
 
+// The memos an append would copy (M into M) that cannot be read, found by walking the source as
+// the append will: how many, the first one's cause, the first few by record and field.
+struct UnreadableMemos {
+  int32_t count = 0;
+  uint16_t code = 0;
+  std::string names;
+};
+
+UnreadableMemos FindUnreadableMemos(const TDbfControlBlock& dest, const TDbfControlBlock& src,
+                                    const std::vector<uint8_t>& map, uint8_t sourceArea) {
+  constexpr int32_t kNamed = 3;  // the text stays short enough for a message box
+  UnreadableMemos u;
+  std::vector<uint8_t> fields;
+  for (uint8_t i = 1; i <= dest.FieldCount; ++i)
+    if (map[i] != 0 && dest.Fields[i].Type == 'M' && src.Fields[map[i]].Type == 'M') fields.push_back(map[i]);
+  if (fields.empty()) return u;
+  workAreas.CurrentArea = sourceArea;
+  GoTop();
+  while (engineState.XbErrorCode == 0 && !dEOF()) {
+    for (uint8_t f : fields) {
+      const uint16_t code = engineState.MemoHooks.MemoFault(sourceArea, GetFieldMemo(f));
+      if (code == 0) continue;
+      if (u.count == 0) u.code = code;
+      if (u.count < kNamed)
+        u.names += (u.count == 0 ? "" : ", ") + std::string("Datensatz ") + IntText(RecNo()) + " Feld " + src.Fields[f].Name;
+      ++u.count;
+    }
+    SKIP(1);
+  }
+  if (u.count > kNamed) u.names += " und " + IntText(u.count - kNamed) + " weitere";
+  return u;
+}
+
 }  // namespace
 
 std::string AppendMisfitText() {
@@ -908,7 +941,7 @@ std::string AppendNoCommonNameText(const std::string& source) {
   return "Nichts angeh\xE4ngt: " + XbMsgName(source) + " hat keinen Feldnamen mit der Datenbank gemeinsam.";
 }
 
-void AppendFrom(const std::string& source) {
+void AppendFrom(const std::string& source, const TUnreadableMemosQuestion& unreadable) {
   engineState.XbErrorCode = 0;
   tableCommands.AppendMisfits.clear();
   tableCommands.AppendNoCommonName = false;
@@ -1010,6 +1043,22 @@ void AppendFrom(const std::string& source) {
     std::vector<bool> tooWide(dest->FieldCount + 1, false);
 
     tableCommands.AppendNoCommonName = !common;
+    // A memo that cannot be read would go over as no memo: the user decides before anything is
+    // appended, and without anyone to ask nothing is.
+    if (common && dest->HasMemo && !src.IsVirtual && engineState.MemoHooks.MemoFault) {
+      const UnreadableMemos u = FindUnreadableMemos(*dest, src, map, sourceArea);
+      workAreas.CurrentArea = destArea;
+      if (u.count > 0) {
+        const std::string what = IntText(u.count) + (u.count == 1 ? " Memo" : " Memos") + " von " +
+                                 XbMsgName(src.MemoBlock ? src.MemoBlock->FileName : src.FileName) +
+                                 " nicht lesbar, " + XbErrorText(u.code) + ": " + u.names + ".";
+        if (!unreadable || !unreadable(what)) {
+          closeSource();
+          if (!unreadable) XbSetError(u.code, what + " " + context);
+          return;
+        }
+      }
+    }
     if (common) {
       workAreas.CurrentArea = sourceArea;
       GoTop();

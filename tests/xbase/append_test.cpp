@@ -324,5 +324,62 @@ TEST_F(AppendingFrom, TheSameFileUnderAnotherNameIsRefused) {
   }
 }
 
+// A memo of the source that cannot be read (its reference past the end of a memo file cut short)
+// is never copied as no memo without a word: the records go over only when the one asked says so.
+TEST_F(AppendingFrom, MemosThatCannotBeReadAreToldBeforeAnythingIsAppended) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ / "alt");
+  const std::string source = CreateMemoTable(dir_ / "alt" / "quelle.dbf", xbtest::kDbt4);
+  Use(source, " EXCLUSIVE");
+  for (const char* name : {"eins", "zwei", "drei", "vier", "f\xFCnf"}) xbtest::AppendWithMemo(name, std::string("Vermerk ") + name);
+  CloseArea();
+  const std::string memoFile = xbtest::MemoPath(source, xbtest::kDbt4);
+  fs::resize_file(memoFile, 1024);  // the first memo (block 1) stays, the others lie beyond the end
+  const std::string told = "4 Memos von " + XbMsgName(memoFile) +
+                           " nicht lesbar, Fehler Nr. 1003 (Unzul\xE4ssige Memo-Adresse): Datensatz 2 Feld NOTE, Datensatz 3 Feld NOTE, "
+                           "Datensatz 4 Feld NOTE und 1 weitere.";
+  const std::string dest = CreateMemoTable(dir_ / "ziel.dbf", xbtest::kDbt4);
+  const std::string destMemo = xbtest::MemoPath(dest, xbtest::kDbt4);
+
+  struct Case {
+    const char* what;
+    int answer;  // -1 nobody to ask, 0 no, 1 yes
+    uint16_t error;
+    int32_t appended;
+  };
+  for (const Case& c : std::vector<Case>{{"nobody to ask", -1, 1003, 0}, {"declined", 0, 0, 0}, {"accepted", 1, 0, 5}}) {
+    SCOPED_TRACE(c.what);
+    const std::string memoBefore = FileBytes(destMemo);
+    Use(dest, " EXCLUSIVE");
+    std::vector<std::string> asked;
+    TUnreadableMemosQuestion ask;
+    if (c.answer >= 0)
+      ask = [&](const std::string& what) {
+        asked.push_back(what);
+        return c.answer == 1;
+      };
+    AppendFrom(source, ask);
+    EXPECT_EQ(engineState.XbErrorCode, c.error);
+    if (c.answer < 0)
+      EXPECT_EQ(XbTakeErrorContext(), told + " [AppendFrom(" + XbMsgName(source) + ")]");
+    else
+      EXPECT_EQ(asked, std::vector<std::string>{told});
+    EXPECT_EQ(RecCount(), c.appended);
+    EXPECT_EQ(SelectedArea(), 1);
+    EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+    if (c.appended > 0) {
+      GO(1);
+      EXPECT_EQ(xbtest::MemoOf(), "Vermerk eins");
+      for (int32_t n = 2; n <= 5; ++n) {
+        GO(n);
+        EXPECT_EQ(GetFieldMemo(2), 0) << n;  // the record without its memo, as the user chose
+      }
+    } else {
+      EXPECT_EQ(FileBytes(destMemo), memoBefore);
+    }
+    CloseArea();
+  }
+}
+
 }  // namespace
 }  // namespace qorva
