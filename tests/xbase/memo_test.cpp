@@ -386,6 +386,36 @@ TEST_F(MemoFiles, AMemoCutOffByTheEndOfTheFileIsAnError) {
   }
 }
 
+// A table opened by a name relative to the current folder, with folders in it: a memo that cannot
+// be read is named with the file that was read, in the table's folder, not in the current one.
+TEST_F(MemoFiles, AnUnreadableMemoNamesTheFileThatWasRead) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ / "w");
+  const std::string table = CreateMemoTable(dir_ / "w" / "level7.dbf", xbtest::kDbt4);
+  const std::string memoFile = xbtest::MemoPath(table, xbtest::kDbt4);
+  test::CwdGuard here(dir_.path());
+  Use("w/level7.dbf");
+  const int32_t ref = xbtest::AppendWithMemo("eins", "ein Vermerk");
+  CloseArea();
+  fs::resize_file(memoFile, 512);
+  Use("w/level7.dbf");
+  GO(1);
+  for (const char* routine : {"[GetMemo]", "[CreateBlobDescriptor]"}) {
+    SCOPED_TRACE(routine);
+    engineState.XbErrorCode = 0;
+    if (std::string(routine) == "[GetMemo]")
+      EXPECT_FALSE(GetMemo(ref));
+    else
+      EXPECT_EQ(CreateBlobDescriptor(false, ref, 1), 0);
+    EXPECT_EQ(engineState.XbErrorCode, 1003);
+    const std::string context = XbTakeErrorContext();
+    EXPECT_NE(context.find("w/level7.dbt Record # 1"), std::string::npos) << context;
+    EXPECT_NE(context.find(routine), std::string::npos) << context;
+  }
+  engineState.XbErrorCode = 0;
+  CloseArea();
+}
+
 TEST_F(MemoFiles, TablesWithoutMemoFileAreRefused) {
   std::string plain = xbtest::CreateTable(dir_ / "plain.dbf", {{"NAME", 'C', 5, 0}});
   Use(plain);
