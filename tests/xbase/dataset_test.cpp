@@ -395,6 +395,16 @@ TEST_F(DatasetCommandTest, DelimitedRoundTripAndPack) {
   EXPECT_NE(FileBytes(txt).find("\"B\",3.00,9876543212,T"), std::string::npos) << FileBytes(txt);
   EXPECT_EQ(ds.AppendFromDelimited(txt), 3);
   EXPECT_EQ(ds.RecordCount(), 6);
+  // A refusal reaches the caller, which tells it, also after the cursor went back to its record.
+  for (const bool out : {true, false}) {
+    SCOPED_TRACE(out ? "export" : "import");
+    engineState.XbErrorCode = 0;
+    EXPECT_EQ(out ? ds.CopyToDelimited(p) : ds.AppendFromDelimited(p), 0);
+    EXPECT_EQ(engineState.XbErrorCode, 214);
+    XbTakeErrorContext();
+    engineState.XbErrorCode = 0;
+  }
+  EXPECT_EQ(ds.RecordCount(), 6);
   ds.SetRecNo(5);
   EXPECT_EQ(Name(ds), "B");
   EXPECT_EQ(std::get<int64_t>(ds.FieldValue(2)), 9876543212LL);
