@@ -220,6 +220,25 @@ std::vector<std::string> SysListFolder(const std::string& dosFolder, std::vector
   return names;
 }
 
+namespace {
+bool sameId(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+}  // namespace
+
+bool SysSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return SysStat(a, sa) == 0 && SysStat(b, sb) == 0 && sameId(sa, sb);
+}
+
+bool SysSameFile(int fd, const std::string& name) {
+  struct stat sa {}, sb {};
+  return fd >= 0 && ::fstat(fd, &sa) == 0 && SysStat(name, sb) == 0 && sameId(sa, sb);
+}
+
+bool SysSameFile(int fdA, int fdB) {
+  struct stat sa {}, sb {};
+  return fdA >= 0 && fdB >= 0 && ::fstat(fdA, &sa) == 0 && ::fstat(fdB, &sb) == 0 && sameId(sa, sb);
+}
+
 int SysStatEntry(const std::string& dosFolder, const std::string& sysEntry, struct stat& st) {
   std::string sys;
   if (!callName(dosFolder.empty() ? std::string(".") : dosFolder, sys)) return -1;

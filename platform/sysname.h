@@ -56,6 +56,11 @@ int SysChmod(const std::string& dosName, mode_t mode);
 int SysRename(const std::string& from, const std::string& to);
 int SysUnlink(const std::string& dosName);
 std::FILE* SysFopen(const std::string& dosName, const char* mode);
+// Whether two names, a name and an open file, or two open files are one and the same file (device and
+// inode), whatever links or folders lead to it; false when either cannot be reached.
+bool SysSameFile(const std::string& a, const std::string& b);
+bool SysSameFile(int fd, const std::string& name);
+bool SysSameFile(int fdA, int fdB);
 // mkostemps on a DOS template (XXXXXX followed by suffixLength bytes); the template gets the name
 // made. -1 on failure.
 int SysMakeTemp(std::string& dosTemplate, int flags, int suffixLength = 0);

@@ -4,6 +4,7 @@
 #include "xbase/recordlocks.h"
 #include "xbase/tablecommands.h"
 #include "xbase/enginestate.h"
+#include "platform/prompts.h"
 
 namespace qorva {
 
@@ -75,9 +76,19 @@ bool TXbCommandDataSet::AppendFrom(const std::string& file) {
     return false;
   }
   engineState.XbErrorCode = 0;
-  qorva::AppendFrom(file);
+  // Memos of the source that cannot be read: the user chooses between the records without them
+  // and nothing; where nobody can answer, nothing is appended and the error names them.
+  bool declined = false;
+  TUnreadableMemosQuestion ask;
+  if (prompter().canAnswer())
+    ask = [&declined](const std::string& what) {
+      const auto yes = prompter().yesNo(XbAnsiToUtf8(what + " Die Datens\xE4tze ohne diese Memos anh\xE4ngen?"), false);
+      declined = !(yes && *yes);
+      return !declined;
+    };
+  qorva::AppendFrom(file, ask);
   const uint16_t failed = engineState.XbErrorCode;
-  const bool ok = failed == 0;
+  const bool ok = failed == 0 && !declined;
   if (!held) Unlock();
   // Values changed on the way are said, field by field, once the records are in.
   if (const std::string misfits = AppendMisfitText(); !misfits.empty()) XbMessageBox(misfits, "", 0);

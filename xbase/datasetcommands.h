@@ -31,7 +31,9 @@ class TXbCommandDataSet : public TXbDataSet {
   void AppendRec();
   // Appends every record of another table; the file must be lockable first, else
   // "Sperren fehlgeschlagen [Insert]" and nothing is appended. The cursor stays on its record.
-  // Values that did not fit their fields are told in a message naming the fields.
+  // Values that did not fit their fields are told in a message naming the fields. Memos of the
+  // other table that cannot be read are named first, and the user chooses whether the records go
+  // over without them.
   bool AppendFrom(const std::string& file);
   // Removes the records marked deleted; false when the table could not be had alone.
   bool Pack();

@@ -13,6 +13,7 @@
 #include "xbase/recordlocks.h"
 #include "xbase/enginestate.h"
 #include "xbase/tablefile.h"
+#include "xbase/memo.h"
 #include "xbase/nationaldates.h"
 #include "xbase/packrecovery.h"
 #include "platform/sysname.h"
@@ -23,6 +24,12 @@ namespace {
 
 constexpr size_t kReadBuffer = 65520;
 constexpr size_t kWriteChunk = 65536;
+
+// Whether name is the file of the current table or its memo file, whatever name leads to it.
+bool TableOwnFile(const TDbfControlBlock& cb, const std::string& name) {
+  if (cb.IsVirtual) return false;
+  return SysSameFile(cb.DbfFile, name) || (cb.MemoBlock && SysSameFile(cb.MemoBlock->File, name));
+}
 
 bool Omitted(char type) { return type != 'C' && type != 'D' && type != 'N' && type != 'F' && type != 'L'; }
 
@@ -203,6 +210,11 @@ int32_t CopyToDelimited(const std::string& file) {
   TDbfControlBlock& cb = *CurrentBlock();
   if (cb.IsVirtual) return 0;
   const std::string name = XbResolveFileName(FileName(file));
+  // The text would take the table's place: its records would be gone.
+  if (TableOwnFile(cb, name)) {
+    XbSetError(214, XbMsgName(name) + ": die Tabelle selbst wird nicht \xFC" "berschrieben [CopyToDelimited]");
+    return 0;
+  }
   std::string dir, base, ext;
   XbFSplit(name, dir, base, ext);
   std::string tmpl = dir + "XBP" + base + "XXXXXX";
@@ -247,6 +259,11 @@ int32_t CopyToDelimited(const std::string& file) {
 int32_t AppendFromDelimited(const std::string& file, bool showProgress) {
   if (!CheckArea("AppendFromDelimited")) return 0;
   TDbfControlBlock& cb = *CurrentBlock();
+  // Its own file read as lines would be read while the records go into it.
+  if (const std::string name = XbResolveFileName(FileName(file)); TableOwnFile(cb, name)) {
+    XbSetError(214, "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFromDelimited(" + XbMsgName(name) + ")]");
+    return 0;
+  }
   int fd = -1;
   if (XbOpenFile(FileName(file), XbModeReadOnlyDenyNone, fd) != 0) return 0;
   struct Closer {

@@ -6,7 +6,8 @@
 // back. Texts are in the Windows code page (records are converted as they are read and written).
 // A double quote inside a text is written doubled and read back as one, as spreadsheets do. The
 // file has no end mark (an import still stops at a Ctrl-Z).
-// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (the append journal).
+// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (the append journal),
+// memo (the open memo file, which is never a target or a source).
 
 #include <cstdint>
 #include <string>
@@ -18,11 +19,13 @@ constexpr size_t MaxDelimitedValue = 255;  // characters of one value that are u
 
 // Writes the visible records of the current area (in index order when an index controls it) to
 // file (extension txt when it has none), through a new file put in the old one's place. Returns
-// the number of records written; the area is left at its end. 0 for a virtual file.
+// the number of records written; the area is left at its end. 0 for a virtual file. The table's
+// own file or memo file is never written over (error 214).
 int32_t CopyToDelimited(const std::string& file);
 // Appends one record per non-empty line of file (extension txt when it has none) to the current
 // area; a shared table must be locked for appending first. A file that cannot be opened appends
-// nothing. Returns the number of records appended.
+// nothing, and so does the table's own file or memo file (error 214). Returns the number of
+// records appended.
 int32_t AppendFromDelimited(const std::string& file, bool showProgress);
 
 // The value that starts at pos of line (pos moves behind its comma): blanks and tabs before it are

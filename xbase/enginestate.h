@@ -76,6 +76,9 @@ struct TMemoHooks {
   std::function<void()> CloseMemofile;
   std::function<int32_t(uint8_t sourceArea, int32_t block)> CopyMemo;  // -> block in the current area
   std::function<int32_t(const std::string& data, bool binary)> AddMemo;
+  // 0 when memo block of the table in sourceArea can be read (0 is no memo), else why not: 1003
+  // for a reference past the end of its memo file, 1019 without a memo file, an I/O code.
+  std::function<uint16_t(uint8_t sourceArea, int32_t block)> MemoFault;
 };
 
 // Virtual-file dispatcher: called with the work-area record after VFileOp and VFileArg are set.

@@ -325,8 +325,10 @@ int32_t TXbFileDataSet::AppendFromDelimited(const std::string& file) {
     return 0;
   }
   int32_t n = qorva::AppendFromDelimited(file, ShowProgress);
+  const uint16_t failed = engineState.XbErrorCode;
   if (!held) Unlock();
   ResyncFromEngine();
+  if (failed != 0) engineState.XbErrorCode = failed;
   return n;
 }
 
@@ -336,8 +338,11 @@ int32_t TXbFileDataSet::CopyToDelimited(const std::string& file) {
   s_SelectArea("CopyToDelimited");
   int32_t at = qorva::RecNo();
   int32_t n = qorva::CopyToDelimited(file);
+  // Going back to the record clears the engine's code: the caller still learns of a failure.
+  const uint16_t failed = engineState.XbErrorCode;
   GoIfValid(at);
   CursorToActive();
+  if (failed != 0) engineState.XbErrorCode = failed;
   return n;
 }
 

@@ -287,6 +287,7 @@ void InitMemo() {
   h.CloseMemofile = [] { CloseMemofile(); };
   h.CopyMemo = [](uint8_t area, int32_t ref) { return CopyMemo(area, ref); };
   h.AddMemo = [](const std::string& data, bool binary) { return binary ? AddMemoData(data) : AddMemo(data); };
+  h.MemoFault = [](uint8_t area, int32_t ref) { return MemoFault(area, ref); };
 }
 
 uint8_t GetMemoType() {
@@ -301,10 +302,18 @@ uint8_t GetMemoType() {
   return v == 0x83 || v == 0x8B || v == 0x8C || v == 0xF5 ? v : 0x8B;
 }
 
+bool IsBackupTable(const std::string& tableFile) {
+  std::string d, n, e;
+  XbFSplit(tableFile, d, n, e);
+  return XbUpperStr(e) == ".BAK";
+}
+
 std::string MemoFileName(const std::string& tableFile, uint8_t type) {
   std::string d, n, e;
   XbFSplit(tableFile, d, n, e);
-  std::string ext = MemoFileExt(type);
+  // A backup keeps its memos in a file of its own: the memo file of the table of the same name holds
+  // other memos (a pack of that table rewrites it), which the backup's references would misread.
+  std::string ext = IsBackupTable(tableFile) ? "TBK" : MemoFileExt(type);
   if (std::any_of(e.begin(), e.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
     for (char& c : ext) c = static_cast<char>(c + 32);
   return XbResolveFileName(XbForceExt(tableFile, ext));
@@ -328,7 +337,8 @@ void OpenMemofile(const std::string& nameWithoutExt) {
     return;
   }
   const uint8_t type = GetMemoType();
-  const std::string name = XbDefaultExt(nameWithoutExt, MemoFileExt(type));
+  const bool backup = IsBackupTable(cb->FileName) && XbNoExtension(cb->FileName) == nameWithoutExt;
+  const std::string name = backup ? MemoFileName(cb->FileName, type) : XbDefaultExt(nameWithoutExt, MemoFileExt(type));
   if (cb->MemoBlock) {
     XbSetError(1007, XbMsgName(name) + " [USE]");
     return;
@@ -341,7 +351,10 @@ void OpenMemofile(const std::string& nameWithoutExt) {
   uint16_t rc = XbOpenFile(m->FileName, mode, m->File);
   engineState.XbErrorCode = rc;
   if (rc != 0) {
-    XbSetError(rc, "Memo-Datei nicht gefunden: " + XbMsgName(name) + " [USE]");
+    // Never the table's memo file in its place: a backup without its own memos has none.
+    XbSetError(rc, "Memo-Datei nicht gefunden: " + XbMsgName(name) +
+                       (backup ? " (eine Sicherung .bak h\xE4lt ihre Memos in .tbk, nicht in der Memo-Datei der Tabelle)" : "") +
+                       " [USE]");
     return;
   }
   m->MemoType = type;
@@ -491,6 +504,22 @@ int32_t CopyMemo(uint8_t sourceArea, int32_t ref) {
   // Nothing to copy (no such memo, a header that does not match): no memo, and the lock goes.
   if (!UpdateMemoHeader()) return 0;
   return r == CopyResult::Ok ? newRef : 0;
+}
+
+uint16_t MemoFault(uint8_t area, int32_t ref) {
+  if (ref == 0) return 0;
+  TDbfControlBlock* cb = AreaBlock(area);
+  if (!cb || !cb->MemoBlock) return 1019;
+  MemoSpan span;
+  int err = 0;
+  switch (FindSpan(*cb->MemoBlock, ref, span, err)) {
+    case SpanResult::Beyond: return 1003;
+    case SpanResult::Unreadable: {
+      const uint16_t code = XbIoCode(err);
+      return code != 0 ? code : 30;
+    }
+    default: return 0;  // a block holding no memo of the file's kind is an empty memo
+  }
 }
 
 // ---- Compaction -----------------------------------------------------------------------------

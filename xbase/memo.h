@@ -68,7 +68,9 @@ void InitMemo();
 // 0xF5); 0x8B for a free area or an unknown byte.
 uint8_t GetMemoType();
 // The memo file's name of a table file (the extension of its family, in the case of the table's).
+// A backup table (.bak) keeps its memos in .tbk.
 std::string MemoFileName(const std::string& tableFile, uint8_t type);
+bool IsBackupTable(const std::string& tableFile);
 
 void OpenMemofile(const std::string& nameWithoutExt);
 void CloseMemofile();
@@ -84,6 +86,9 @@ int32_t AddMemoData(const std::string& data);
 // Copies memo ref of work area sourceArea into the current area's memo file: the new reference,
 // 0 when nothing was copied.
 int32_t CopyMemo(uint8_t sourceArea, int32_t ref);
+// Why memo ref of the table in area cannot be read, 0 when it can (0 is no memo): 1003 for a
+// reference past the end of the memo file, 1019 for a table without one, else the I/O code.
+uint16_t MemoFault(uint8_t area, int32_t ref);
 // Compacts the current table's memo file after Pack: a new file holds each memo still referred to,
 // once per reference in record and field order, then replaces the old file, then the references
 // are rewritten. Any failure leaves the old file and every reference as they were.

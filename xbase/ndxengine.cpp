@@ -540,6 +540,25 @@ TExprShape shapeOf(const TExprControlBlock* block) {
   return {block->ResultType, block->ResultLen, block->ResultDec};
 }
 
+// The text of a character key expression for the current record. A key that is one character field
+// of the table is the field as stored, as wide as the field and with every byte it holds: a zero
+// byte some writers pad with would otherwise end the value early, and the key length taken from
+// such a record would not fit the others.
+std::string charKeyText(TNdxControlBlock& b, const void* result) {
+  const TExprControlBlock* e = b.CompiledKey;
+  const TDbfControlBlock* cb = CurrentBlock();
+  const bool plainField = e && !e->Code.empty() && e->Code[0].Op == OpLoadC &&
+                          (e->Code.size() == 1 || e->Code[1].Op == OpEnd);
+  if (plainField && cb && !cb->IsVirtual && cb->RecCount > 0 && e->Code[0].FieldNo >= 1 &&
+      e->Code[0].FieldNo < cb->Fields.size() && cb->Fields[e->Code[0].FieldNo].Type == 'C') {
+    const TDbfFieldEntry& f = cb->Fields[e->Code[0].FieldNo];
+    if (static_cast<size_t>(f.Offset) + f.Len <= cb->RawRecord.size())
+      return std::string(reinterpret_cast<const char*>(cb->RawRecord.data()) + f.Offset, f.Len);
+  }
+  const char* t = result ? static_cast<const char*>(result) : "";
+  return std::string(t, strnlen(t, 255));
+}
+
 // The key of the current record for an index (KeyLen bytes).
 std::string keyOf(TNdxControlBlock& b) {
   TDbfControlBlock* cb = CurrentBlock();
@@ -561,8 +580,7 @@ std::string keyOf(TNdxControlBlock& b) {
     std::memcpy(&v, r, 8);
     return numericKey(v);
   }
-  const char* t = static_cast<const char*>(r);
-  const std::string text(t, strnlen(t, 255));
+  const std::string text = charKeyText(b, r);
   // A DOS table's key is collated in its own code page, as other programs sharing the index
   // make it: an umlaut there is no Windows umlaut and stays as it is.
   k = CollationKey(cb && cb->OemConvert ? XbAnsiToOem(text) : text, static_cast<int32_t>(text.size()));
@@ -580,8 +598,7 @@ std::string naturalKey(TNdxControlBlock& b) {
     if (b.UseSoundex) k = Soundex(k);
   } else {
     const void* r = engineState.ParserHooks.EvalExpr(b.CompiledKey);
-    const char* t = r ? static_cast<const char*>(r) : "";
-    std::string text(t, strnlen(t, 255));
+    const std::string text = charKeyText(b, r);
     const TDbfControlBlock* cb = CurrentBlock();
     k = CollationKey(cb && cb->OemConvert ? XbAnsiToOem(text) : text, static_cast<int32_t>(text.size()));
   }
@@ -1139,9 +1156,12 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   for (uint8_t a = 1; a <= 35; ++a)
     for (int32_t p = 1; p <= NdxMaxOrders; ++p) {
       const TNdxControlBlock* o = ndxEngine.Orders[a][static_cast<size_t>(p)].get();
-      if (!o || upperPath(o->FileName) != mine) continue;
+      // One file is one index, whatever name (a link, another folder's link) leads to it.
+      if (!o || (upperPath(o->FileName) != mine && !SysSameFile(o->IndexFile, XbResolveFileName(name)))) continue;
       TDbfControlBlock* other = AreaBlock(a);
-      if (a == area() || !other || upperPath(other->FileName) != upperPath(cb.FileName))
+      const bool sameTable = other && (upperPath(other->FileName) == upperPath(cb.FileName) ||
+                                       (!other->IsVirtual && !cb.IsVirtual && SysSameFile(other->DbfFile, cb.DbfFile)));
+      if (a == area() || !sameTable)
         IndexError(220, "Index-Datei bereits ge\xF6" "ffnet: " + XbMsgName(name) + " f\xFCr " + (other ? XbMsgName(other->FileName) : "") +
                             "\n\rVersuch gleichnamigen Index zu setzen f\xFCr " + XbMsgName(cb.FileName) +
                             ". [OpenIndex/Set_Index_To]");
@@ -2376,7 +2396,7 @@ bool indexOpenAnywhere(const std::string& file) {
   for (uint8_t a = 1; a <= 35; ++a)
     for (int32_t p = 1; p <= NdxMaxOrders; ++p) {
       const TNdxControlBlock* o = ndxEngine.Orders[a][static_cast<size_t>(p)].get();
-      if (o && o->FileName == file) return true;
+      if (o && (o->FileName == file || SysSameFile(o->IndexFile, XbResolveFileName(file)))) return true;
     }
   return false;
 }
@@ -2582,9 +2602,18 @@ void indexOnCommon(const std::string& nameWithOptions, const std::string& expres
   }
   plain = XbAllTrim(plain.substr(0, cut));
   if (!MakeIndex(plain, expression, soundex, 0, unique, descending, keyMaker)) return;
+  // A new index the table cannot open is no index: it does not stay behind.
+  struct Drop {
+    std::string file;
+    bool keep = false;
+    ~Drop() {
+      if (!keep) SysUnlink(file);
+    }
+  } drop{IndexFileName(plain)};
   std::string opts = std::string(soundex ? " SOUNDEX" : "") + (descending ? " DESCENDING" : "");
   if (keyMaker) Set_Index_ToCB(plain + opts, 1, std::move(keyMaker));
   else Set_Index_To(plain, 1);
+  drop.keep = engineState.XbErrorCode == 0 && block(1) != nullptr;
 }
 
 }  // namespace

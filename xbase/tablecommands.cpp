@@ -18,6 +18,7 @@
 #include "xbase/recordlocks.h"
 #include "xbase/enginestate.h"
 #include "xbase/tablefile.h"
+#include "xbase/memo.h"
 #include "xbase/nationaldates.h"
 #include "xbase/packrecovery.h"
 #include "platform/sysname.h"
@@ -792,10 +793,16 @@ char KindOf(char type) { return type == 'F' ? 'N' : type; }
 
 std::string CanonicalPath(const std::string& name) { return XbResolveFileName(XbFullPath(name)); }
 
-bool SameTable(const std::string& a, const std::string& b, bool isVirtual) {
-  if (a == b) return true;
-  if (isVirtual) return XbUpperStr(XbAllTrim(a)) == XbUpperStr(XbAllTrim(b));
-  return CanonicalPath(a) == CanonicalPath(b);
+// Whether an open area holds the source. A file is the same file whatever name leads to it (a link
+// to it or to its folder, a second hard link): names alone would let a table be read while records
+// are appended to it, without end. A file that cannot be reached is compared by its name.
+bool SameTable(const TDbfControlBlock& area, const std::string& source, bool isVirtual) {
+  const std::string& a = area.FileName;
+  if (a == source) return true;
+  if (isVirtual) return XbUpperStr(XbAllTrim(a)) == XbUpperStr(XbAllTrim(source));
+  if (!area.IsVirtual && SysSameFile(area.DbfFile, XbResolveFileName(source))) return true;
+  struct stat st {};
+  return SysStat(XbResolveFileName(source), st) != 0 && CanonicalPath(a) == CanonicalPath(source);
 }
 
 bool SameStructure(const TDbfControlBlock& d, const TDbfControlBlock& s) {
@@ -891,6 +898,39 @@ bool StoredTooWide(const TDbfControlBlock& cb, const TDbfFieldEntry& f) {
   return f.Len > 0 && std::all_of(p, p + f.Len, [](uint8_t c) { return c == '*'; });
 }
 
+// The memos an append would copy (M into M) that cannot be read, found by walking the source as
+// the append will: how many, the first one's cause, the first few by record and field.
+struct UnreadableMemos {
+  int32_t count = 0;
+  uint16_t code = 0;
+  std::string names;
+};
+
+UnreadableMemos FindUnreadableMemos(const TDbfControlBlock& dest, const TDbfControlBlock& src,
+                                    const std::vector<uint8_t>& map, uint8_t sourceArea) {
+  constexpr int32_t kNamed = 3;  // the text stays short enough for a message box
+  UnreadableMemos u;
+  std::vector<uint8_t> fields;
+  for (uint8_t i = 1; i <= dest.FieldCount; ++i)
+    if (map[i] != 0 && dest.Fields[i].Type == 'M' && src.Fields[map[i]].Type == 'M') fields.push_back(map[i]);
+  if (fields.empty()) return u;
+  workAreas.CurrentArea = sourceArea;
+  GoTop();
+  while (engineState.XbErrorCode == 0 && !dEOF()) {
+    for (uint8_t f : fields) {
+      const uint16_t code = engineState.MemoHooks.MemoFault(sourceArea, GetFieldMemo(f));
+      if (code == 0) continue;
+      if (u.count == 0) u.code = code;
+      if (u.count < kNamed)
+        u.names += (u.count == 0 ? "" : ", ") + std::string("Datensatz ") + IntText(RecNo()) + " Feld " + src.Fields[f].Name;
+      ++u.count;
+    }
+    SKIP(1);
+  }
+  if (u.count > kNamed) u.names += " und " + IntText(u.count - kNamed) + " weitere";
+  return u;
+}
+
 }  // namespace
 
 std::string AppendMisfitText() {
@@ -906,7 +946,7 @@ std::string AppendNoCommonNameText(const std::string& source) {
   return "Nichts angeh\xE4ngt: " + XbMsgName(source) + " hat keinen Feldnamen mit der Datenbank gemeinsam.";
 }
 
-void AppendFrom(const std::string& source) {
+void AppendFrom(const std::string& source, const TUnreadableMemosQuestion& unreadable) {
   engineState.XbErrorCode = 0;
   tableCommands.AppendMisfits.clear();
   tableCommands.AppendNoCommonName = false;
@@ -933,7 +973,7 @@ void AppendFrom(const std::string& source) {
   uint8_t sourceArea = 0;
   for (uint8_t i = 1; i <= MaxUserAreas; ++i) {
     TDbfControlBlock* b = AreaBlock(i);
-    if (b && SameTable(b->FileName, name, isVirtual)) sourceArea = i;
+    if (b && SameTable(*b, name, isVirtual)) sourceArea = i;
   }
   if (sourceArea == 0 && isVirtual) {
     XbSetError(215, "Virtual file must be open. " + context);
@@ -943,8 +983,10 @@ void AppendFrom(const std::string& source) {
     XbSetError(2, context);
     return;
   }
-  if (sourceArea == destArea) {
-    XbSetError(214, "Datei kann nicht an sich selbst angeh\xE4ngt werden. " + context);
+  const auto refuseSelf = [&] { XbSetError(214, "Datei kann nicht an sich selbst angeh\xE4ngt werden. " + context); };
+  // Open in another area or not at all, the source may still be the destination's own file.
+  if (sourceArea == destArea || (!isVirtual && SameTable(*dest, name, false))) {
+    refuseSelf();
     return;
   }
   if (dest->HasMemo && !(engineState.MemoHooks.AddMemo && engineState.MemoHooks.CopyMemo)) {
@@ -981,6 +1023,13 @@ void AppendFrom(const std::string& source) {
       sourceArea = ScratchArea;
     }
     TDbfControlBlock& src = *AreaBlock(sourceArea);
+    // A table of its own whose memo file is the destination's would read memos while they are
+    // appended to.
+    if (src.MemoBlock && dest->MemoBlock && SysSameFile(src.MemoBlock->File, dest->MemoBlock->File)) {
+      closeSource();
+      refuseSelf();
+      return;
+    }
 
     // Field map: destination field -> source field of the same name.
     std::vector<uint8_t> map(dest->FieldCount + 1, 0);
@@ -999,6 +1048,22 @@ void AppendFrom(const std::string& source) {
     std::vector<bool> tooWide(dest->FieldCount + 1, false);
 
     tableCommands.AppendNoCommonName = !common;
+    // A memo that cannot be read would go over as no memo: the user decides before anything is
+    // appended, and without anyone to ask nothing is.
+    if (common && dest->HasMemo && !src.IsVirtual && engineState.MemoHooks.MemoFault) {
+      const UnreadableMemos u = FindUnreadableMemos(*dest, src, map, sourceArea);
+      workAreas.CurrentArea = destArea;
+      if (u.count > 0) {
+        const std::string what = IntText(u.count) + (u.count == 1 ? " Memo" : " Memos") + " von " +
+                                 XbMsgName(src.MemoBlock ? src.MemoBlock->FileName : src.FileName) +
+                                 " nicht lesbar, " + XbErrorText(u.code) + ": " + u.names + ".";
+        if (!unreadable || !unreadable(what)) {
+          closeSource();
+          if (!unreadable) XbSetError(u.code, what + " " + context);
+          return;
+        }
+      }
+    }
     if (common) {
       workAreas.CurrentArea = sourceArea;
       GoTop();

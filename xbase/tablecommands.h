@@ -3,9 +3,10 @@
 // Search, Locate / Continue, Peek / Poke of one stored field of any record, Pack (removes records
 // marked deleted) and AppendFrom (appends another table's records, fields matched by name).
 // Memo and index steps go through the hook records of engineState; without them they are skipped.
-// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (pack and append journals).
+// May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (pack and append journals), memo (the open memo files a copy compares).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,7 +64,12 @@ bool Pack();
 // LINKED LIST, VIRTUAL or LINKED) to the table of the current area. Values that do not fit their
 // field (a number stored as "*", a text cut) are counted by field in tableCommands.AppendMisfits;
 // a source without a field name of the table's appends nothing (tableCommands.AppendNoCommonName).
-void AppendFrom(const std::string& source);
+// Memos of the source it would copy that cannot be read are found before anything is appended:
+// unreadable is asked, with a text naming them (the memo file, records and fields, the cause;
+// Windows code page), and true appends the records without those memos, false nothing. Without
+// anyone to ask nothing is appended and the error names them.
+using TUnreadableMemosQuestion = std::function<bool(const std::string& what)>;
+void AppendFrom(const std::string& source, const TUnreadableMemosQuestion& unreadable = nullptr);
 // What the last AppendFrom could not take whole, as a message naming the fields (Windows code
 // page); "" when every value fitted.
 std::string AppendMisfitText();

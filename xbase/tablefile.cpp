@@ -159,6 +159,22 @@ bool recordsBeginAt(const TDbfControlBlock& cb, uint16_t headerLen) {
   return got == 0 || (got == 1 && (b == ' ' || b == '*' || b == DbfEofByte));
 }
 
+// The field-property block of a level-7 table (defaults, constraints, custom and integrity
+// properties) gives its own end: its 16-byte head holds the count and start of each descriptor
+// array (15, 14 and 22 bytes a descriptor), the start of the data and the block's whole size. The
+// arrays and the data lie within that size, and only zero bytes pad it up to the header length: a
+// header length that lands in a record (on the blanks that pad a field) is no end of the block.
+bool level7BlockFits(const uint8_t* p, size_t n) {
+  if (n < 16) return false;
+  const auto word = [p](size_t at) { return static_cast<size_t>(p[at] | p[at + 1] << 8); };
+  const size_t size = word(14);
+  if (size < 16 || size > n || word(12) > size) return false;
+  const size_t arrays[3][3] = {{word(0), word(2), 15}, {word(4), word(6), 14}, {word(8), word(10), 22}};
+  for (const auto& a : arrays)
+    if (a[0] > 0 && (a[1] < 16 || a[1] + a[0] * a[2] > size)) return false;
+  return std::all_of(p + size, p + n, [](uint8_t b) { return b == 0; });
+}
+
 // Character fields wider than 255 keep the width's high byte in the decimals byte. A table is read
 // in that form when its record length says so, and only then: in a table of narrower fields the
 // same byte holds decimals some writers put there.
@@ -252,7 +268,13 @@ void readDbf3Header(TDbfControlBlock& cb) {
     const size_t slack = d - after;
     bool fits = true;
     if (l7) {
-      fits = slack == 0 || recordsBeginAt(cb, headerLen);
+      fits = slack == 0 || (level7BlockFits(desc.data() + after, slack) && recordsBeginAt(cb, headerLen));
+      // The records the header counts lie within the file after the header (unless the count is
+      // to be taken from the file's size).
+      const int64_t size = DbfFileSize(cb);
+      if (fits && slack > 0 && !tableFile.XbAutoFixRecCount && size >= 0 &&
+          headerLen + static_cast<int64_t>(cb.RecLen) * std::max(cb.RecCount, 0) > size)
+        fits = false;
     } else {
       size_t filler = 0;  // bytes of the slack that are filler from its start
       const size_t skip = version == 0x30 && slack >= 263 ? 263 : 0;

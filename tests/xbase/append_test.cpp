@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -272,6 +273,111 @@ TEST_F(AppendingFrom, Refusals) {
     EXPECT_EQ(RecCount(), 0) << what;
     EXPECT_EQ(SelectedArea(), 7);
     EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+  }
+}
+
+// The destination's own table reached by another name (a link to the file or to its folder, a
+// second hard link, or a table of its own whose memo file is the destination's) is refused like
+// its own path, open in another area or not: it would be read while records go into it.
+TEST_F(AppendingFrom, TheSameFileUnderAnotherNameIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string dest = CreateMemoTable(dir_ / "lager.dbf", xbtest::kDbt4);
+  Use(dest);
+  ASSERT_TRUE(FLock());
+  xbtest::AppendWithMemo("eins", "erster Vermerk");
+  xbtest::AppendWithMemo("zwei", "zweiter Vermerk");
+  Unlock();
+  CloseArea();
+  const std::string destMemo = xbtest::MemoPath(dest, xbtest::kDbt4);
+  fs::create_symlink(dir_.path(), dir_ / "ordner");
+  fs::create_symlink(dest, dir_ / "verweis.dbf");
+  fs::create_symlink(destMemo, dir_ / "verweis.dbt");
+  fs::create_hard_link(dest, dir_ / "hart.dbf");
+  fs::create_hard_link(destMemo, dir_ / "hart.dbt");
+  fs::copy_file(dest, dir_ / "zwilling.dbf");
+  fs::create_hard_link(destMemo, dir_ / "zwilling.dbt");
+  const std::string before = FileBytes(dest), memoBefore = FileBytes(destMemo);
+  for (const std::string& source : {Path("ordner/lager.dbf"), Path("verweis.dbf"), Path("hart.dbf"), Path("zwilling.dbf")}) {
+    for (const bool openElsewhere : {false, true}) {
+      SCOPED_TRACE(source + (openElsewhere ? " open in area 2" : ""));
+      if (openElsewhere) {
+        Select(2);
+        Use(source, " ALIAS QUELLE");
+      }
+      Select(1);
+      Use(dest);
+      ASSERT_TRUE(FLock());
+      AppendFrom(source);
+      EXPECT_EQ(engineState.XbErrorCode, 214);
+      EXPECT_EQ(XbTakeErrorContext(), "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFrom(" + source + ")]");
+      EXPECT_EQ(RecCount(), 2);
+      EXPECT_EQ(SelectedArea(), 1);
+      EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+      Unlock();
+      CloseArea();
+      Select(2);
+      CloseArea();
+      Select(1);
+      EXPECT_EQ(FileBytes(dest), before);
+      EXPECT_EQ(FileBytes(destMemo), memoBefore);
+    }
+  }
+}
+
+// A memo of the source that cannot be read (its reference past the end of a memo file cut short)
+// is never copied as no memo without a word: the records go over only when the one asked says so.
+TEST_F(AppendingFrom, MemosThatCannotBeReadAreToldBeforeAnythingIsAppended) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ / "alt");
+  const std::string source = CreateMemoTable(dir_ / "alt" / "quelle.dbf", xbtest::kDbt4);
+  Use(source, " EXCLUSIVE");
+  for (const char* name : {"eins", "zwei", "drei", "vier", "f\xFCnf"}) xbtest::AppendWithMemo(name, std::string("Vermerk ") + name);
+  CloseArea();
+  const std::string memoFile = xbtest::MemoPath(source, xbtest::kDbt4);
+  fs::resize_file(memoFile, 1024);  // the first memo (block 1) stays, the others lie beyond the end
+  const std::string told = "4 Memos von " + XbMsgName(memoFile) +
+                           " nicht lesbar, Fehler Nr. 1003 (Unzul\xE4ssige Memo-Adresse): Datensatz 2 Feld NOTE, Datensatz 3 Feld NOTE, "
+                           "Datensatz 4 Feld NOTE und 1 weitere.";
+  const std::string dest = CreateMemoTable(dir_ / "ziel.dbf", xbtest::kDbt4);
+  const std::string destMemo = xbtest::MemoPath(dest, xbtest::kDbt4);
+
+  struct Case {
+    const char* what;
+    int answer;  // -1 nobody to ask, 0 no, 1 yes
+    uint16_t error;
+    int32_t appended;
+  };
+  for (const Case& c : std::vector<Case>{{"nobody to ask", -1, 1003, 0}, {"declined", 0, 0, 0}, {"accepted", 1, 0, 5}}) {
+    SCOPED_TRACE(c.what);
+    const std::string memoBefore = FileBytes(destMemo);
+    Use(dest, " EXCLUSIVE");
+    std::vector<std::string> asked;
+    TUnreadableMemosQuestion ask;
+    if (c.answer >= 0)
+      ask = [&](const std::string& what) {
+        asked.push_back(what);
+        return c.answer == 1;
+      };
+    AppendFrom(source, ask);
+    EXPECT_EQ(engineState.XbErrorCode, c.error);
+    if (c.answer < 0)
+      EXPECT_EQ(XbTakeErrorContext(), told + " [AppendFrom(" + XbMsgName(source) + ")]");
+    else
+      EXPECT_EQ(asked, std::vector<std::string>{told});
+    EXPECT_EQ(RecCount(), c.appended);
+    EXPECT_EQ(SelectedArea(), 1);
+    EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
+    if (c.appended > 0) {
+      GO(1);
+      EXPECT_EQ(xbtest::MemoOf(), "Vermerk eins");
+      for (int32_t n = 2; n <= 5; ++n) {
+        GO(n);
+        EXPECT_EQ(GetFieldMemo(2), 0) << n;  // the record without its memo, as the user chose
+      }
+    } else {
+      EXPECT_EQ(FileBytes(destMemo), memoBefore);
+    }
+    CloseArea();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "tests/xbase/edit_support_test.h"
+#include "tests/xbase/memo_support_test.h"
 #include "xbase/filedataset.h"
 #include "xbase/areadataset.h"
 
@@ -359,6 +360,29 @@ TEST_F(DatasetCommandTest, AppendFromNeedsTheFileLock) {
   EXPECT_EQ(Name(ds), "B");
 }
 
+// Memos of the other table that cannot be read are named and the user chooses: the records
+// without them, or nothing.
+TEST_F(DatasetCommandTest, AppendFromAsksAboutMemosThatCannotBeRead) {
+  const std::string src = CreateMemoTable(dir_.path() / "quelle.dbf", kDbt4);
+  Use(src, " EXCLUSIVE");
+  AppendWithMemo("eins", "erster Vermerk");
+  AppendWithMemo("zwei", "zweiter Vermerk");
+  CloseArea();
+  std::filesystem::resize_file(MemoPath(src, kDbt4), 1024);  // the second memo lies beyond the end
+  TXbDbf ds;
+  Open(ds, CreateMemoTable(dir_.path() / "ziel.dbf", kDbt4));
+  for (const bool yes : {false, true}) {
+    test::scriptedPrompter().clear();
+    test::scriptedPrompter().push(yes);
+    EXPECT_EQ(ds.AppendFrom(src), yes);
+    ASSERT_FALSE(test::scriptedPrompter().asked().empty());
+    const std::string question = test::scriptedPrompter().asked().front().text;
+    EXPECT_NE(question.find("Datensatz 2 Feld NOTE"), std::string::npos) << question;
+    EXPECT_NE(question.find("ohne diese Memos anh\xC3\xA4ngen?"), std::string::npos) << question;
+    EXPECT_EQ(ds.RecordCount(), yes ? 2 : 0);
+  }
+}
+
 TEST_F(DatasetCommandTest, DelimitedRoundTripAndPack) {
   std::string p = MakeTable(3);
   TXbDbf ds;
@@ -370,6 +394,16 @@ TEST_F(DatasetCommandTest, DelimitedRoundTripAndPack) {
   EXPECT_EQ(ds.RecNo(), 2);
   EXPECT_NE(FileBytes(txt).find("\"B\",3.00,9876543212,T"), std::string::npos) << FileBytes(txt);
   EXPECT_EQ(ds.AppendFromDelimited(txt), 3);
+  EXPECT_EQ(ds.RecordCount(), 6);
+  // A refusal reaches the caller, which tells it, also after the cursor went back to its record.
+  for (const bool out : {true, false}) {
+    SCOPED_TRACE(out ? "export" : "import");
+    engineState.XbErrorCode = 0;
+    EXPECT_EQ(out ? ds.CopyToDelimited(p) : ds.AppendFromDelimited(p), 0);
+    EXPECT_EQ(engineState.XbErrorCode, 214);
+    XbTakeErrorContext();
+    engineState.XbErrorCode = 0;
+  }
   EXPECT_EQ(ds.RecordCount(), 6);
   ds.SetRecNo(5);
   EXPECT_EQ(Name(ds), "B");

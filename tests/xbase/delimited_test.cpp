@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/testsupport.h"
 #include "tests/xbase/memo_support_test.h"
 #include "xbase/delimited.h"
@@ -124,6 +126,31 @@ TEST_F(Delimited, LinesEndsAndLimits) {
   EXPECT_EQ(Raw().substr(21, 5), "     ");  // beyond the used part of the line
   EXPECT_EQ(AppendFromDelimited(Path("missing.txt"), false), 0);
   EXPECT_EQ(engineState.XbErrorCode, 0);
+}
+
+// The table's own file or memo file, by any name that leads to it, is neither written over by the
+// export nor read as lines by the import: the records stay as they were.
+TEST_F(Delimited, TheTablesOwnFilesAreNeitherTargetNorSource) {
+  namespace fs = std::filesystem;
+  const std::string table = xbtest::CreateMemoTable(dir_ / "lager.dbf", xbtest::kDbt4);
+  Use(table, " EXCLUSIVE");
+  xbtest::AppendWithMemo("eins", "erster Vermerk");
+  fs::create_symlink(dir_.path(), dir_ / "ordner");
+  const std::string memoFile = xbtest::MemoPath(table, xbtest::kDbt4);
+  const std::string before = FileBytes(table), memoBefore = FileBytes(memoFile);
+  for (const std::string& name : {table, Path("ordner/lager.dbf"), memoFile, Path("ordner/lager.dbt")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CopyToDelimited(name), 0);
+    EXPECT_EQ(engineState.XbErrorCode, 214);
+    EXPECT_NE(XbTakeErrorContext().find("[CopyToDelimited]"), std::string::npos);
+    EXPECT_EQ(AppendFromDelimited(name, false), 0);
+    EXPECT_EQ(engineState.XbErrorCode, 214);
+    EXPECT_NE(XbTakeErrorContext().find("Datei kann nicht an sich selbst angeh\xE4ngt werden."), std::string::npos);
+    EXPECT_EQ(RecCount(), 1);
+    EXPECT_EQ(FileBytes(table), before);
+    EXPECT_EQ(FileBytes(memoFile), memoBefore);
+  }
+  EXPECT_EQ(CopyToDelimited(Path("lager.txt")), 1);  // any other file is written
 }
 
 TEST_F(Delimited, MemoFieldsHaveNoValueInALine) {

@@ -155,6 +155,44 @@ TEST_F(MemoFiles, OpenWithTheTableAndCloseWithIt) {
   EXPECT_EQ(CurrentBlock(), nullptr);
 }
 
+// A backup of a table (.bak) reads its memos from its own file (.tbk), not from the memo file of
+// the table it was copied from, which a pack of that table has rewritten since; without one it
+// does not open, and the message says where its memos belong.
+TEST_F(MemoFiles, ABackupReadsItsOwnMemosOnly) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> texts = {std::string(600, 'a'), "bravo", "charlie"};
+  for (const MemoKind& kind : {kDbt3, kDbt4, kFpt}) {
+    SCOPED_TRACE(kind.name);
+    const std::string table = Open(kind, std::string("t") + kind.name, 0, " EXCLUSIVE");
+    for (size_t i = 0; i < texts.size(); ++i) xbtest::AppendWithMemo("r" + std::to_string(i + 1), texts[i]);
+    CloseArea();
+    const std::string backup = XbNoExtension(table) + ".bak";
+    fs::copy_file(table, backup);
+    fs::copy_file(MemoPath(table, kind), XbNoExtension(table) + ".tbk");
+    Use(table, " EXCLUSIVE");
+    GO(1);
+    DeleteRec();
+    ASSERT_TRUE(Pack()) << XbErrorMessage();
+    CloseArea();
+
+    Use(backup);
+    EXPECT_EQ(CurrentBlock()->MemoBlock->FileName, XbNoExtension(table) + ".tbk");
+    for (int32_t n = 1; n <= 3; ++n) {
+      GO(n);
+      EXPECT_EQ(xbtest::MemoOf(), texts[static_cast<size_t>(n - 1)]) << n;
+    }
+    CloseArea();
+
+    fs::remove(XbNoExtension(table) + ".tbk");
+    USE(backup);
+    EXPECT_EQ(engineState.XbErrorCode, 2);
+    EXPECT_EQ(CurrentBlock(), nullptr);
+    const std::string context = XbTakeErrorContext();
+    EXPECT_EQ(context.rfind("Memo-Datei nicht gefunden: " + XbNoExtension(table) + ".tbk (eine Sicherung .bak h\xE4lt "
+                            "ihre Memos in .tbk, nicht in der Memo-Datei der Tabelle) [USE]\r\n", 0), 0u) << context;
+  }
+}
+
 // ---- Copying between memo files ----------------------------------------------------------------
 
 TEST_F(MemoFiles, CopiesChangeFormWhereTheDestinationNeedsIt) {
@@ -346,6 +384,36 @@ TEST_F(MemoFiles, AMemoCutOffByTheEndOfTheFileIsAnError) {
     engineState.XbErrorCode = 0;
     CloseArea();
   }
+}
+
+// A table opened by a name relative to the current folder, with folders in it: a memo that cannot
+// be read is named with the file that was read, in the table's folder, not in the current one.
+TEST_F(MemoFiles, AnUnreadableMemoNamesTheFileThatWasRead) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_ / "w");
+  const std::string table = CreateMemoTable(dir_ / "w" / "level7.dbf", xbtest::kDbt4);
+  const std::string memoFile = xbtest::MemoPath(table, xbtest::kDbt4);
+  test::CwdGuard here(dir_.path());
+  Use("w/level7.dbf");
+  const int32_t ref = xbtest::AppendWithMemo("eins", "ein Vermerk");
+  CloseArea();
+  fs::resize_file(memoFile, 512);
+  Use("w/level7.dbf");
+  GO(1);
+  for (const char* routine : {"[GetMemo]", "[CreateBlobDescriptor]"}) {
+    SCOPED_TRACE(routine);
+    engineState.XbErrorCode = 0;
+    if (std::string(routine) == "[GetMemo]")
+      EXPECT_FALSE(GetMemo(ref));
+    else
+      EXPECT_EQ(CreateBlobDescriptor(false, ref, 1), 0);
+    EXPECT_EQ(engineState.XbErrorCode, 1003);
+    const std::string context = XbTakeErrorContext();
+    EXPECT_NE(context.find("w/level7.dbt Record # 1"), std::string::npos) << context;
+    EXPECT_NE(context.find(routine), std::string::npos) << context;
+  }
+  engineState.XbErrorCode = 0;
+  CloseArea();
 }
 
 TEST_F(MemoFiles, TablesWithoutMemoFileAreRefused) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -344,6 +345,43 @@ TEST_F(Indexes, ASharedIndexIsReplacedOnlyWhileNobodyElseUsesIt) {
   XbCloseFile(other);
   engineState.XbErrorCode = 0;
   EXPECT_FALSE(CurrentBlock()->Exclusive);
+}
+
+// Some writers pad character fields with zero bytes. A key on such a field is as wide as the
+// field and keeps the zero byte, whichever record is current when the index is built; an index the
+// table then cannot open does not stay on disk.
+TEST_F(Indexes, AKeyOnAFieldPaddedWithZeroBytesIsAsWideAsTheField) {
+  CloseArea();
+  const std::string codes = CreateTable(dir_ / "codes.dbf", {{"CODE", 'C', 6, 0}, {"QTY", 'N', 3, 0}});
+  Use(codes, " EXCLUSIVE");
+  AppendRow({std::string("AB100"), int64_t{1}});
+  AppendRow({std::string("CZ031"), int64_t{2}});
+  AppendRow({std::string("CZ031"), int64_t{3}});
+  AppendRow({std::string("CZ031A"), int64_t{4}});
+  AppendRow({std::string(""), int64_t{5}});
+  CloseArea();
+  std::string bytes = FileBytes(codes);
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  bytes[header + 2 * 10 + 1 + 5] = '\0';  // record 3: "CZ031" and a zero byte
+  test::writeFile(codes, bytes);
+  Use(codes, " EXCLUSIVE");
+  for (int32_t current : {3, 1}) {
+    SCOPED_TRACE(current);
+    GO(current);
+    IndexOn(Path("code.ndx"), "CODE");
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    EXPECT_EQ(ndxEngine.Orders[SelectedArea()][1]->Header.KeyLen, 6);
+    // The zero byte is a byte of the key: it sorts before the blank and the letter.
+    EXPECT_EQ(Walk(), (std::vector<int32_t>{5, 1, 3, 2, 4}));
+    CloseIndexes();
+  }
+  // A key that does not fill its length on the blank record cannot be opened: nothing is left.
+  std::filesystem::remove(Path("code.ndx"));
+  GO(3);
+  EXPECT_THROW(IndexOn(Path("trim.ndx"), "TRIM(CODE)"), EXbaseError);
+  EXPECT_EQ(engineState.XbErrorCode, 266);
+  XbTakeErrorContext();
+  EXPECT_FALSE(std::filesystem::exists(Path("trim.ndx")));
 }
 
 TEST(NdxTexts, CollationAndNormalizedExpressions) {

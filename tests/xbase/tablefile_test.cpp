@@ -369,12 +369,26 @@ TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
     CloseDbf(cb);
   }
   // The link of a Visual FoxPro table or the property block of a level-7 one is no reason to
-  // accept a header length that lies elsewhere.
-  for (const std::string& lying : {widened(0x30, backlink + "x"), level7Table(propertyBlock(), 1)}) {
+  // accept a header length that lies elsewhere: also not where it lands on the blanks that pad a
+  // field (6, 7, 8 bytes on), nor a block whose own size the header length cuts short, nor bytes
+  // after the block that are not its zero padding.
+  std::vector<std::pair<std::string, std::string>> lying = {{"Visual FoxPro link", widened(0x30, backlink + "x")}};
+  for (int off : {1, 6, 7, 8, -1})
+    lying.push_back({"level 7, header length " + std::to_string(off), level7Table(propertyBlock(), off)});
+  lying.push_back({"level 7, a byte after the block", level7Table(propertyBlock() + "x")});
+  lying.push_back({"level 7, 17 bytes of another block after it",
+                   level7Table(propertyBlock() + propertyBlock().substr(0, 17))});
+  for (const auto& [what, bytes] : lying) {
     TDbfControlBlock cb;
-    EXPECT_EQ(open(cb, write("w.dbf", lying)), 210);
-    EXPECT_NE(XbTakeErrorContext().find("passt nicht zu 2 Feldern"), std::string::npos);
+    EXPECT_EQ(open(cb, write("w.dbf", bytes)), 210) << what;
+    EXPECT_NE(XbTakeErrorContext().find("passt nicht zu 2 Feldern"), std::string::npos) << what;
   }
+  // Zero bytes after the block pad it and are no records.
+  TDbfControlBlock cb;
+  ASSERT_EQ(open(cb, write("w.dbf", level7Table(propertyBlock() + std::string(12, '\0')))), 0) << XbTakeErrorContext();
+  GetDbfRecord(cb, 2);
+  EXPECT_EQ(raw(cb), " fghij   2");
+  CloseDbf(cb);
 }
 
 // Fields wider than the standard widths, as other writers make them: a date of 10 (the date in
