@@ -694,7 +694,7 @@ bool Pack() {
     if (engineState.XbErrorCode == 0) {
       std::vector<std::string> files{XbResolveFileName(cb.FileName)};
       if (cb.HasMemo && cb.MemoBlock)
-        files.push_back(XbResolveFileName(XbForceExt(cb.FileName, MemoFileExt(cb.Header[0]))));
+        files.push_back(XbResolveFileName(cb.MemoBlock->FileName));  // a backup's is its .tbk
       if (uint16_t rc = journal.Begin(files); rc != 0)
         XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName) +
                            (journal.Taken().empty() ? "" : ": Datei " + XbMsgName(journal.Taken()) + " besteht bereits"));

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -183,6 +184,23 @@ TEST_F(MemoFiles, ABackupReadsItsOwnMemosOnly) {
     }
     CloseArea();
 
+    // A pack of the backup rewrites its own memo file, never the table's.
+    const std::string tableMemos = test::readFile(MemoPath(table, kind));
+    Use(backup, " EXCLUSIVE");
+    GO(1);
+    DeleteRec();
+    ASSERT_TRUE(Pack()) << XbErrorMessage();
+    CloseArea();
+    EXPECT_EQ(test::readFile(MemoPath(table, kind)), tableMemos);
+    Use(backup);
+    ASSERT_EQ(RecCount(), 2);
+    for (int32_t n = 1; n <= 2; ++n) {
+      GO(n);
+      EXPECT_EQ(xbtest::MemoOf(), texts[static_cast<size_t>(n)]) << n;
+    }
+    CloseArea();
+    EXPECT_FALSE(fs::exists(XbNoExtension(table) + ".$PJ"));
+
     fs::remove(XbNoExtension(table) + ".tbk");
     USE(backup);
     EXPECT_EQ(engineState.XbErrorCode, 2);
@@ -190,6 +208,47 @@ TEST_F(MemoFiles, ABackupReadsItsOwnMemosOnly) {
     const std::string context = XbTakeErrorContext();
     EXPECT_EQ(context.rfind("Memo-Datei nicht gefunden: " + XbNoExtension(table) + ".tbk (eine Sicherung .bak h\xE4lt "
                             "ihre Memos in .tbk, nicht in der Memo-Datei der Tabelle) [USE]\r\n", 0), 0u) << context;
+  }
+}
+
+// A pack of a backup killed at any step of its memo pack leaves the backup whole, old or new, with
+// its own memos: the pack's journal names the memo file the backup really uses.
+TEST_F(MemoFiles, ABackupPackKilledAtAnyStepLeavesItsOwnMemosWhole) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> texts = {std::string(600, 'a'), "bravo", "charlie"};
+  const std::string table = Open(kDbt4, "tk", 0, " EXCLUSIVE");
+  for (size_t i = 0; i < texts.size(); ++i) xbtest::AppendWithMemo("r" + std::to_string(i + 1), texts[i]);
+  CloseArea();
+  const std::string backup = XbNoExtension(table) + ".bak", backupMemos = XbNoExtension(table) + ".tbk";
+  const std::string tableMemos = test::readFile(MemoPath(table, kDbt4));
+  for (int step = 1; step <= 6; ++step) {
+    SCOPED_TRACE("killed at memo step " + std::to_string(step));
+    fs::copy_file(table, backup, fs::copy_options::overwrite_existing);
+    fs::copy_file(MemoPath(table, kDbt4), backupMemos, fs::copy_options::overwrite_existing);
+    const int rc = xbtest::InChild([&] {
+      XbStartEngine();
+      XbSetErrorReport(false);
+      memo.PackFault = [step](int s) {
+        if (s == step) ::raise(SIGKILL);
+        return 0;
+      };
+      Use(backup, " EXCLUSIVE");
+      GO(1);
+      DeleteRec();
+      Pack();
+      return 0;
+    });
+    ASSERT_EQ(rc, -1) << "the pack was not killed";
+    Use(backup);
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    const bool packed = RecCount() == 2;
+    ASSERT_TRUE(packed || RecCount() == 3) << RecCount();
+    for (int32_t n = 1; n <= RecCount(); ++n) {
+      GO(n);
+      EXPECT_EQ(xbtest::MemoOf(), texts[static_cast<size_t>(n - 1 + (packed ? 1 : 0))]) << n;
+    }
+    CloseArea();
+    EXPECT_EQ(test::readFile(MemoPath(table, kDbt4)), tableMemos);
   }
 }
 
