@@ -1,6 +1,7 @@
 #include "foundation/ui/textprinting.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QPainter>
 #include <QPrintDialog>
@@ -56,6 +57,41 @@ bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, in
   return PrintTextSheets(printer, PlanTextPrint(lines, from, to));
 }
 
+namespace {
+
+// Notes whether a window of the print dialog's own (its page properties) was shown.
+class ChildDialogShown : public QObject {
+ public:
+  explicit ChildDialogShown(QDialog& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~ChildDialogShown() override { qApp->removeEventFilter(this); }
+  ChildDialogShown(const ChildDialogShown&) = delete;
+  ChildDialogShown& operator=(const ChildDialogShown&) = delete;
+  bool shown() const { return shown_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched != &dialog_ && qobject_cast<QDialog*>(watched))
+      for (const QObject* up = watched->parent(); up && !shown_; up = up->parent()) shown_ = up == &dialog_;
+    return false;
+  }
+
+ private:
+  QDialog& dialog_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+bool RunPrintDialog(QPrintDialog& dialog) {
+  QPrinter& printer = *dialog.printer();
+  const QPageSize paper = printer.pageLayout().pageSize();
+  const ChildDialogShown properties(dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (!properties.shown() && paper.isValid() && !printer.pageLayout().pageSize().isEquivalentTo(paper))
+    printer.setPageSize(paper);
+  return true;
+}
+
 std::string PdfFileProposal(const std::string& stem) { return OutputFileProposal(stem, "pdf"); }
 
 void TellPrintFile(const QPrinter& printer) {
@@ -79,7 +115,7 @@ void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std:
   dialog.setMinMax(1, pageCount);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setPrintRange(QAbstractPrintDialog::PageRange);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (!RunPrintDialog(dialog)) return;
   KeepPrinterChoice(printer);
   int32_t from = printer.fromPage();
   int32_t to = printer.toPage();

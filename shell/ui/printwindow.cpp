@@ -129,7 +129,7 @@ PrintWindow::PrintWindow(QWidget* parent) : QDialog(parent), printer_(QPrinter::
   connect(helpButton, &QPushButton::clicked, this, [] { ShowHelpText(kWindowTopic, "", 1); });
   connect(choosePrinterButton, &QPushButton::clicked, this, [this] {
     QPrintDialog dialog(&printer_, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!RunPrintDialog(dialog)) return;
     KeepPrinterChoice(printer_);
     showPrinter();
     orientationRadioGroup[printer_.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0]->setChecked(true);

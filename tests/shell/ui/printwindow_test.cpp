@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -52,6 +53,25 @@ namespace fs = std::filesystem;
 using test::scriptedPrompter;
 
 const fs::path kData = fs::path(QORVA_SOURCE_DIR) / "data";
+
+// The user picks paper (as its name begins) in the print dialog's page properties and confirms.
+void ChoosePaper(QPrintDialog* d, const QString& paper) {
+  auto* properties = d->findChild<QPushButton*>("properties");
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(properties->isEnabled());
+  test::OnNextModalOf<QDialog>(
+      [&paper](QDialog* p) {
+        auto* sizes = p->findChild<QComboBox*>("pageSizeCombo");
+        ASSERT_NE(sizes, nullptr);
+        const int index = sizes->findText(paper, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << paper.toStdString();
+        sizes->setCurrentIndex(index);
+        p->accept();
+      },
+      d);
+  properties->click();
+  d->accept();
+}
 
 class PrintWindowTest : public ::testing::Test {
  protected:
@@ -494,11 +514,7 @@ TEST_F(PrintWindowTest, APaperChosenInThePrintDialogHoldsForTheRestOfTheRun) {
   {
     PrintWindow w;
     ASSERT_NE(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
-    // The dialog leaves the printer as the user set it up.
-    test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) {
-      d->printer()->setPageSize(QPageSize(QPageSize::A3));
-      d->done(QDialog::Accepted);
-    });
+    test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { ChoosePaper(d, "A3"); });
     w.choosePrinterButton->click();
     EXPECT_EQ(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
   }
@@ -567,6 +583,41 @@ TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
       EXPECT_GT(fs::file_size(server_.output()), 0u);
     }
   }
+}
+
+// The paper chosen holds on a printer queue too, whose own paper the print dialog starts from: a
+// dialog confirmed untouched keeps the chosen paper, for the drawing and for every report after it.
+TEST_F(PrintWindowQueueTest, APaperChosenHoldsThroughEveryLaterPrintDialog) {
+  line(0, 0, 100, 100);
+  PrintWindow w;
+  ASSERT_EQ(w.printer().printerName(), "PDF");
+  ASSERT_NE(w.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the queue's own paper";
+  test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { ChoosePaper(d, "A3"); });
+  w.choosePrinterButton->click();
+  // "Drucker..." again, confirmed as it opens.
+  test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+  w.choosePrinterButton->click();
+  EXPECT_EQ(w.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the drawing";
+  // Two reports, each through its dialog confirmed untouched.
+  for (int report = 1; report <= 2; ++report) {
+    QPageSize::PageSizeId offered = QPageSize::A4;
+    test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+      offered = d->printer()->pageLayout().pageSize().id();
+      d->accept();
+    });
+    PrintTextWithDialog("", {"Bericht"}, 1);
+    EXPECT_EQ(offered, QPageSize::A3) << "report " << report;
+    // The pages handed to the queue: A3 is 842 by 1191 points.
+    EXPECT_NE(server_.newestJob().document.find("/MediaBox [0 0 842"), std::string::npos) << "report " << report;
+  }
+  PrintWindow next;
+  EXPECT_EQ(next.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the next print window";
+
+  // A paper chosen anew in the dialog's page properties is the one from then on.
+  test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { ChoosePaper(d, "A5"); });
+  next.choosePrinterButton->click();
+  EXPECT_EQ(next.printer().pageLayout().pageSize().id(), QPageSize::A5);
+  EXPECT_EQ(PrintWindow().printer().pageLayout().pageSize().id(), QPageSize::A5);
 }
 
 // The printer information tells why the printer cannot print now.
