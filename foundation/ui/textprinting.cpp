@@ -11,7 +11,9 @@
 #include "foundation/filecheck.h"
 #include "foundation/programstate.h"
 #include "foundation/utilfile.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
+#include "platform/ui/printqueue.h"
 #include "foundation/messagebox.h"
 #include "foundation/ui/printjob.h"
 #include "foundation/ui/programfonts.h"
@@ -102,7 +104,17 @@ void TellPrintFile(const QPrinter& printer) {
   ShowInfoBox("Ausdruck in die Datei " + dos + " geschrieben");
 }
 
+void TellSilentPrintServer(const std::string& cause) {
+  const std::string printer = printerChoice.printer.isEmpty()
+                                  ? std::string()
+                                  : "Drucker \"" + EscapeControls(Utf8ToDos(printerChoice.printer.toStdString())) + "\": ";
+  ReportError(printer + EscapeControls(Utf8ToDos(cause)));
+}
+
 void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std::string>& lines, int32_t pageCount) {
+  // The printer and the dialog ask the print server for its printers: not one that does not answer.
+  const PrintServerGuard server;
+  if (!server.silent().empty()) TellSilentPrintServer(server.silent());
   QPrinter printer(QPrinter::HighResolution);
   TakePrinterChoice(printer);
   printer.setDocName(dosToQString(programState.CurrentFileName));

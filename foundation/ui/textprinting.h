@@ -38,6 +38,10 @@ void TellPrintFile(const QPrinter& printer);
 // one place a paper is chosen there.
 bool RunPrintDialog(QPrintDialog& dialog);
 
+// Tells that the print server did not answer (cause as PrintServerGuard says it), naming the printer
+// chosen for the run: the print offers the PDF file only.
+void TellSilentPrintServer(const std::string& cause);
+
 // The print dialog (the printer and paper chosen last, document title CurrentFileName, portrait,
 // pages 1..pageCount offered and preselected; without a printer the PDF file of PdfFileProposal),
 // then the chosen pages, and where a PDF file went. Cancelling prints nothing and sets no flag.

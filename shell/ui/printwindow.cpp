@@ -128,6 +128,9 @@ PrintWindow::PrintWindow(QWidget* parent) : QDialog(parent), printer_(QPrinter::
   });
   connect(helpButton, &QPushButton::clicked, this, [] { ShowHelpText(kWindowTopic, "", 1); });
   connect(choosePrinterButton, &QPushButton::clicked, this, [this] {
+    // The server may have stopped answering since the window opened.
+    const PrintServerGuard server;
+    if (server_.silent().empty() && !server.silent().empty()) TellSilentPrintServer(server.silent());
     QPrintDialog dialog(&printer_, this);
     if (!RunPrintDialog(dialog)) return;
     KeepPrinterChoice(printer_);
@@ -137,6 +140,8 @@ PrintWindow::PrintWindow(QWidget* parent) : QDialog(parent), printer_(QPrinter::
 
   ScaleCenterForm(this);
   TakePrinterChoice(printer_);
+  // Without an answer from the print server the window offers the PDF file, and says why.
+  if (!server_.silent().empty()) TellSilentPrintServer(server_.silent());
   PrintSettings& w = printSettings;
   bool portrait = w.PrintOrientation == 1;
   switch (w.SheetFormat) {
@@ -278,6 +283,7 @@ bool PrintWindow::sheetFits(double& factor) {
 }
 
 void PrintWindow::okButtonClicked() {
+  const PrintServerGuard server;  // the printer information and the print ask it
   programState.ErrorFlag = false;
   PrintSettings& w = printSettings;
   if (!SetupMode && !takeFields()) return;

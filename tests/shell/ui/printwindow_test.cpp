@@ -40,6 +40,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
 #include "tests/support/ui/printserver.h"
+#include "tests/support/ui/silentprintserver.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/tableaccess.h"
 #include "xbase/access/tablesession.h"
@@ -531,6 +532,46 @@ TEST_F(PrintWindowTest, APaperChosenInThePrintDialogHoldsForTheRestOfTheRun) {
   EXPECT_EQ(offered, QPageSize::A3);
 }
 
+// Against a print server that takes the connection and never answers, the print window opens
+// within seconds offering the PDF file and says why, naming the server (and the printer chosen for
+// the run); its printer dialog and a report's print dialog open within seconds too.
+TEST_F(PrintWindowTest, APrintServerThatNeverAnswersIsToldNotWaitedFor) {
+  constexpr double kPatience = 30;  // libcups waits a minute for each answer by itself
+  test::SilentPrintServer server;
+  ASSERT_FALSE(server.name().empty()) << "no loopback socket";
+  const std::string silent = "Druckdienst nicht erreichbar (" + server.name() + ")";
+  auto told = [] {
+    std::string text;
+    for (const AskRecord& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) text += a.text;
+    return text;
+  };
+  std::unique_ptr<PrintWindow> w;
+  EXPECT_LT(test::SecondsFor([&w] { w = std::make_unique<PrintWindow>(); }), kPatience);
+  w->show();
+  EXPECT_EQ(w->printerNameLabel->text().trimmed(), "PDF");
+  EXPECT_EQ(told(), silent);
+  bool offered = false;
+  test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+    offered = true;
+    d->reject();
+  });
+  EXPECT_LT(test::SecondsFor([&w] { w->choosePrinterButton->click(); }), kPatience);
+  EXPECT_TRUE(offered);
+  w.reset();
+
+  printerChoice.printer = "Entwurf";  // chosen before the server stopped answering
+  scriptedPrompter().clear();
+  offered = false;
+  test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+    offered = true;
+    d->reject();
+  });
+  EXPECT_LT(test::SecondsFor([] { PrintTextWithDialog("", {"Bericht"}, 1); }), kPatience);
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(told(), "Drucker \"Entwurf\": " + silent);
+}
+
 // The print window on a printer queue of a print server of the test's own.
 class PrintWindowQueueTest : public PrintWindowTest {
  protected:
@@ -555,7 +596,7 @@ TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
     const char* what;
     std::function<void()> whileOpen;
     Outcome outcome;
-    const char* told;
+    std::string told;
   };
   const Case cases[] = {
       {"the queue takes the print", nullptr, Outcome::Done, ""},
@@ -564,7 +605,7 @@ TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
       {"the printer is stopped", [this] { server_.run("cupsaccept PDF && cupsdisable PDF"); }, Outcome::Failed,
        "Drucker \"PDF\": angehalten"},
       {"the print server stopped after the window opened", [this] { server_.stop(); }, Outcome::Failed,
-       "Drucker \"PDF\": Druckdienst nicht erreichbar"},
+       "Drucker \"PDF\": Druckdienst nicht erreichbar (" + std::string(std::getenv("CUPS_SERVER")) + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
