@@ -344,10 +344,24 @@ void PrintWindow::okButtonClicked() {
       accept();
       return;
     }
+    // Where the file went is told once the window has closed: the box then hands the keyboard back
+    // to the main window, not to this window on its way out.
+    outcome_ = Outcome::Done;
+    accept();
     TellPrintFile(printer_);
+    return;
   }
   outcome_ = Outcome::Done;
   accept();
+}
+
+void PrintWindow::done(int result) {
+  const bool shown = isVisible();
+  QDialog::done(result);
+  // The window closed by the user's answer goes away with the keyboard: the main window takes it,
+  // rather than whatever the window manager falls back to (no window, or another program's).
+  QWidget* main = parentWidget() ? parentWidget()->window() : GraphForm();
+  if (shown && main && main->isVisible()) main->activateWindow();
 }
 
 bool PrintWindow::AskPdfFile() {

@@ -31,6 +31,7 @@ class PrintWindow : public QDialog {
   void loadPresetButtonClicked();
   void savePresetButtonClicked();
   void okButtonClicked();
+  void done(int result) override;
 
   QLineEdit* scaleXEdit = nullptr;
   QLineEdit* scaleYEdit = nullptr;
