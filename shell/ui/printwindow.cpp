@@ -283,7 +283,9 @@ bool PrintWindow::sheetFits(double& factor) {
 }
 
 void PrintWindow::okButtonClicked() {
-  const PrintServerGuard server;  // the printer information and the print ask it
+  // The printer information and a print on a queue ask the print server; a PDF file does not.
+  std::optional<PrintServerGuard> server;
+  if (SetupMode || !printer_.printerName().isEmpty()) server.emplace();
   programState.ErrorFlag = false;
   PrintSettings& w = printSettings;
   if (!SetupMode && !takeFields()) return;
