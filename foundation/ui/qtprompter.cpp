@@ -60,22 +60,28 @@ void WidenForTitle(QMessageBox& box) {
 // The window a question or a message speaks for: the modal window on top, else the active window,
 // else the main window. The box belongs to it: the window manager keeps it above that window and
 // gives the keyboard back to it when the box closes.
+// A window that has just closed is no owner: the box would stand over nothing.
 QWidget* PromptOwner() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  if (QWidget* focus = QApplication::focusWidget()) return focus->window();
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus->window()->isVisible()) return focus->window();
   return GraphForm();
 }
 
 // While a box is open: the box's owner, and the field that had the keyboard before it, which has
 // it again when the box has closed (else its owner has it), whichever window the window manager
-// would choose.
+// would choose. When that window has gone meanwhile, the main window has the keyboard: left to the
+// window manager it may go to no window at all.
 class PromptScope {
  public:
   PromptScope() : owner_(PromptOwner()), focus_(QApplication::focusWidget()) {}
   ~PromptScope() {
     QWidget* back = focus_ && focus_->isVisible() && focus_->isEnabled() ? focus_.data() : nullptr;
     QWidget* window = back ? back->window() : owner_.data();
+    if (!window || !window->isVisible()) {
+      back = nullptr;
+      window = GraphForm() ? GraphForm()->window() : nullptr;
+    }
     if (!window || !window->isVisible()) return;
     window->activateWindow();
     if (back) back->setFocus(Qt::ActiveWindowFocusReason);

@@ -1,6 +1,7 @@
 #include "foundation/ui/textprinting.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QPainter>
 #include <QPrintDialog>
@@ -10,7 +11,9 @@
 #include "foundation/filecheck.h"
 #include "foundation/programstate.h"
 #include "foundation/utilfile.h"
+#include "platform/codepage.h"
 #include "platform/sysname.h"
+#include "platform/ui/printqueue.h"
 #include "foundation/messagebox.h"
 #include "foundation/ui/printjob.h"
 #include "foundation/ui/programfonts.h"
@@ -56,6 +59,41 @@ bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, in
   return PrintTextSheets(printer, PlanTextPrint(lines, from, to));
 }
 
+namespace {
+
+// Notes whether a window of the print dialog's own (its page properties) was shown.
+class ChildDialogShown : public QObject {
+ public:
+  explicit ChildDialogShown(QDialog& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~ChildDialogShown() override { qApp->removeEventFilter(this); }
+  ChildDialogShown(const ChildDialogShown&) = delete;
+  ChildDialogShown& operator=(const ChildDialogShown&) = delete;
+  bool shown() const { return shown_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched != &dialog_ && qobject_cast<QDialog*>(watched))
+      for (const QObject* up = watched->parent(); up && !shown_; up = up->parent()) shown_ = up == &dialog_;
+    return false;
+  }
+
+ private:
+  QDialog& dialog_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+bool RunPrintDialog(QPrintDialog& dialog) {
+  QPrinter& printer = *dialog.printer();
+  const QPageSize paper = printer.pageLayout().pageSize();
+  const ChildDialogShown properties(dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (!properties.shown() && paper.isValid() && !printer.pageLayout().pageSize().isEquivalentTo(paper))
+    printer.setPageSize(paper);
+  return true;
+}
+
 std::string PdfFileProposal(const std::string& stem) { return OutputFileProposal(stem, "pdf"); }
 
 void TellPrintFile(const QPrinter& printer) {
@@ -66,7 +104,17 @@ void TellPrintFile(const QPrinter& printer) {
   ShowInfoBox("Ausdruck in die Datei " + dos + " geschrieben");
 }
 
+void TellSilentPrintServer(const std::string& cause) {
+  const std::string printer = printerChoice.printer.isEmpty()
+                                  ? std::string()
+                                  : "Drucker \"" + EscapeControls(Utf8ToDos(printerChoice.printer.toStdString())) + "\": ";
+  ReportError(printer + EscapeControls(Utf8ToDos(cause)));
+}
+
 void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std::string>& lines, int32_t pageCount) {
+  // The printer and the dialog ask the print server for its printers: not one that does not answer.
+  const PrintServerGuard server;
+  if (!server.silent().empty()) TellSilentPrintServer(server.silent());
   QPrinter printer(QPrinter::HighResolution);
   TakePrinterChoice(printer);
   printer.setDocName(dosToQString(programState.CurrentFileName));
@@ -79,7 +127,7 @@ void PrintTextWithDialog(const std::string& /*fileName*/, const std::vector<std:
   dialog.setMinMax(1, pageCount);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setPrintRange(QAbstractPrintDialog::PageRange);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (!RunPrintDialog(dialog)) return;
   KeepPrinterChoice(printer);
   int32_t from = printer.fromPage();
   int32_t to = printer.toPage();

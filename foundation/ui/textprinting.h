@@ -9,6 +9,7 @@
 #include "foundation/reportpages.h"
 
 class QFont;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -30,6 +31,16 @@ bool PrintTextPages(QPrinter& printer, const std::vector<std::string>& lines, in
 std::string PdfFileProposal(const std::string& stem);
 // After a print into a file: tells the user where the file went.
 void TellPrintFile(const QPrinter& printer);
+
+// Runs dialog; true when confirmed. Qt's dialog for a printer queue builds its page settings anew
+// from the queue's own paper, so one confirmed as it opened would hand back the queue's default:
+// the paper the printer had before holds unless the user opened the dialog's page properties, the
+// one place a paper is chosen there.
+bool RunPrintDialog(QPrintDialog& dialog);
+
+// Tells that the print server did not answer (cause as PrintServerGuard says it), naming the printer
+// chosen for the run: the print offers the PDF file only.
+void TellSilentPrintServer(const std::string& cause);
 
 // The print dialog (the printer and paper chosen last, document title CurrentFileName, portrait,
 // pages 1..pageCount offered and preselected; without a printer the PDF file of PdfFileProposal),

@@ -3,6 +3,8 @@
 // a job now, and a finished print file handed to a queue with the server's answer. Queue names are
 // the print dialog's ("name" or "name/instance"); every text is UTF-8, the causes German as the user
 // reads them. No Qt here.
+// The server gets a few seconds for each answer: one that accepts the connection and never answers
+// (hung, overloaded, behind a dropped link) is told as one that does not run, never waited for.
 
 #include <string>
 #include <utility>
@@ -10,9 +12,34 @@
 
 namespace qorva {
 
+// The print server as messages name it: its socket's path, else "host:port".
+std::string PrintServerName();
+
+// Why the print server cannot be asked now: "Druckdienst nicht erreichbar (name)" when it does not
+// run or does not answer in time; empty when it answers.
+std::string PrintServerRefusal();
+
+// While one lives, a print server found not answering is out of reach of every print call of this
+// thread, Qt's printer lists and print dialog included: they fail at once, as with a server that
+// does not run, instead of waiting a minute for each answer. A server that answers, or plainly does
+// not run, is left as it is. Guards nest; the outermost one gives the server back.
+class PrintServerGuard {
+ public:
+  PrintServerGuard();
+  ~PrintServerGuard();
+  PrintServerGuard(const PrintServerGuard&) = delete;
+  PrintServerGuard& operator=(const PrintServerGuard&) = delete;
+  // Why the server is out of reach (as PrintServerRefusal) when it did not answer; else empty.
+  const std::string& silent() const { return silent_; }
+
+ private:
+  std::string silent_;
+  std::string server_;  // the server this guard put out of reach, given back at its end
+};
+
 // Why queue cannot take a job now: "nicht vorhanden", "angehalten", "nimmt keine Aufträge an" (with
-// the server's message on the printer in brackets), "Druckdienst nicht erreichbar", ... Empty when it
-// takes jobs.
+// the server's message on the printer in brackets), "Druckdienst nicht erreichbar (name)", ... Empty
+// when it takes jobs.
 std::string PrintQueueRefusal(const std::string& queue);
 
 // The default printer (the user's own choice of it included); empty with cause set when there is

@@ -128,8 +128,11 @@ PrintWindow::PrintWindow(QWidget* parent) : QDialog(parent), printer_(QPrinter::
   });
   connect(helpButton, &QPushButton::clicked, this, [] { ShowHelpText(kWindowTopic, "", 1); });
   connect(choosePrinterButton, &QPushButton::clicked, this, [this] {
+    // The server may have stopped answering since the window opened.
+    const PrintServerGuard server;
+    if (server_.silent().empty() && !server.silent().empty()) TellSilentPrintServer(server.silent());
     QPrintDialog dialog(&printer_, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!RunPrintDialog(dialog)) return;
     KeepPrinterChoice(printer_);
     showPrinter();
     orientationRadioGroup[printer_.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0]->setChecked(true);
@@ -137,6 +140,8 @@ PrintWindow::PrintWindow(QWidget* parent) : QDialog(parent), printer_(QPrinter::
 
   ScaleCenterForm(this);
   TakePrinterChoice(printer_);
+  // Without an answer from the print server the window offers the PDF file, and says why.
+  if (!server_.silent().empty()) TellSilentPrintServer(server_.silent());
   PrintSettings& w = printSettings;
   bool portrait = w.PrintOrientation == 1;
   switch (w.SheetFormat) {
@@ -278,6 +283,9 @@ bool PrintWindow::sheetFits(double& factor) {
 }
 
 void PrintWindow::okButtonClicked() {
+  // The printer information and a print on a queue ask the print server; a PDF file does not.
+  std::optional<PrintServerGuard> server;
+  if (SetupMode || !printer_.printerName().isEmpty()) server.emplace();
   programState.ErrorFlag = false;
   PrintSettings& w = printSettings;
   if (!SetupMode && !takeFields()) return;
@@ -338,10 +346,24 @@ void PrintWindow::okButtonClicked() {
       accept();
       return;
     }
+    // Where the file went is told once the window has closed: the box then hands the keyboard back
+    // to the main window, not to this window on its way out.
+    outcome_ = Outcome::Done;
+    accept();
     TellPrintFile(printer_);
+    return;
   }
   outcome_ = Outcome::Done;
   accept();
+}
+
+void PrintWindow::done(int result) {
+  const bool shown = isVisible();
+  QDialog::done(result);
+  // The window closed by the user's answer goes away with the keyboard: the main window takes it,
+  // rather than whatever the window manager falls back to (no window, or another program's).
+  QWidget* main = parentWidget() ? parentWidget()->window() : GraphForm();
+  if (shown && main && main->isVisible()) main->activateWindow();
 }
 
 bool PrintWindow::AskPdfFile() {

@@ -7,6 +7,7 @@
 #include <QPrinter>
 
 #include "platform/services.h"
+#include "platform/ui/printqueue.h"
 
 class QCheckBox;
 class QLabel;
@@ -30,6 +31,7 @@ class PrintWindow : public QDialog {
   void loadPresetButtonClicked();
   void savePresetButtonClicked();
   void okButtonClicked();
+  void done(int result) override;
 
   QLineEdit* scaleXEdit = nullptr;
   QLineEdit* scaleYEdit = nullptr;
@@ -60,6 +62,9 @@ class PrintWindow : public QDialog {
   bool sheetFits(double& factor);
   // Without a printer: the PDF file the page goes into, from the save dialog; false when cancelled.
   bool AskPdfFile();
+  // Before the printer is made: Qt asks the print server for its printers, which must not wait
+  // on a server that does not answer.
+  PrintServerGuard server_;
   QPrinter printer_;
   Outcome outcome_ = Outcome::Cancelled;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,10 @@ class PrintQueueTest : public ::testing::Test {
     InitAllSettings();
     test::scriptedPrompter().clear();
   }
+  // A print server out of reach as told: named.
+  static std::string Unreachable() {
+    return std::string("Druckdienst nicht erreichbar (") + std::getenv("CUPS_SERVER") + ")";
+  }
   // What the user was told.
   static std::string Told() {
     std::string told;
@@ -55,7 +60,7 @@ TEST_F(PrintQueueTest, APrintThatNeverReachesThePrinterIsToldNamingThePrinterAnd
     const char* what;
     std::function<void()> before;   // before the print starts
     std::function<void()> between;  // after the pages are made, before they go to the queue
-    const char* told;
+    std::string told;
     std::function<void()> after;
   };
   test::PrintServer& s = server_;
@@ -72,7 +77,7 @@ TEST_F(PrintQueueTest, APrintThatNeverReachesThePrinterIsToldNamingThePrinterAnd
          s.run("lpadmin -d PDF");
        }},
       {"the print server stops before the pages go out", nullptr, [&] { s.stop(); },
-       "Drucker \"PDF\": Druckdienst nicht erreichbar", nullptr},
+       "Drucker \"PDF\": " + Unreachable(), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +151,7 @@ TEST_F(PrintQueueTest, ATextPrintersFileGoesToTheDefaultPrinterAsItIs) {
   server_.stop();
   test::scriptedPrompter().clear();
   EXPECT_FALSE(PrintRawTextFile(port.string()));
-  EXPECT_EQ(Told(), "Textdrucker: Druckdienst nicht erreichbar");
+  EXPECT_EQ(Told(), "Textdrucker: " + Unreachable());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -39,6 +40,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
 #include "tests/support/ui/printserver.h"
+#include "tests/support/ui/silentprintserver.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/tableaccess.h"
 #include "xbase/access/tablesession.h"
@@ -52,6 +54,25 @@ namespace fs = std::filesystem;
 using test::scriptedPrompter;
 
 const fs::path kData = fs::path(QORVA_SOURCE_DIR) / "data";
+
+// The user picks paper (as its name begins) in the print dialog's page properties and confirms.
+void ChoosePaper(QPrintDialog* d, const QString& paper) {
+  auto* properties = d->findChild<QPushButton*>("properties");
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(properties->isEnabled());
+  test::OnNextModalOf<QDialog>(
+      [&paper](QDialog* p) {
+        auto* sizes = p->findChild<QComboBox*>("pageSizeCombo");
+        ASSERT_NE(sizes, nullptr);
+        const int index = sizes->findText(paper, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << paper.toStdString();
+        sizes->setCurrentIndex(index);
+        p->accept();
+      },
+      d);
+  properties->click();
+  d->accept();
+}
 
 class PrintWindowTest : public ::testing::Test {
  protected:
@@ -494,11 +515,7 @@ TEST_F(PrintWindowTest, APaperChosenInThePrintDialogHoldsForTheRestOfTheRun) {
   {
     PrintWindow w;
     ASSERT_NE(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
-    // The dialog leaves the printer as the user set it up.
-    test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) {
-      d->printer()->setPageSize(QPageSize(QPageSize::A3));
-      d->done(QDialog::Accepted);
-    });
+    test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { ChoosePaper(d, "A3"); });
     w.choosePrinterButton->click();
     EXPECT_EQ(w.printer().pageLayout().pageSize().id(), QPageSize::A3);
   }
@@ -513,6 +530,46 @@ TEST_F(PrintWindowTest, APaperChosenInThePrintDialogHoldsForTheRestOfTheRun) {
   });
   PrintTextWithDialog("", {"Bericht"}, 1);
   EXPECT_EQ(offered, QPageSize::A3);
+}
+
+// Against a print server that takes the connection and never answers, the print window opens
+// within seconds offering the PDF file and says why, naming the server (and the printer chosen for
+// the run); its printer dialog and a report's print dialog open within seconds too.
+TEST_F(PrintWindowTest, APrintServerThatNeverAnswersIsToldNotWaitedFor) {
+  constexpr double kPatience = 30;  // libcups waits a minute for each answer by itself
+  test::SilentPrintServer server;
+  ASSERT_FALSE(server.name().empty()) << "no loopback socket";
+  const std::string silent = "Druckdienst nicht erreichbar (" + server.name() + ")";
+  auto told = [] {
+    std::string text;
+    for (const AskRecord& a : scriptedPrompter().asked())
+      if (a.kind == AskKind::Message) text += a.text;
+    return text;
+  };
+  std::unique_ptr<PrintWindow> w;
+  EXPECT_LT(test::SecondsFor([&w] { w = std::make_unique<PrintWindow>(); }), kPatience);
+  w->show();
+  EXPECT_EQ(w->printerNameLabel->text().trimmed(), "PDF");
+  EXPECT_EQ(told(), silent);
+  bool offered = false;
+  test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+    offered = true;
+    d->reject();
+  });
+  EXPECT_LT(test::SecondsFor([&w] { w->choosePrinterButton->click(); }), kPatience);
+  EXPECT_TRUE(offered);
+  w.reset();
+
+  printerChoice.printer = "Entwurf";  // chosen before the server stopped answering
+  scriptedPrompter().clear();
+  offered = false;
+  test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+    offered = true;
+    d->reject();
+  });
+  EXPECT_LT(test::SecondsFor([] { PrintTextWithDialog("", {"Bericht"}, 1); }), kPatience);
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(told(), "Drucker \"Entwurf\": " + silent);
 }
 
 // The print window on a printer queue of a print server of the test's own.
@@ -539,7 +596,7 @@ TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
     const char* what;
     std::function<void()> whileOpen;
     Outcome outcome;
-    const char* told;
+    std::string told;
   };
   const Case cases[] = {
       {"the queue takes the print", nullptr, Outcome::Done, ""},
@@ -548,7 +605,7 @@ TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
       {"the printer is stopped", [this] { server_.run("cupsaccept PDF && cupsdisable PDF"); }, Outcome::Failed,
        "Drucker \"PDF\": angehalten"},
       {"the print server stopped after the window opened", [this] { server_.stop(); }, Outcome::Failed,
-       "Drucker \"PDF\": Druckdienst nicht erreichbar"},
+       "Drucker \"PDF\": Druckdienst nicht erreichbar (" + std::string(std::getenv("CUPS_SERVER")) + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -567,6 +624,41 @@ TEST_F(PrintWindowQueueTest, OkTellsAPrintThatNeverReachesThePrinter) {
       EXPECT_GT(fs::file_size(server_.output()), 0u);
     }
   }
+}
+
+// The paper chosen holds on a printer queue too, whose own paper the print dialog starts from: a
+// dialog confirmed untouched keeps the chosen paper, for the drawing and for every report after it.
+TEST_F(PrintWindowQueueTest, APaperChosenHoldsThroughEveryLaterPrintDialog) {
+  line(0, 0, 100, 100);
+  PrintWindow w;
+  ASSERT_EQ(w.printer().printerName(), "PDF");
+  ASSERT_NE(w.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the queue's own paper";
+  test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { ChoosePaper(d, "A3"); });
+  w.choosePrinterButton->click();
+  // "Drucker..." again, confirmed as it opens.
+  test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+  w.choosePrinterButton->click();
+  EXPECT_EQ(w.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the drawing";
+  // Two reports, each through its dialog confirmed untouched.
+  for (int report = 1; report <= 2; ++report) {
+    QPageSize::PageSizeId offered = QPageSize::A4;
+    test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+      offered = d->printer()->pageLayout().pageSize().id();
+      d->accept();
+    });
+    PrintTextWithDialog("", {"Bericht"}, 1);
+    EXPECT_EQ(offered, QPageSize::A3) << "report " << report;
+    // The pages handed to the queue: A3 is 842 by 1191 points.
+    EXPECT_NE(server_.newestJob().document.find("/MediaBox [0 0 842"), std::string::npos) << "report " << report;
+  }
+  PrintWindow next;
+  EXPECT_EQ(next.printer().pageLayout().pageSize().id(), QPageSize::A3) << "the next print window";
+
+  // A paper chosen anew in the dialog's page properties is the one from then on.
+  test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) { ChoosePaper(d, "A5"); });
+  next.choosePrinterButton->click();
+  EXPECT_EQ(next.printer().pageLayout().pageSize().id(), QPageSize::A5);
+  EXPECT_EQ(PrintWindow().printer().pageLayout().pageSize().id(), QPageSize::A5);
 }
 
 // The printer information tells why the printer cannot print now.
