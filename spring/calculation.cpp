@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,16 +84,26 @@ Kept KeptOf(long double x, const FigureLine& line) {
 long double TurnsOf(long double de, long double di, long double t) { return ((de - di) / 2) / t - 1; }
 
 // A kept figure in whole units of the finest decimal a file keeps: exact, as a kept figure has no
-// more decimals than that and lies below 10 m.
-int64_t FigureUnits(Kept x) { return std::llround(x.value * PowerInt(MostFigureDecimals, 10.0L)); }
+// more decimals than that. A figure beyond 100 m (or no number at all), which no spring has but a
+// fatal stop may meet, has no such units.
+std::optional<int64_t> FigureUnits(Kept x) {
+  const long double units = x.value * PowerInt(MostFigureDecimals, 10.0L);
+  if (!std::isfinite(units) || std::fabs(units) > 1e15L) return std::nullopt;
+  return std::llround(units);
+}
 
 // The sign of n - k for whole k, decided on the values of the kept figures of De, Di and t: n = k
 // exactly where De - Di = 2 (k + 1) t, which their whole units compare without a rounding. Neither
 // a binary last bit nor the number of decimals a figure was written with decides; trailing zeros
 // leave its value as it is.
 int TurnsAgainst(Kept de, Kept di, Kept t, int64_t k) {
-  const int64_t span = FigureUnits(de) - FigureUnits(di);
-  const int64_t layers = 2 * (k + 1) * FigureUnits(t);
+  const auto ude = FigureUnits(de), udi = FigureUnits(di), ut = FigureUnits(t);
+  if (!ude || !udi || !ut) {
+    const long double span = de.value - di.value, layers = 2 * static_cast<long double>(k + 1) * t.value;
+    return span > layers ? 1 : span < layers ? -1 : 0;
+  }
+  const int64_t span = *ude - *udi;
+  const int64_t layers = 2 * (k + 1) * *ut;
   return span > layers ? 1 : span < layers ? -1 : 0;
 }
 
