@@ -564,7 +564,7 @@ TEST_F(BatchTest, UsageTextLineByLine) {
       "QORVA",
       "QORVA Command Line Mode",
       "",
-      "wqorva Filename [/I] [/CADi:j] [/NOGUI]",
+      "qorva Filename [/I] [/CADi:j] [/NOGUI]",
       "",
       "/I       -> TXT file",
       "",
@@ -579,10 +579,10 @@ TEST_F(BatchTest, UsageTextLineByLine) {
       "/?       -> Help",
       "",
       "",
-      "Example: wqorva test.qva             ->  GUI",
-      "Example: wqorva test.qva /I /NOGUI   ->  test.txt",
-      "Example: wqorva test.qva /CAD1:1     ->  test.dxf",
-      "Example: wqorva test.edi /E /NOGUI   ->  test.edi",
+      "Example: qorva test.qva             ->  GUI",
+      "Example: qorva test.qva /I /NOGUI   ->  test.txt",
+      "Example: qorva test.qva /CAD1:1     ->  test.dxf",
+      "Example: qorva test.edi /E /NOGUI   ->  test.edi",
       "",
   };
   std::string want;
