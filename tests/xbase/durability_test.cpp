@@ -389,6 +389,8 @@ TEST_F(Durability, APackOnAFullDiskSaysSoAndNamesTheFileItCouldNotWrite) {
 
 // ---- A pack killed at every step ------------------------------------------------------------------
 
+// The messages name the table and its journal by their whole paths: the files lie in a folder of
+// the temporary folder, so that the messages are the same wherever the checkout lies.
 class KilledPack : public xbtest::IndexTest {
  protected:
   static constexpr int kRecords = 60;
@@ -527,6 +529,9 @@ class KilledPack : public xbtest::IndexTest {
     }
     return out;
   }
+  std::string Path(const std::string& name) const { return dir_.dos(name); }
+  test::TempFolder tmp_;
+  test::ScratchDir dir_{tmp_.path()};
   std::string table_, memoFile_;
   std::vector<std::pair<std::string, std::string>> kept_, all_;
   std::map<std::string, std::string> saved_;
