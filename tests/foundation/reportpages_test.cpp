@@ -28,7 +28,7 @@ class ReportPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitAllSettings();
-    programState.TempDir = scratch.path().string();
+    programState.TempDir = test::DosPath(scratch.path());
     programState.ProgStem = "qorva";
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();

@@ -141,8 +141,8 @@ class KernelTest : public ::testing::Test {
     test::recordingLauncher().installed.clear();
     fs::create_directories(dir / "tmp");
     fs::create_directories(dir / "blocks");
-    programState.TempDir = (dir / "tmp").string();
-    programState.CadDir = dir.path().string();
+    programState.TempDir = test::DosPath((dir / "tmp"));
+    programState.CadDir = test::DosPath(dir.path());
     cadKernel.UserBlockDir = (dir / "blocks").string();
     cadSettings.ExecCadFile = false;
   }

@@ -203,7 +203,7 @@ class ConfigFileTest : public ::testing::Test {
     services() = HeadlessServices();
     programState.ProgStem = "qorva";
     programState.ProgVersion = "1.0";
-    programState.StartDir = dir_.path().string();
+    programState.StartDir = test::DosPath(dir_.path());
     desktopSettings.ConfigDir = (dir_ / "cfg").string();
     fs::create_directories(dir_ / "cfg");
   }
@@ -1130,7 +1130,7 @@ TEST_F(ConfigFileTest, EmptyFoldersBecomeTheDataFolderOrTheStartFolder) {
   programState.ProgramDir = "";
   programState.EdiDir = "";
   desktopSettings.DefaultDataDir = "";
-  programState.CadDir = dir_.path().string();
+  programState.CadDir = test::DosPath(dir_.path());
   CheckDirectories();
   const fs::path data = fs::path(QORVA_SOURCE_DIR) / "data";
   for (const std::string* dir : {&programState.DbfDir, &programState.PltDir, &programState.ProgramDir})
@@ -1211,7 +1211,7 @@ TEST_F(ConfigFileTest, FoldersTheStartPutsInAreSavedUnset) {
   for (const Case& c : cases) c.setting->clear();
   WriteAndGet();
   Reset();
-  programState.CadDir = dir_.path().string() + "/";
+  programState.CadDir = test::DosPath(dir_.path()) + "/";
   ASSERT_TRUE(ReadConfigFile());
   CheckDirectories();
   for (const Case& c : cases) {

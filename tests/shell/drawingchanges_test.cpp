@@ -32,8 +32,8 @@ class ChangeRecordTest : public ::testing::Test {
     InitReportWriter();
     previous_ = installServices(HeadlessServices());
     services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(file)); };
-    programState.TempDir = scratch_.path().string() + "/";
-    programState.DataDir = scratch_.path().string() + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
     programState.CurrentFileName = "feder";
     programState.ProgTitle = "QORVA";
     programState.ProgVersion = "1.0";

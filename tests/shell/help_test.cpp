@@ -37,7 +37,7 @@ class HelpTest : public ::testing::Test {
     GraphicsWindowCreate();
     InitHpglState();
     programState.ProgStem = "qorva";
-    programState.PltDir = dir.path().string();
+    programState.PltDir = test::DosPath(dir.path());
     scriptedPrompter().clear();
   }
   void TearDown() override {
@@ -205,7 +205,7 @@ const int WindowTopics[] = {
 };
 
 TEST_F(HelpTest, EveryTopicOfTheProgramHasItsTextInTheShippedFiles) {
-  programState.PltDir = (SourceDir / "data").string();
+  programState.PltDir = test::DosPath((SourceDir / "data"));
   std::set<int> topics = TopicsSetInCode();
   ASSERT_TRUE(topics.count(2050) && topics.count(9590)) << "the scan of the sources found too little";
   topics.insert(std::begin(WindowTopics), std::end(WindowTopics));

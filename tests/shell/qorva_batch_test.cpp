@@ -46,7 +46,7 @@ class BatchTest : public ::testing::Test {
   ProgramRun run(const std::string& args, const std::string& env = "", int seconds = 120) {
     const test::CommandResult r =
         test::runCommand("(cd '" + dir_.string() + "' && " + env + " timeout " + std::to_string(seconds) + " " +
-                         QORVA_BINARY + " " + args + " >out.log 2>err.log)");
+                         test::ShellQuote(QORVA_BINARY) + " " + args + " >out.log 2>err.log)");
     ProgramRun result{r.exitCode, readFile(dir_ / "out.log"), readFile(dir_ / "err.log")};
     fs::remove(dir_ / "out.log");
     fs::remove(dir_ / "err.log");
@@ -111,8 +111,8 @@ TEST_F(BatchTest, TextResultsAgreeWithTheCalculation) {
   test::scriptedPrompter().clear();
   InitProgramModules({});
   SetProgramIdentity();
-  programState.DbfDir = dir_.string() + "/";
-  programState.TempDir = dir_.string() + "/";
+  programState.DbfDir = test::DosPath(dir_) + "/";
+  programState.TempDir = test::DosPath(dir_) + "/";
   const SpringFileRead read = ReadSpring((dir_ / "test.qva").string(), NewSpring());
   ASSERT_TRUE(read.ok()) << read.error;
   MaterialCatalog catalog;
@@ -720,7 +720,7 @@ TEST_F(BatchTest, RunsAtOnceInOneFolderKeepTheirOwnResults) {
   // Odd pairs write STL, even ones text; each run leaves its exit code and its messages.
   std::string script = "cd '" + dir_.string() + "' && for r in 0 1 2 3 4; do for p in 0 1 2 3 4 5 6 7 8 9; do "
                        "i=$((r*10+p)); if [ $((i%2)) -eq 1 ]; then m=/CAD6:1; else m='/I /NOGUI'; fi; "
-                       "for n in a b; do (timeout 60 " + std::string(QORVA_BINARY) +
+                       "for n in a b; do (timeout 60 " + test::ShellQuote(QORVA_BINARY) +
                        " $n$i.qva $m 2>$n$i.err; echo $? >$n$i.rc) & done; done; wait; done";
   const test::CommandResult all = test::runCommand(script);
   ASSERT_EQ(all.exitCode, 0) << all.output;

@@ -122,10 +122,10 @@ endforeach()
   InitAllSettings();
   InitTableHost();
   StartTableEngine();
-  datafolder.Shipped = shipped().string();
-  datafolder.UserCopies = (root_ / "xdg" / "qorva").string();
-  programState.DbfDir = shipped().string();
-  programState.TempDir = (root_ / "tmp").string();
+  datafolder.Shipped = test::DosPath(shipped());
+  datafolder.UserCopies = test::DosPath((root_ / "xdg" / "qorva"));
+  programState.DbfDir = test::DosPath(shipped());
+  programState.TempDir = test::DosPath((root_ / "tmp"));
   DbfOpenTable("yeb9wst");
   ASSERT_FALSE(programState.ErrorFlag);
   // The spring's material, found by its designation; the edit changes its description.

@@ -61,8 +61,8 @@ class SpreadsheetTest : public SpringTest {
     SpringTest::SetUp();
     useTableEndingInStartMaterial();
     NameTheProgram();
-    programState.DataDir = scratch_.path().string() + "/";
-    programState.TempDir = scratch_.path().string() + "/";
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
     recordingLauncher().clear();
     recordingLauncher().installed = {"xdg-open"};
   }
@@ -142,14 +142,14 @@ TEST_F(SpreadsheetTest, WorkbooksWrittenInAGermanLocaleOpenWithTheirNumbers) {
 
 TEST_F(SpreadsheetTest, AWorkbookThatCannotBeWrittenOrOpenedIsTold) {
   const GridRows rows{{"File"}, {"a.qva"}};
-  programState.TempDir = (scratch_ / "fehlt").string();
+  programState.TempDir = test::DosPath((scratch_ / "fehlt"));
   ExportGridToExcel(rows);
   EXPECT_TRUE(opened().empty());
   ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
   EXPECT_EQ(scriptedPrompter().asked()[0].text,
             "Datei qorva-table-1.xlsx kann nicht angelegt werden: Ordner " + (scratch_ / "fehlt").string() + " fehlt !");
 
-  programState.TempDir = scratch_.path().string();
+  programState.TempDir = test::DosPath(scratch_.path());
   auto old = installLauncher(std::make_unique<NoDesktopLauncher>());
   ExportGridToExcel(rows);
   installLauncher(std::move(old));
@@ -420,7 +420,7 @@ TEST_F(SpreadsheetTest, ImportOnATableTheEngineRefusesSaysSoAndKeepsTheSpring) {
   table[9] = '\xFF';
   writeFile(tables / "yeb9wst.dbf", table);
   installMaterialTable(nullptr);
-  programState.DbfDir = scratch_.path().string() + "/Tabellen Gr\x94\xE1" "e";
+  programState.DbfDir = test::DosPath(scratch_.path()) + "/Tabellen Gr\x94\xE1" "e";
   spring_.family.BandWidth = 33;
   scriptedPrompter().clear();
   scriptedPrompter().push(book.string());

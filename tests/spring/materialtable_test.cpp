@@ -40,7 +40,7 @@ class ShippedTableTest : public SpringTest {
     SpringTest::SetUp();
     installMaterialTable(nullptr);  // the program's own table
     programState.DbfDir = kDataDir;
-    programState.TempDir = scratch_.path().string();
+    programState.TempDir = test::DosPath(scratch_.path());
   }
   void TearDown() override {
     InitTableHost();
@@ -257,7 +257,7 @@ TEST_F(ShippedTableTest, DbfTableKeepsTheMaterialTableRules) {
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   t.close();
 
-  programState.DbfDir = scratch_.path().string();
+  programState.DbfDir = test::DosPath(scratch_.path());
   programState.ErrorFlag = false;
   EXPECT_FALSE(t.open("yeb9wst.dbf"));
   EXPECT_TRUE(programState.ErrorFlag);
@@ -298,9 +298,9 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTableFromI
   fs::copy_file(kTable, shipped / "yeb9wst.dbf");
   fs::permissions(shipped / "yeb9wst.dbf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = readFile(shipped / "yeb9wst.dbf");
-  datafolder.Shipped = shipped.string();
-  datafolder.UserCopies = (scratch_ / "user" / "qorva").string();
-  programState.DbfDir = shipped.string();
+  datafolder.Shipped = test::DosPath(shipped);
+  datafolder.UserCopies = test::DosPath((scratch_ / "user" / "qorva"));
+  programState.DbfDir = test::DosPath(shipped);
   const std::string copy = (scratch_ / "user" / "qorva" / "yeb9wst.dbf").string();
 
   const struct {

@@ -38,8 +38,8 @@ class SpringFileTest : public SpringTest {
     SpringTest::SetUp();
     useTableEndingInStartMaterial("100000");
     NameTheProgram();
-    programState.DataDir = dir_.path().string() + "/";
-    programState.TempDir = dir_.path().string() + "/";
+    programState.DataDir = test::DosPath(dir_.path()) + "/";
+    programState.TempDir = test::DosPath(dir_.path()) + "/";
     programState.CurrentFileName = "";
     desktopSettings.ConfirmOverwrite = false;  // as when the shell saves under the current name
     ASSERT_TRUE(LoadMaterialByNumber(spring.family, spring.family.MaterialNumber));

@@ -64,6 +64,12 @@ std::string DosPath(const std::filesystem::path& p) {
   return dos;
 }
 
+std::string ShellQuote(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 TempFolder::TempFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorva-test-XXXXXX";

@@ -98,6 +98,8 @@ struct CommandResult {
   int exitCode = -1;
   std::string output;  // standard output and standard error together
 };
+// A word of a shell command line, quoted: a path of the checkout may hold blanks and umlauts.
+std::string ShellQuote(const std::string& word);
 // Runs a shell command line and captures what it prints.
 CommandResult runCommand(const std::string& commandLine);
 

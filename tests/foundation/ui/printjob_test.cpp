@@ -29,7 +29,7 @@ class PrintQueueTest : public ::testing::Test {
     if (!server_.skipReason().empty()) GTEST_SKIP() << server_.skipReason();
     InitAllSettings();
     InitPrinterChoice();
-    programState.TempDir = scratch_.path().string();
+    programState.TempDir = test::DosPath(scratch_.path());
     test::scriptedPrompter().clear();
   }
   void TearDown() override {

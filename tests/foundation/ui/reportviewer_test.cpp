@@ -63,7 +63,7 @@ class ShowfileTest : public ::testing::Test {
     InitAllSettings();
     InitReportWriter();
     programState.ProgName = "QORVA";
-    programState.TempDir = scratch.path().string();
+    programState.TempDir = test::DosPath(scratch.path());
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();
   }
@@ -356,12 +356,12 @@ TEST_F(ShowfileTest, ViewerPrintCommandPrintsThePrintFile) {
 // (the spring's folder, named after the spring), and the user is told where the file went.
 TEST_F(ShowfileTest, AReportPrintedWithoutAPrinterGoesIntoThePdfFileOfTheSpringsFolder) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
-  programState.DataDir = scratch.path().string() + "/";
+  programState.DataDir = test::DosPath(scratch.path()) + "/";
   programState.CurrentFileName = "Feder \x8E" "16";
   const std::string proposal = PdfFileProposal("KWENDAL");
   EXPECT_EQ(proposal, programState.DataDir + "Feder \x8E" "16.pdf");
   programState.DataDir.clear();
-  programState.StartDir = scratch.path().string();
+  programState.StartDir = test::DosPath(scratch.path());
   EXPECT_EQ(PdfFileProposal("KWENDAL"), proposal) << "without a data folder, the start folder";
   programState.CurrentFileName.clear();
   EXPECT_EQ(PdfFileProposal("KWENDAL"), scratch.path().string() + "/KWENDAL.pdf");

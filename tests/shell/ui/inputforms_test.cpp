@@ -466,8 +466,8 @@ TEST_F(InputFormsTest, DrawingTextsStopAtTheirLimits) {
 // Umlauts and "|" typed into the drawing texts reach the spring file and come back from it.
 TEST_F(InputFormsTest, TypedDrawingTextsSurviveTheSpringFile) {
   test::ScratchDir dir;
-  programState.DataDir = dir.path().string() + "/";
-  programState.TempDir = dir.path().string() + "/";
+  programState.DataDir = test::DosPath(dir.path()) + "/";
+  programState.TempDir = test::DosPath(dir.path()) + "/";
   open_.family.DrawingName = "Gr\x94\xE1" "e";  // shown with its umlauts
   test::OnNextModalOf<DrawingTextsForm>([](DrawingTextsForm* f) {
     EXPECT_EQ(f->drawingNameEdit->text(), QString::fromUtf8("Größe"));

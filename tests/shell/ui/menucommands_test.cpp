@@ -70,12 +70,12 @@ class MenuCommandsTest : public ::testing::Test {
     test::recordingLauncher().installed = {"xdg-open"};
     // The program's files where a user's installation has them; the spring files in a folder of
     // their own.
-    programState.DbfDir = kData.string();
-    programState.PltDir = kData.string();
+    programState.DbfDir = test::DosPath(kData);
+    programState.PltDir = test::DosPath(kData);
     programState.ProgramDir = kData.string();
     desktopSettings.ManualDir = kData.string();
-    programState.DataDir = scratch_.path().string() + "/";
-    programState.TempDir = scratch_.path().string() + "/";
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
     desktopSettings.ConfigDir = scratch_.path().string();  // the session file written at the window's end
     InitRecentMenu(*MainMenuOf(*form_), Item("fileExitAction"));  // as the start-up does
     ASSERT_TRUE(ReadDefaultSpring(form_->spring()));  // the spring the window starts with
@@ -306,7 +306,7 @@ TEST_F(MenuCommandsTest, LookingAtATableTheEngineRefusesLeavesTheSpringAsItWas) 
   const bool fatal = programState.FatalError;
   // Field 1 of the table with a type the engine does not know.
   test::writeFile(scratch_ / "yeb9wst.dbf", test::withByte(test::readFile(kData / "yeb9wst.dbf"), 32 + 11, 'X'));
-  programState.DbfDir = scratch_.path().string();
+  programState.DbfDir = test::DosPath(scratch_.path());
   test::scriptedPrompter().clear();
   Item("databaseMaterialAction")->trigger();
   const auto& asked = test::scriptedPrompter().asked();

@@ -63,8 +63,8 @@ class PrintWindowTest : public ::testing::Test {
     fs::create_directories(dir_ / "dbf");
     fs::create_directories(dir_ / "tmp");
     fs::copy_file(kData / "printout.dbf", dir_ / "dbf" / "printout.dbf");
-    programState.DbfDir = (dir_ / "dbf").string();
-    programState.TempDir = (dir_ / "tmp").string();
+    programState.DbfDir = test::DosPath((dir_ / "dbf"));
+    programState.TempDir = test::DosPath((dir_ / "tmp"));
     desktopSettings.WorkingDir = (dir_ / "work").string();
     StartTableEngine();
     InitPrinterChoice();
@@ -175,8 +175,8 @@ TEST_F(PrintWindowTest, PresetsArePickedAndStored) {
 // The shipped table stays as installed: a new preset goes to the user's copy, which the window
 // offers from then on.
 TEST_F(PrintWindowTest, ANewPresetOfTheShippedTableGoesToTheUsersCopy) {
-  datafolder.Shipped = (dir_ / "dbf").string();
-  datafolder.UserCopies = (dir_ / "user").string();
+  datafolder.Shipped = test::DosPath((dir_ / "dbf"));
+  datafolder.UserCopies = test::DosPath((dir_ / "user"));
   desktopSettings.WorkingDir = (dir_ / "dbf").string();  // started in the data folder itself
   const std::string shipped = test::readFile(dir_ / "dbf" / "printout.dbf");
   PrintWindow w;
@@ -303,7 +303,7 @@ TEST_F(PrintWindowTest, ThePrintCommandTellsCancelFromAFailedPrinter) {
 // prints nothing and leaves the window open.
 TEST_F(PrintWindowTest, WithoutAPrinterThePageGoesIntoANamedPdfFile) {
   line(0, 0, 100, 100);
-  programState.DataDir = dir_.string();
+  programState.DataDir = test::DosPath(dir_);
   programState.CurrentFileName = "feder";
   PrintWindow w;
   if (!w.printer().printerName().isEmpty()) GTEST_SKIP() << "this machine has a printer";

@@ -691,7 +691,7 @@ TEST_F(ConfigWindowTest, CommandLinesSetHereAreKeptAndOffered) {
 }
 
 TEST_F(ConfigWindowTest, ExportAndImportMatchTheProgramsOwnFile) {
-  programState.DbfDir = dir_.path().string();  // a folder that is there: the window takes no other
+  programState.DbfDir = test::DosPath(dir_.path());  // a folder that is there: the window takes no other
   cadSettings.LayerNames[3] = "MITTE";
   printSettings.TextWindowPos = {20, 40, 650, 400};
   programState.GraphResX = 799;

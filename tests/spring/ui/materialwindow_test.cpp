@@ -408,7 +408,7 @@ TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   fs::create_directories(folder);
   installMaterialTable(nullptr);  // the program's own dBase table
   programState.DbfDir = (dir.path() / "Tabellen Gr\x94\xE1" "e").string();  // the program's (DOS) name
-  programState.TempDir = dir.path().string();
+  programState.TempDir = test::DosPath(dir.path());
   const fs::path table = folder / "yeb9wst.dbf";
   const std::string named = test::U8(u8"Tabellen Größe/yeb9wst.dbf");
   const std::string good = test::readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf");

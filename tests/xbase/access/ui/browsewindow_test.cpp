@@ -788,8 +788,8 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
   void SetUp() override {
     BrowseWindowTest::SetUp();
     host().CloseFile();
-    programState.DbfDir = dir_.path().string();
-    datafolder.Shipped = dir_.path().string();
+    programState.DbfDir = test::DosPath(dir_.path());
+    datafolder.Shipped = test::DosPath(dir_.path());
     datafolder.UserCopies = (dir_.path() / "user" / "qorva").string();
     copy_ = (dir_.path() / "user" / "qorva" / "t.dbf").string();
     shipped_ = readFile(path_);
