@@ -102,7 +102,7 @@ TEST_F(GraphicsDrawTest, CheckFileFoundNamesAMissingFileWithoutBlanks) {
   EXPECT_FALSE(ShareTextFile.IsOpen());
 
   // A shared file still open for writing is neither closed nor cut short by the check.
-  ASSERT_TRUE((ShareTextFile.Assign((dir / "out.txt").string()), ShareTextFile.Rewrite()));
+  ASSERT_TRUE((ShareTextFile.Assign(test::DosPath((dir / "out.txt"))), ShareTextFile.Rewrite()));
   ShareTextFile.WriteLn("first");
   EXPECT_TRUE(CheckFileFound((dir / "pic.plt").string()));
   EXPECT_FALSE(CheckFileFound((dir / "none.plt").string()));

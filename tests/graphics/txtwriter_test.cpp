@@ -198,7 +198,7 @@ TEST_F(TxtWriterTest, SharedFileTakenOverStopsTheRunWithoutTouchingTheOtherFile)
   CadBeginOutput(5);
   CadLine(0, 0, 1, 1);
   // Another module opens its own file through the shared text file in the middle of the run.
-  ShareTextFile.Assign((dir / "andere.cfg").string());
+  ShareTextFile.Assign(test::DosPath((dir / "andere.cfg")));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   ShareTextFile.WriteLn("eigene Zeile");
   CadLine(2, 2, 3, 3);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "platform/scriptedprompter.h"
+#include "platform/sysname.h"
 
 namespace qorva::test {
 
