@@ -89,7 +89,7 @@ TEST_F(MachineFactsTest, FileDates) {
   EXPECT_EQ(FileAge(dosName), static_cast<int64_t>(stamp));
   desktopSettings.DateFormat = 1;  // the file date does not follow the setting
   EXPECT_EQ(FileDateStr(FileAge(dosName)), "2024/03/05");
-  EXPECT_EQ(FileAge((dir / "missing").string()), -1);
+  EXPECT_EQ(FileAge(test::DosPath((dir / "missing"))), -1);
 }
 
 TEST_F(MachineFactsTest, VersionNumbers) {
@@ -113,9 +113,9 @@ TEST_F(MachineFactsTest, VersionNumbers) {
 
   test::ScratchDir dir;
   test::writeFile(dir / "other", "x");
-  FileVersionStr((dir / "other").string(), s);
+  FileVersionStr(test::DosPath((dir / "other")), s);
   EXPECT_EQ(s, "0");
-  FileVersionStr((dir / "missing").string(), s);
+  FileVersionStr(test::DosPath((dir / "missing")), s);
   EXPECT_EQ(s, "0");
 }
 

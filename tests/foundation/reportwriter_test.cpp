@@ -199,7 +199,7 @@ TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextN
 TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
   const fs::path folder = scratch / "Federn Gr\xC3\xB6\xC3\x9F" "e";
   fs::create_directories(folder);
-  ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
+  ASSERT_TRUE(DosNameFromSys(test::DosPath(folder), programState.DataDir));
   const std::string kept = (folder / "feder1.txt").string();
   const std::string keptDos = programState.DataDir + "/feder1.txt";  // as the report's head names it
   for (int run = 1; run <= 2; ++run) {
@@ -248,7 +248,7 @@ TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
   EXPECT_EQ(programState.DataExt, "qva");
   EXPECT_EQ(programState.CurrentFileName, "feder1");
   const std::string html = test::readFile(target);
-  expectGolden("textout_report.htm", replaceAll(html, NoBlanks(scratch.path().string()), "@DIR@"));
+  expectGolden("textout_report.htm", replaceAll(html, NoBlanks(test::DosPath(scratch.path())), "@DIR@"));
 
   // A strict HTML5 parser accepts the file, reads the declared code page and sees the escaped texts
   // as text.
@@ -546,7 +546,7 @@ TEST_F(ReportWriterTest, HtmlReportForTheBrowserIsInTheRunsPrivateFolder) {
 }
 
 TEST_F(ReportWriterTest, CommandLineTabReportIsCopiedBesideTheSpringFile) {
-  programState.CurrentFileName = (scratch / "feder1").string();
+  programState.CurrentFileName = test::DosPath((scratch / "feder1"));
   OpenOutput(dev::TabTextBatch, "x");
   CreateOutput();
   WriteResultRow("Kraft", "F", "N", "12");

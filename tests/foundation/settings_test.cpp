@@ -16,6 +16,7 @@
 #include "foundation/view3d.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/printsettings.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {

@@ -448,20 +448,20 @@ TEST_F(UtilFileTest, WriteProtectedFileIsNotReplaced) {
   writeFile(dir / "src.txt", "new\r\n");
   for (const fs::path& name : {target, dir / "link.txt"}) {
     SCOPED_TRACE(name.string());
-    EXPECT_FALSE(ReplaceableFile(name.string()));
+    EXPECT_FALSE(ReplaceableFile(test::DosPath(name)));
     programState.ErrorFlag = false;
     AssignText(ShareTextFile, test::DosPath(name));
     EXPECT_FALSE(ShareTextFile.Rewrite());
     EXPECT_EQ(ShareTextFile.IoResult(), io::AccessDenied);
-    EXPECT_FALSE(CopyFileTo((dir / "src.txt").string(), name.string()));
-    CopyFileBlocks(test::DosPath((dir / "src.txt")), name.string());
+    EXPECT_FALSE(CopyFileTo(test::DosPath((dir / "src.txt")), test::DosPath(name)));
+    CopyFileBlocks(test::DosPath((dir / "src.txt")), test::DosPath(name));
     EXPECT_TRUE(programState.ErrorFlag);
     EXPECT_EQ(readFile(target), "keep\r\n");
   }
   EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"link.txt", "result.txt", "src.txt"}));
-  EXPECT_TRUE(ReplaceableFile((dir / "src.txt").string()));
-  EXPECT_TRUE(ReplaceableFile((dir / "new.txt").string()));
-  EXPECT_FALSE(ReplaceableFile(dir.path().string()));
+  EXPECT_TRUE(ReplaceableFile(test::DosPath((dir / "src.txt"))));
+  EXPECT_TRUE(ReplaceableFile(test::DosPath((dir / "new.txt"))));
+  EXPECT_FALSE(ReplaceableFile(test::DosPath(dir.path())));
   EXPECT_TRUE(ReplaceableFile("/dev/null"));
 }
 
@@ -481,7 +481,7 @@ TEST_F(UtilFileTest, LongestNameIsWrittenAndReplaced) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), 0666 & ~mask);
-  EXPECT_TRUE(CopyFileTo(target.string(), (dir / (std::string(251, 'c') + ".txt")).string()));
+  EXPECT_TRUE(CopyFileTo(test::DosPath(target), (dir / (std::string(251, 'c') + ".txt")).string()));
   EXPECT_EQ(folderNames(dir.path()).size(), 2u);
 }
 
@@ -748,10 +748,10 @@ TEST_F(UtilFileTest, CopyIfExistsAndByMask) {
 
   // Folders ending in "-" are folders here, not the start of a file name.
   fs::create_directories(dir / "to-");
-  CopyFilesByMask("A.QVA", from, (dir / "to-").string());
+  CopyFilesByMask("A.QVA", from, test::DosPath((dir / "to-")));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(folderNames(dir / "to-"), std::vector<std::string>{"a.qva"});
-  EXPECT_TRUE(CopyFileTo(from + "/c.txt", (dir / "to-").string()));
+  EXPECT_TRUE(CopyFileTo(from + "/c.txt", test::DosPath((dir / "to-"))));
   EXPECT_EQ(folderNames(dir / "to-"), (std::vector<std::string>{"a.qva", "c.txt"}));
 }
 

@@ -223,7 +223,7 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
     ASSERT_EQ(r.exitCode, 0) << r.output;
     XlsxSheet sheet;
     std::string error;
-    ASSERT_TRUE(ReadXlsxSheet((dir / "d.xlsx").string(), 0, sheet, error)) << error;
+    ASSERT_TRUE(ReadXlsxSheet(test::DosPath((dir / "d.xlsx")), 0, sheet, error)) << error;
     EXPECT_EQ(sheet.name, "Feder");
     const bool from1904 = *d1904 == '1';
     const std::vector<XlsxRow> expected = {{from1904 ? "2028-03-06" : "2024-03-05"}, {from1904 ? "1904-03-01" : "1900-02-29"},

@@ -143,7 +143,7 @@ class KernelTest : public ::testing::Test {
     fs::create_directories(dir / "blocks");
     programState.TempDir = test::DosPath((dir / "tmp"));
     programState.CadDir = test::DosPath(dir.path());
-    cadKernel.UserBlockDir = (dir / "blocks").string();
+    cadKernel.UserBlockDir = test::DosPath((dir / "blocks"));
     cadSettings.ExecCadFile = false;
   }
   void TearDown() override {

@@ -276,7 +276,7 @@ TEST(CadDimDxfTest, DimensionsInADxfFilePassTheAuditAndKeepTheirGeometry) {
   programState.TempDir = test::DosPath(dir.path());
   desktopSettings.CadBatchMode = true;
   cadSettings.ExecCadFile = false;
-  programState.CurrentFileName = (dir / "dims").string();
+  programState.CurrentFileName = test::DosPath((dir / "dims"));
   programState.ErrorFlag = false;
 
   CadBeginOutput(1);

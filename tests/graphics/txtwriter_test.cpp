@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -22,7 +23,7 @@ class TxtWriterTest : public KernelTest {
     InitTxtFileState();
     RegisterTxtWriter();
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
   }
   void TearDown() override {
     InitTxtFileState();
@@ -182,7 +183,7 @@ TEST_F(TxtWriterTest, FailedWriteReportsOnceAndClosesTheFile) {
     programState.ErrorFlag = false;
     fs::remove(dir / "voll.txt");
     fs::create_symlink("/dev/full", dir / "voll.txt");
-    programState.CurrentFileName = (dir / "voll").string();
+    programState.CurrentFileName = test::DosPath((dir / "voll"));
     CadBeginOutput(5);
     ASSERT_FALSE(programState.ErrorFlag);
     for (int i = 0; i < lines && !programState.ErrorFlag; ++i) CadLine(0, 0, i, i);

@@ -355,12 +355,12 @@ TEST_F(DocumentLinkTest, WhatCannotBeStartedOrOpenedIsTold) {
   EXPECT_EQ(LastMessage(), "Kein Programm angegeben !");
   EXPECT_FALSE(ExecDocumentFile(""));
   EXPECT_EQ(LastMessage(), "Keine Datei angegeben !");
-  const std::string missing = (scratch_ / "fehlt.txt").string();
+  const std::string missing = test::DosPath(scratch_ / "fehlt.txt");
   EXPECT_FALSE(ExecDocumentFile(missing));
-  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + missing);
+  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + SysName(missing));
   // A link is the spring file's text: its control bytes are shown written out.
   EXPECT_FALSE(ExecDocumentFile(missing + "\x1B[2J"));
-  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + missing + "\\x1B[2J");
+  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + SysName(missing) + "\\x1B[2J");
   EXPECT_FALSE(ExecDocumentProgram("ed\x1B]0;x\x07", ""));
   EXPECT_EQ(LastMessage(), "Programm kann nicht gestartet werden: ed\\x1B]0;x\\x07 (ed\\x1B]0;x\\x07 nicht gefunden: bitte das "
                            "Programm installieren oder seinen Pfad angeben)");

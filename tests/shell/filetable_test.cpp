@@ -20,6 +20,7 @@
 #include "spring/materialrecord.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/filehelpers.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {

@@ -87,8 +87,8 @@ TEST_F(HelpTest, TopicsAreFoundWithTheirBlockLines) {
     EXPECT_EQ(t.picture, c.picture);
     EXPECT_EQ(t.blockEnded, c.blockEnded);
   }
-  EXPECT_EQ(HelpFileName(3999), dir.path().string() + "/kwendal.hlp");
-  EXPECT_EQ(HelpFileName(4000), dir.path().string() + "/qorva.hlp");
+  EXPECT_EQ(HelpFileName(3999), test::DosPath(dir.path()) + "/kwendal.hlp");
+  EXPECT_EQ(HelpFileName(4000), test::DosPath(dir.path()) + "/qorva.hlp");
 }
 
 TEST_F(HelpTest, MissingFileOrTopicIsShownAsTextAndNeverFailsTheDialog) {

@@ -172,7 +172,7 @@ TEST_F(HelpPicturesTest, WithoutIndexTheUserPicksPictureFiles) {
   HelpPictureBrowser();
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(LastLine(), LineOf(5));
-  EXPECT_EQ(programState.PltDir, other.path().string() + "/") << "the picked folder stays the picture folder";
+  EXPECT_EQ(programState.PltDir, test::DosPath(other.path()) + "/") << "the picked folder stays the picture folder";
   const auto& asked = scriptedPrompter().asked();
   ASSERT_EQ(asked.size(), 2u) << "a missing index is no message";
   EXPECT_EQ(asked[0].kind, AskKind::OpenFile);

@@ -113,7 +113,7 @@ TEST_F(BatchTest, TextResultsAgreeWithTheCalculation) {
   SetProgramIdentity();
   programState.DbfDir = test::DosPath(dir_) + "/";
   programState.TempDir = test::DosPath(dir_) + "/";
-  const SpringFileRead read = ReadSpring((dir_ / "test.qva").string(), NewSpring());
+  const SpringFileRead read = ReadSpring(test::DosPath((dir_ / "test.qva")), NewSpring());
   ASSERT_TRUE(read.ok()) << read.error;
   MaterialCatalog catalog;
   ASSERT_TRUE(catalog.load());
@@ -211,13 +211,13 @@ TEST_F(BatchTest, TheMaterialTheSpringWasSavedWithIsCalculatedWith) {
 // its number alone is not read, and no result is written.
 TEST_F(BatchTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith) {
   std::string error;
-  std::vector<MaterialSourceRow> rows = ReadMaterialSource((kData / "yeb9wst.tsv").string(), &error);
+  std::vector<MaterialSourceRow> rows = ReadMaterialSource(test::DosPath((kData / "yeb9wst.tsv")), &error);
   ASSERT_GE(rows.size(), 12u) << error;
   rows[11].fields[6] = "99";
   // The user's copy of the table stands in for the shipped one.
   const fs::path data = dir_ / fs::path(u8"Daten Größe");
   fs::create_directories(data / "qorva");
-  ASSERT_TRUE(WriteMaterialTableDbf(rows, (dir_ / "rho99.dbf").string(), &error)) << error;
+  ASSERT_TRUE(WriteMaterialTableDbf(rows, test::DosPath((dir_ / "rho99.dbf")), &error)) << error;
   fs::rename(dir_ / "rho99.dbf", data / "qorva" / "yeb9wst.dbf");
   const std::string shipped = readFile(dir_ / "test.qva");
   const std::string byNumber = shipped.substr(0, shipped.find("\r\nWerkstoff\r\n") + 2);

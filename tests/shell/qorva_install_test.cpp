@@ -83,7 +83,7 @@ TEST_F(InstalledProgramTest, FindsItsFilesFromAnyFolderAndKeepsTheUsersChangesIn
   const FileState manifestBefore = StateOf(manifest);
   test::writeFile(root_ / "install.cmake", "set(CMAKE_INSTALL_PREFIX [==[" + prefix_.string() + "]==])\n" +
                                                "file(STRINGS [==[" + (build / "cmake_install.cmake").string() +
-                                               "]==] lines REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"(
+                                               "]==] lines REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"cmake(
 if(NOT lines)
   message(FATAL_ERROR "no install scripts in the build")
 endif()
@@ -91,7 +91,7 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE [=[^ *include\("(.*)"\)$]=] [=[\1]=] script "${line}")
   include("${script}")
 endforeach()
-)");
+)cmake");
   const test::CommandResult install = test::runCommand("cmake -P '" + (root_ / "install.cmake").string() + "'");
   ASSERT_EQ(install.exitCode, 0) << install.output;
   EXPECT_EQ(fs::exists(manifest), hadManifest);

@@ -171,7 +171,7 @@ TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUs
     InitAllSettings();
     SetProgramIdentity();
     fs::create_directories(folder);
-    desktopSettings.ConfigDir = folder.string() + "/";
+    desktopSettings.ConfigDir = test::DosPath(folder) + "/";
     desktopSettings.TextProgram = evil;
     ASSERT_TRUE(WriteConfigFile());
   };
@@ -277,7 +277,7 @@ TEST_F(StartupTest, TheSessionAndTheSettingsBesideAStartFoldersConfigurationNeve
       SetProgramIdentity();
       programState.StartDir = test::DosPath(dir_);
       ReadStartupFiles();
-      ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), c.configFolder.string() + "/");
+      ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), test::DosPath(c.configFolder) + "/");
       // A link of the file's name, planted after the configuration was read.
       fs::remove(c.configFolder / f.name);
       fs::create_symlink(victim, c.configFolder / f.name);
@@ -301,7 +301,7 @@ TEST_F(StartupTest, TheShippedDefaultSpringIsWhatTheStartValuesWrite) {
   Spring start = NewSpring();
   // With its material's designation and values: a pack of the shipped table keeps its material.
   ASSERT_TRUE(LoadMaterialByNumber(start.family, start.family.MaterialNumber));
-  ASSERT_TRUE(SaveSpringFile(start, written.string()));
+  ASSERT_TRUE(SaveSpringFile(start, test::DosPath(written)));
   if (const char* w = std::getenv("QORVA_WRITE_DEFAULT_SPRING"); w && std::string(w) == "1") {
     fs::copy_file(written, shipped, fs::copy_options::overwrite_existing);
   }
@@ -324,7 +324,7 @@ TEST_F(StartupTest, StartReadsTheDefaultSpringAndForgetsItsName) {
   ASSERT_FALSE(StartupCommandLine(ParseCommandLine({}), spring_, false).has_value());
   EXPECT_EQ(spring_.family.BandWidth, 50);
   EXPECT_TRUE(programState.CurrentFileName.empty());
-  EXPECT_EQ(programState.DataDir, dir_.string() + "/");
+  EXPECT_EQ(programState.DataDir, test::DosPath(dir_) + "/");
   EXPECT_FALSE(programState.FatalError);
 }
 
@@ -470,7 +470,7 @@ TEST_F(StartupTest, EveryRunWorksInAPrivateFolderThatGoesAtItsEnd) {
     ASSERT_FALSE(priv.empty());
     if (runtime) EXPECT_EQ(fs::path(priv).parent_path(), dir_ / "run");
     else EXPECT_NE(fs::path(priv).parent_path(), dir_ / "run");
-    EXPECT_EQ(programState.TempDir, (dir_ / "missing" / "").string());  // the setting stays as configured
+    EXPECT_EQ(programState.TempDir, test::DosPath((dir_ / "missing" / "")));  // the setting stays as configured
     EXPECT_TRUE(fs::exists(dir_ / "t.txt"));
     ShutdownProgram();
     EXPECT_FALSE(fs::exists(priv));
@@ -729,7 +729,7 @@ TEST_F(StartupTest, OpeningAVanishedRecentFileRemovesIt) {
   EXPECT_EQ(r[1], (dir_ / "here.qva").string());
   EXPECT_EQ(OpenRecentFileCore(spring_, 1), RecentOpen::Read);
   EXPECT_EQ(programState.CurrentFileName, "here");
-  EXPECT_EQ(programState.DataDir, dir_.string() + "/");
+  EXPECT_EQ(programState.DataDir, test::DosPath(dir_) + "/");
   EXPECT_EQ(r[1], (dir_ / "here.qva").string());
   EXPECT_TRUE(r[2].empty());
 }

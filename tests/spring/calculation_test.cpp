@@ -14,6 +14,7 @@
 #include "spring/springdatafile.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/filehelpers.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {

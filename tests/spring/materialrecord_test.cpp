@@ -12,6 +12,7 @@
 #include "spring/calculation.h"
 #include "spring/materialsource.h"
 #include "tests/spring/springfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {

@@ -23,6 +23,7 @@
 #include "spring/calculation.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/filehelpers.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(SpringFileTest, ReadNamesTheFileAsTheShellExpects) {
   scriptedPrompter().push(path("spring.qva"));
   ASSERT_TRUE(ReadSpringFile(spring, ""));
   EXPECT_EQ(programState.CurrentFileName, "spring");
-  EXPECT_EQ(programState.DataDir, dir_.path().string() + "/");
+  EXPECT_EQ(programState.DataDir, test::DosPath(dir_.path()) + "/");
 }
 
 TEST_F(SpringFileTest, LineBreaksAndBarsNeverBreakTheLayout) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/xbase/memo_support_test.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {

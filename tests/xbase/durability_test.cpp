@@ -21,6 +21,7 @@
 #include "tests/xbase/ndx_support_test.h"
 #include "xbase/memo.h"
 #include "xbase/packrecovery.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {

@@ -311,14 +311,14 @@ TEST_F(EngineStateTest, DeletingByPattern) {
     XbQuietErrors quiet;
     XbDeleteFiles(test::DosPath((dir / "*.tmp")));
     EXPECT_EQ(engineState.XbErrorCode, 5);
-    EXPECT_EQ(XbTakeErrorContext(), "1 Datei(en) mit Namen wie " + (dir / "*.tmp").string());
+    EXPECT_EQ(XbTakeErrorContext(), "1 Datei(en) mit Namen wie " + test::DosPath((dir / "*.tmp")));
   }
   XbCloseFile(fd);
 }
 
 TEST_F(EngineStateTest, UniqueTemporaryFilesAndFileDates) {
   test::ScratchDir dir;
-  engineState.XbTempDir = dir.path().string();
+  engineState.XbTempDir = test::DosPath(dir.path());
   std::string a = UniqueFilename(), b = UniqueFilename();
   EXPECT_NE(a, b);
   EXPECT_TRUE(std::filesystem::exists(a));
@@ -328,7 +328,7 @@ TEST_F(EngineStateTest, UniqueTemporaryFilesAndFileDates) {
   EXPECT_EQ(FileDateOf(a + "x"), 0);
   EXPECT_EQ(engineState.XbFindError, 2);
   EXPECT_FALSE(FileIsFromToday(a + "x"));
-  EXPECT_GT(DiskFreeKB(dir.path().string()), 0.0L);
+  EXPECT_GT(DiskFreeKB(test::DosPath(dir.path())), 0.0L);
   EXPECT_EQ(DiskFreeKB("/no/such/folder"), 2147483647.0L);
 }
 

@@ -15,6 +15,7 @@
 #include "tests/xbase/memo_support_test.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/ndxengine.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {

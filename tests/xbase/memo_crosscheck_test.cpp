@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "tests/xbase/memo_support_test.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {

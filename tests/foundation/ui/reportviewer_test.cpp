@@ -162,12 +162,12 @@ TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
   test::writeFile(springs / "feder1.qva", "Federdaten 4711\r\n");
   test::writeFile(shipped / "feder1.qva", "Federdaten 4711\r\n");
   std::string spring;  // the spreadsheet's input, as the program names it
-  ASSERT_TRUE(DosNameFromSys((springs / "feder1.qva").string(), spring));
+  ASSERT_TRUE(DosNameFromSys(test::DosPath((springs / "feder1.qva")), spring));
   programState.ProgStem = "qorva";
   programState.DataExt = "qva";
   programState.CurrentFileName = "feder1";
-  ASSERT_TRUE(DosNameFromSys(start.string(), programState.StartDir));
-  ASSERT_TRUE(DosNameFromSys(shipped.string(), datafolder.Shipped));
+  ASSERT_TRUE(DosNameFromSys(test::DosPath(start), programState.StartDir));
+  ASSERT_TRUE(DosNameFromSys(test::DosPath(shipped), datafolder.Shipped));
   desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";  // not on this machine: the desktop opens it
   desktopSettings.HtmlBrowser = "firefox";
   SetOpenFailureHandler(TellOpenFailure);
@@ -208,7 +208,7 @@ TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
     for (const auto& c : commands) {
       for (const int openerFails : {0, 3}) {
         SCOPED_TRACE(std::string(c.name) + ", " + f.name + (openerFails ? ", no program" : ", no opener"));
-        ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+        ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
         const std::string work = workdir.Dir;
         test::scriptedPrompter().clear();
         test::recordingLauncher().openerMissing = openerFails == 0;
@@ -248,10 +248,10 @@ TEST_F(ShowfileTest, AReportIsNeverKeptOverTheSpringFileItself) {
   const fs::path spring = scratch / "feder2.txt";
   test::writeFile(spring, "Federdaten 4711\r\n");
   programState.ProgStem = "qorva";
-  ASSERT_TRUE(DosNameFromSys(spring.string(), programState.CurrentFileName));
+  ASSERT_TRUE(DosNameFromSys(test::DosPath(spring), programState.CurrentFileName));
   programState.FileNameHasPath = true;
   ASSERT_TRUE(DosNameFromSys(scratch.path().string() + "/", programState.DataDir));
-  ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+  ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
   test::recordingLauncher().openerMissing = true;
   services().ReportViewer = [](const std::string&) { ReportViewerWindow().fileExportToEditorTriggered(); };
   WriteOneLineReport(OutputDeviceCode::Screen, "feder2.txt", "Federkraft 0815");
@@ -295,7 +295,7 @@ TEST_F(ShowfileTest, AReportThatCannotBeKeptInAReadOnlySpringFolderSaysWhy) {
 // The report of a run with its private work folder: the caption names the spring's report, not the
 // work file that goes with the run.
 TEST_F(ShowfileTest, TheCaptionNamesTheReportNotTheWorkFile) {
-  ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+  ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
   programState.CurrentFileName = "feder";
   test::writeFile(WorkPath("outwin.txt"), "x\r\n");
   {
@@ -331,7 +331,7 @@ TEST_F(ShowfileTest, PrintingGivesOneSheetPerTextPage) {
     const fs::path pdf = scratch / ("r" + std::to_string(n++) + ".pdf");
     test::writeFile(txt, c.text);
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(txt.string(), lines));
+    ASSERT_TRUE(ReadTextLines(test::DosPath(txt), lines));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -347,7 +347,7 @@ TEST_F(ShowfileTest, ViewerPrintCommandPrintsThePrintFile) {
   const fs::path print = scratch / "$OUT1.TMP";
   test::writeFile(print, "a\r\n\f\r\nb\r\n");
   ReportViewerWindow form;
-  form.PrintFileName = print.string();
+  form.PrintFileName = test::DosPath(print);
   form.filePrintAction->trigger();
   EXPECT_EQ(pages, 2);
 }
@@ -364,7 +364,7 @@ TEST_F(ShowfileTest, AReportPrintedWithoutAPrinterGoesIntoThePdfFileOfTheSprings
   programState.StartDir = test::DosPath(scratch.path());
   EXPECT_EQ(PdfFileProposal("KWENDAL"), proposal) << "without a data folder, the start folder";
   programState.CurrentFileName.clear();
-  EXPECT_EQ(PdfFileProposal("KWENDAL"), scratch.path().string() + "/KWENDAL.pdf");
+  EXPECT_EQ(PdfFileProposal("KWENDAL"), test::DosPath(scratch.path()) + "/KWENDAL.pdf");
 
   programState.CurrentFileName = "Feder \x8E" "16";
   QString proposed;

@@ -158,7 +158,7 @@ class DiagramWithDialogTest : public LimitsDialogTest {
     desktopSettings.DiagramLimitsQuery = true;
     desktopSettings.CadBatchMode = true;
     utilstr.ProgramParams.clear();
-    programState.CurrentFileName = (dir / "diagramm").string();
+    programState.CurrentFileName = test::DosPath((dir / "diagramm"));
     CadBeginOutput(1);
     ASSERT_FALSE(programState.ErrorFlag);
     CadPageSetup(0, 0, 160, 120, 1);

@@ -65,7 +65,7 @@ class PrintWindowTest : public ::testing::Test {
     fs::copy_file(kData / "printout.dbf", dir_ / "dbf" / "printout.dbf");
     programState.DbfDir = test::DosPath((dir_ / "dbf"));
     programState.TempDir = test::DosPath((dir_ / "tmp"));
-    desktopSettings.WorkingDir = (dir_ / "work").string();
+    desktopSettings.WorkingDir = test::DosPath((dir_ / "work"));
     StartTableEngine();
     InitPrinterChoice();
     scriptedPrompter().clear();
@@ -103,7 +103,7 @@ class PrintWindowTest : public ::testing::Test {
 TEST(PrintPresetTable, TheShippedTableIsWhatTheToolMakes) {
   test::ScratchDir dir;
   std::string error;
-  ASSERT_TRUE(WritePrintPresetTable((dir / "printout.dbf").string(), &error)) << error;
+  ASSERT_TRUE(WritePrintPresetTable(test::DosPath((dir / "printout.dbf")), &error)) << error;
   EXPECT_EQ(test::readFile(dir / "printout.dbf"), test::readFile(kData / "printout.dbf"))
       << "data/printout.dbf is not what qorva_mkprintout makes";
 }
@@ -177,7 +177,7 @@ TEST_F(PrintWindowTest, PresetsArePickedAndStored) {
 TEST_F(PrintWindowTest, ANewPresetOfTheShippedTableGoesToTheUsersCopy) {
   datafolder.Shipped = test::DosPath((dir_ / "dbf"));
   datafolder.UserCopies = test::DosPath((dir_ / "user"));
-  desktopSettings.WorkingDir = (dir_ / "dbf").string();  // started in the data folder itself
+  desktopSettings.WorkingDir = test::DosPath((dir_ / "dbf"));  // started in the data folder itself
   const std::string shipped = test::readFile(dir_ / "dbf" / "printout.dbf");
   PrintWindow w;
   scriptedPrompter().push(std::string("Mein Satz"));
@@ -193,7 +193,7 @@ TEST_F(PrintWindowTest, ANewPresetOfTheShippedTableGoesToTheUsersCopy) {
 TEST_F(PrintWindowTest, TheWorkingFoldersTableComesFirstAndAnEmptyTableTakesAPreset) {
   fs::create_directories(dir_ / "work");
   std::string error;
-  ASSERT_TRUE(DbfWriteTable((dir_ / "work" / "printout.dbf").string(), PrintPresetFields(), {}, LocalDateTime{},
+  ASSERT_TRUE(DbfWriteTable(test::DosPath(dir_ / "work" / "printout.dbf"), PrintPresetFields(), {}, LocalDateTime{},
                             &error))
       << error;
   PrintWindow w;
@@ -335,7 +335,7 @@ TEST_F(PrintWindowTest, WithoutAPrinterThePageGoesIntoANamedPdfFile) {
 TEST_F(PrintWindowTest, APresetMarkedDeletedIsNotTaken) {
   fs::create_directories(dir_ / "work");
   std::string error;
-  ASSERT_TRUE(DbfWriteTable((dir_ / "work" / "printout.dbf").string(), PrintPresetFields(),
+  ASSERT_TRUE(DbfWriteTable(test::DosPath(dir_ / "work" / "printout.dbf"), PrintPresetFields(),
                             {{true, {"Alt A3", "0.5", "0.5", "9", "9", "T", "T", "T", "T"}},
                              {false, {"Neu", "2", "2", "0", "0", "F", "F", "F", "F"}}},
                             LocalDateTime{}, &error))

@@ -66,7 +66,7 @@ class BrowseWindowTest : public ::testing::Test {
     scriptedPrompter().clear();
     BrowseSearchTerm().clear();
     fs::create_directories(dir_.path() / "tmp");
-    programState.TempDir = (dir_.path() / "tmp").string();
+    programState.TempDir = test::DosPath((dir_.path() / "tmp"));
     path_ = (dir_.path() / "t.dbf").string();
     test::writeFile(path_, test::makeDbf(kFields, kRecords));
     previous_ = installServices(HeadlessServices());
@@ -472,7 +472,7 @@ TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
   memo[0] = 2;
   memo += std::string("Erste Notiz \x84\x94\x81\x1A", 16) + std::string(496, '\0');
   test::writeFile(dir_.path() / "notizen.dbt", memo);
-  host().OpenFile(table.string());
+  host().OpenFile(test::DosPath(table));
   ASSERT_TRUE(host().Active());
   Browse("", 0, [](BrowseWindow* w) {
     Row(w, 0);
@@ -504,7 +504,7 @@ TEST_F(BrowseWindowTest, AnAppendedCopyKeepsEveryValueAndANewRecordHoldsWhatWasT
       {"NAME", 'C', 12, 0}, {"MENGE", 'N', 5, 0}, {"PREIS", 'N', 7, 2}, {"OK", 'L', 1, 0}, {"LEER", 'N', 4, 0}};
   const std::string first = std::string(" \xE5\xF3\xEA \xCF\xF0\xE8\xE2\xE5\xF2  ") + "    0   0.00F    ";
   test::writeFile(table, test::makeDbf(fields, {first, " Zweite          7   1.50T   3"}));
-  host().OpenFile(table.string());
+  host().OpenFile(test::DosPath(table));
   ASSERT_TRUE(host().Active());
   Browse("", 0, [](BrowseWindow* w) {
     auto* m = w->XbGrid1->gridModel();
@@ -790,7 +790,7 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
     host().CloseFile();
     programState.DbfDir = test::DosPath(dir_.path());
     datafolder.Shipped = test::DosPath(dir_.path());
-    datafolder.UserCopies = (dir_.path() / "user" / "qorva").string();
+    datafolder.UserCopies = test::DosPath((dir_.path() / "user" / "qorva"));
     copy_ = (dir_.path() / "user" / "qorva" / "t.dbf").string();
     shipped_ = readFile(path_);
   }
@@ -979,7 +979,7 @@ TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
 // and nothing is lost.
 TEST_F(ShippedTableBrowseTest, AChangeWhoseCopyCannotBeMadeIsToldAndRefused) {
   test::writeFile(dir_.path() / "eine Datei", "kein Ordner");
-  datafolder.UserCopies = (dir_.path() / "eine Datei" / "qorva").string();
+  datafolder.UserCopies = test::DosPath((dir_.path() / "eine Datei" / "qorva"));
   struct Watcher : ScriptedPrompter {
     std::function<void()> told;
     void message(const std::string& caption, const std::string& text) override {
