@@ -199,7 +199,7 @@ TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextN
 TEST_F(ReportWriterTest, ATxtReportNotAskedForIsKeptBesideTheSpringAndTold) {
   const fs::path folder = scratch / "Federn Gr\xC3\xB6\xC3\x9F" "e";
   fs::create_directories(folder);
-  ASSERT_TRUE(DosNameFromSys(test::DosPath(folder), programState.DataDir));
+  ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
   const std::string kept = (folder / "feder1.txt").string();
   const std::string keptDos = programState.DataDir + "/feder1.txt";  // as the report's head names it
   for (int run = 1; run <= 2; ++run) {

@@ -153,7 +153,7 @@ TEST_F(ScreenBlocks, TheUsersBlocksAreInHisOwnDataFolder) {
   // is the current one.
   const test::CwdGuard cwd(received);
   programState.DataDir.clear();
-  programState.TempDir = test::DosPath((dir / "empfangen \x81"));
+  programState.TempDir = test::DosPath(dir.path()) + "/empfangen \x81";
   datafolder.UserData = test::DosPath(own);
   EXPECT_EQ(UserBlockFile("logo_1"), "");
   test::writeFile(own / "blocks" / "$logo_1.dx$", Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "EOF"}}));

@@ -167,7 +167,7 @@ TEST_F(TableAccessTest, MissingTableOrEarlierErrorOpensNothing) {
 TEST_F(TableAccessTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   const fs::path folder = dir_ / test::U8(u8"Tabellen Größe");
   fs::create_directories(folder);
-  programState.DbfDir = test::DosPath((dir_ / "Tabellen Gr\x94\xE1" "e"));  // the program's (DOS) name
+  programState.DbfDir = dir_.dos() + "/Tabellen Gr\x94\xE1" "e";  // the program's (DOS) name
   const fs::path file = folder / test::U8(u8"Maße.dbf");
   const std::string named = test::U8(u8"Tabellen Größe/Maße.dbf");
   const std::string good = makeDbf(kFields, kRecords);

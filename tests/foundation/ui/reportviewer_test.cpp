@@ -162,12 +162,12 @@ TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
   test::writeFile(springs / "feder1.qva", "Federdaten 4711\r\n");
   test::writeFile(shipped / "feder1.qva", "Federdaten 4711\r\n");
   std::string spring;  // the spreadsheet's input, as the program names it
-  ASSERT_TRUE(DosNameFromSys(test::DosPath((springs / "feder1.qva")), spring));
+  ASSERT_TRUE(DosNameFromSys((springs / "feder1.qva").string(), spring));
   programState.ProgStem = "qorva";
   programState.DataExt = "qva";
   programState.CurrentFileName = "feder1";
-  ASSERT_TRUE(DosNameFromSys(test::DosPath(start), programState.StartDir));
-  ASSERT_TRUE(DosNameFromSys(test::DosPath(shipped), datafolder.Shipped));
+  ASSERT_TRUE(DosNameFromSys(start.string(), programState.StartDir));
+  ASSERT_TRUE(DosNameFromSys(shipped.string(), datafolder.Shipped));
   desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";  // not on this machine: the desktop opens it
   desktopSettings.HtmlBrowser = "firefox";
   SetOpenFailureHandler(TellOpenFailure);
@@ -248,7 +248,7 @@ TEST_F(ShowfileTest, AReportIsNeverKeptOverTheSpringFileItself) {
   const fs::path spring = scratch / "feder2.txt";
   test::writeFile(spring, "Federdaten 4711\r\n");
   programState.ProgStem = "qorva";
-  ASSERT_TRUE(DosNameFromSys(test::DosPath(spring), programState.CurrentFileName));
+  ASSERT_TRUE(DosNameFromSys(spring.string(), programState.CurrentFileName));
   programState.FileNameHasPath = true;
   ASSERT_TRUE(DosNameFromSys(scratch.path().string() + "/", programState.DataDir));
   ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));

@@ -408,7 +408,7 @@ TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   const fs::path folder = dir.path() / test::U8(u8"Tabellen Größe");
   fs::create_directories(folder);
   installMaterialTable(nullptr);  // the program's own dBase table
-  programState.DbfDir = test::DosPath((dir.path() / "Tabellen Gr\x94\xE1" "e"));  // the program's (DOS) name
+  programState.DbfDir = test::DosPath(dir.path()) + "/Tabellen Gr\x94\xE1" "e";  // the program's (DOS) name
   programState.TempDir = test::DosPath(dir.path());
   const fs::path table = folder / "yeb9wst.dbf";
   const std::string named = test::U8(u8"Tabellen Größe/yeb9wst.dbf");
