@@ -590,7 +590,7 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   const std::string path = writeTable("mat.dbf");
   writeFile(dbfDir() / "mat.dbt", std::string(512, '\0'));
   const std::string before = readFile(path);
-  const auto written = fs::last_write_time(path);
+  const auto written = fs::last_write_time(SysPath(path));
   datafolder.Shipped = test::DosPath(dbfDir());
   datafolder.UserCopies = test::DosPath((dir_ / "user" / "qorva"));
   const std::string copy = (dir_ / "user" / "qorva" / "mat.dbf").string();
@@ -605,7 +605,7 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   DbfSkip(1);
   DbfCloseTable();
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(fs::last_write_time(path), written);
+  EXPECT_EQ(fs::last_write_time(SysPath(path)), written);
   EXPECT_EQ(readFile(dir_ / "user" / "qorva" / "mat.dbt"), std::string(512, '\0'));
   EXPECT_EQ(Stored(copy, 3).substr(0, 7), " Eigen ");
   EXPECT_TRUE(Listing(tempDir()).empty()) << "nothing of it is left to the run's work files";

@@ -230,7 +230,7 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
     EXPECT_EQ(cb.FileState, 0) << c.what;
     EXPECT_TRUE(cb.RawRecord.empty()) << c.what;
     // The file stays as it was.
-    EXPECT_EQ(test::readFile(path), bytes) << c.what;
+    EXPECT_EQ(test::readFile(SysPath(path)), bytes) << c.what;
   }
   TDbfControlBlock cb;
   EXPECT_EQ(open(cb, test::DosPath((dir / "missing.dbf"))), 2);
@@ -418,7 +418,7 @@ TEST_F(TableFileTest, WideFieldsOfOtherWritersReadAndWriteWhole) {
     ASSERT_EQ(engineState.XbErrorCode, 0) << XbTakeErrorContext();
     EXPECT_EQ(GetFieldText(1).substr(0, c.newText.size()), c.newText);
     CloseArea();
-    const std::string after = test::readFile(path);
+    const std::string after = test::readFile(SysPath(path));
     ASSERT_EQ(after.size(), bytes.size());
     EXPECT_EQ(after.substr(0, 1) + after.substr(4, 97 - 4), bytes.substr(0, 1) + bytes.substr(4, 97 - 4));
     EXPECT_EQ(after.substr(97), " " + c.newStored + "   7\x1A");
@@ -502,7 +502,7 @@ TEST_F(TableFileTest, RewritingARecordKeepsTheFileLength) {
   PutDbfRecord(cb, 1);
   EXPECT_EQ(cb.FileState, 2);
   CloseDbf(cb);
-  std::string f = test::readFile(path);
+  std::string f = test::readFile(SysPath(path));
   ASSERT_EQ(f.size(), bytes.size());
   std::string expected = bytes;
   expected.replace(1, 3, "\x7C\x03\x05");
@@ -519,7 +519,7 @@ TEST_F(TableFileTest, WritingFarBeyondTheEndAppendsOneRecord) {
   EXPECT_EQ(cb.RecCount, 2);
   EXPECT_EQ(cb.RecNo, 2);
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path).substr(97), " aaaaa   1 new     5\x1A");
+  EXPECT_EQ(test::readFile(SysPath(path)).substr(97), " aaaaa   1 new     5\x1A");
 }
 
 TEST_F(TableFileTest, RecordNumbersBelowOneAreRefusedForWrites) {
@@ -542,7 +542,7 @@ TEST_F(TableFileTest, RecordNumbersBelowOneAreRefusedForWrites) {
   EXPECT_EQ(cb.RecCount, 1);
   EXPECT_EQ(cb.FileState, 1);
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::readFile(SysPath(path)), bytes);
 }
 
 TEST_F(TableFileTest, FailedAppendLeavesNoPhantomRecord) {
@@ -561,7 +561,7 @@ TEST_F(TableFileTest, FailedAppendLeavesNoPhantomRecord) {
   EXPECT_EQ(cb.FileState, 1);
   CloseDbf(cb);
   EXPECT_EQ(engineState.XbErrorCode, 0);
-  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::readFile(SysPath(path)), bytes);
 }
 
 TEST_F(TableFileTest, AHeaderThatCannotBeWrittenIsReportedAtTheFlush) {
@@ -583,7 +583,7 @@ TEST_F(TableFileTest, AHeaderThatCannotBeWrittenIsReportedAtTheFlush) {
   EXPECT_EQ(cb.FileState, 2);  // still due
   CloseDbf(cb);
   XbTakeErrorContext();
-  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::readFile(SysPath(path)), bytes);
 }
 
 TEST_F(TableFileTest, DeletionByteOnly) {
@@ -595,7 +595,7 @@ TEST_F(TableFileTest, DeletionByteOnly) {
   WriteDeleteFlag(cb, 2);
   EXPECT_EQ(cb.FileState, 2);
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path).substr(97), " aaaaa   1*bbbbb   2\x1A");
+  EXPECT_EQ(test::readFile(SysPath(path)).substr(97), " aaaaa   1*bbbbb   2\x1A");
 }
 
 TEST_F(TableFileTest, DosTextIsConvertedOnReadAndWrite) {
@@ -608,7 +608,7 @@ TEST_F(TableFileTest, DosTextIsConvertedOnReadAndWrite) {
   PutDbfRecord(cb, 1);
   EXPECT_EQ(raw(cb), "*\xC4\xD6\xDC" "ab   1");
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path).substr(97, 10), "*\x8E\x99\x9A" "ab   1");
+  EXPECT_EQ(test::readFile(SysPath(path)).substr(97, 10), "*\x8E\x99\x9A" "ab   1");
   // Every byte survives a read-modify-write.
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -646,7 +646,7 @@ TEST_F(TableFileTest, DosTextIsConvertedWhereverItStands) {
       CloseDbf(cb);
       std::string stored;
       for (const auto& r : records) stored += r;
-      ASSERT_EQ(test::readFile(path).substr(cb.HeaderLen, stored.size()), stored) << int(len);
+      ASSERT_EQ(test::readFile(SysPath(path)).substr(cb.HeaderLen, stored.size()), stored) << int(len);
     }
   }
 }
@@ -696,12 +696,12 @@ TEST_F(TableFileTest, AWrongCountOpensWithTheRecordsThatAreThere) {
       EXPECT_EQ(engineState.XbErrorCode, 212);
       engineState.XbErrorCode = 0;
       XbTakeErrorContext();
-      EXPECT_EQ(test::readFile(path), bytes);
+      EXPECT_EQ(test::readFile(SysPath(path)), bytes);
       if (writes) PutDbfRecord(cb, 7);  // record 7 as it is
       CloseDbf(cb);
       EXPECT_EQ(engineState.XbErrorCode, 0);
       // Other programs read the same records once the table was written.
-      const std::string after = test::readFile(path);
+      const std::string after = test::readFile(SysPath(path));
       EXPECT_EQ(writes ? after.substr(4) : after, writes ? repaired.substr(4) : bytes);
     }
   }
