@@ -77,7 +77,7 @@ class ReportWriterTest : public ::testing::Test {
     programState.CurrentFileName = "feder1";
     temp = (scratch / "tmp mit Leerzeichen").string();
     fs::create_directories(temp);
-    programState.TempDir = temp;
+    programState.TempDir = test::DosPath(temp);
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();
     test::recordingLauncher().installed.clear();
@@ -105,7 +105,9 @@ class ReportWriterTest : public ::testing::Test {
     InitReportWriter();
   }
 
+  // A file of the work folder as the disk names it, and as the program does.
   std::string tempFile(const std::string& name) const { return TrimAndAddSlash(temp) + name; }
+  std::string dosTempFile(const std::string& name) const { return TrimAndAddSlash(programState.TempDir) + name; }
 
   // The texts of an HTML file as a strict HTML5 parser reads them (in the code page the file
   // declares), each text node apart, joined by "|"; a parse error fails the command.
@@ -496,7 +498,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_FALSE(l.launched()[0].document);
   EXPECT_EQ(l.launched()[0].program, "/opt/Text Editor/edit");
-  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{tempFile("outwin.txt")});
+  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{dosTempFile("outwin.txt")});
   EXPECT_NE(test::readFile(tempFile("outwin.txt")).find("Inhalt"), std::string::npos);
 
   // A Windows program this machine lacks: the desktop opens the file.
@@ -507,7 +509,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   CloseOutput();
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_TRUE(l.launched()[0].document);
-  EXPECT_EQ(l.launched()[0].program, tempFile("outwin.txt"));
+  EXPECT_EQ(l.launched()[0].program, dosTempFile("outwin.txt"));
 
   l.clear();
   desktopSettings.HtmlBrowser = "/usr/lib/Mein Browser/browser";
@@ -518,7 +520,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   CloseOutput();
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_EQ(l.launched()[0].program, desktopSettings.HtmlBrowser);
-  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{tempFile("qorva.htm")});
+  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{dosTempFile("qorva.htm")});
 }
 
 // The HTML report for the browser is a work file of the run, in its private folder: a link of its
