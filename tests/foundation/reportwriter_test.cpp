@@ -18,6 +18,7 @@
 #include "foundation/desktopsettings.h"
 #include "foundation/workdir.h"
 #include "platform/sysname.h"
+#include "foundation/windowtext.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -183,7 +184,8 @@ TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextN
   writeSampleReport(dev::TabTextWork);
   ASSERT_FALSE(programState.ErrorFlag);
   const std::string out = test::readFile(tempFile("$$$5.txt"));
-  expectGolden("textout_report.tsv", replaceAll(out, NoBlanks(temp), "@TEMP@"));
+  // The work folder as the DOS text names it.
+  expectGolden("textout_report.tsv", replaceAll(out, NoBlanks(programState.TempDir), "@TEMP@"));
   EXPECT_EQ(programState.TempFileNo, 5);
   EXPECT_EQ(test::readFile(tempFile("$$5.txt")), out);
   EXPECT_TRUE(asked(AskKind::SaveFile).empty()) << "no question without TextDeviceQuery";
@@ -250,7 +252,8 @@ TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
   EXPECT_EQ(programState.DataExt, "qva");
   EXPECT_EQ(programState.CurrentFileName, "feder1");
   const std::string html = test::readFile(target);
-  expectGolden("textout_report.htm", replaceAll(html, NoBlanks(test::DosPath(scratch.path())), "@DIR@"));
+  // The folder as the Windows text of the page names it.
+  expectGolden("textout_report.htm", replaceAll(html, NoBlanks(Utf8ToWin(scratch.path().string())), "@DIR@"));
 
   // A strict HTML5 parser accepts the file, reads the declared code page and sees the escaped texts
   // as text.

@@ -56,7 +56,7 @@ class TableFileTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& bytes) {
     auto p = dir / name;
     test::writeFile(p, bytes);
-    return p.string();
+    return test::DosPath(p);  // the engine's name of it
   }
   // Opens a file into cb with reporting off; the code of the open.
   uint16_t open(TDbfControlBlock& cb, const std::string& path, uint16_t mode = XbModeReadWriteDenyNone) {

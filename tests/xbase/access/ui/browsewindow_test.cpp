@@ -71,7 +71,7 @@ class BrowseWindowTest : public ::testing::Test {
     test::writeFile(path_, test::makeDbf(kFields, kRecords));
     previous_ = installServices(HeadlessServices());
     services().DbfBrowseWindow = ShowTableBrowseWindow;
-    host().OpenFile(path_);
+    host().OpenFile(test::DosPath(path_));
     ASSERT_TRUE(host().Active());
     host().SetTitles("Titel eins", "Titel zwei");
   }
@@ -634,7 +634,7 @@ TEST_F(BrowseWindowTest, AnEditNotYetWrittenIsWrittenBeforeAppendingOrSavingAsTe
 TEST_F(BrowseWindowTest, HtmlExportHoldsEveryCharacterAndListsEveryRecord) {
   test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht    2.00F",
                                                  " \xE5 \xF3 \xEA \xDA\xC4\xFC   3.50T"}));
-  host().OpenFile(path_);
+  host().OpenFile(test::DosPath(path_));
   const std::string out = (dir_.path() / "export").string();
   desktopSettings.HtmlBrowser = "";
   Browse("", 1, [&out](BrowseWindow* w) {
@@ -956,7 +956,7 @@ TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
         w->cancelButton->click();
     });
     EXPECT_FALSE(fs::exists(dir_.path() / "user"));
-    EXPECT_EQ(host().FileName(), path_);
+    EXPECT_EQ(host().FileName(), test::DosPath(path_));
     EXPECT_TRUE(host().ReadOnly());
     DbfCloseTable();
   }
@@ -966,10 +966,10 @@ TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
     w->okButton->click();
   });
   EXPECT_FALSE(fs::exists(copy_));
-  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_EQ(host().FileName(), test::DosPath(path_));
   DbfCloseTable();
   DbfOpenTable("t");
-  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_EQ(host().FileName(), test::DosPath(path_));
   DbfCloseTable();
   EXPECT_EQ(readFile(path_), shipped_);
 }
@@ -1028,7 +1028,7 @@ TEST_F(ShippedTableBrowseTest, AChangeWhoseCopyCannotBeMadeIsToldAndRefused) {
     w->okButton->click();
   });
   installPrompter(std::move(previous));
-  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_EQ(host().FileName(), test::DosPath(path_));
   EXPECT_TRUE(host().ReadOnly());
   DbfCloseTable();
   EXPECT_EQ(readFile(path_), shipped_);
