@@ -361,8 +361,11 @@ TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
     const std::string stem = Lower(tables[i].stem().string());
     for (const auto& e : fs::directory_iterator(tables[i].parent_path())) {
       const std::string ext = Lower(e.path().extension().string());
-      if (e.path() == tables[i] || (Lower(e.path().stem().string()) == stem && (ext == ".dbt" || ext == ".fpt")))
+      if (e.path() == tables[i] || (Lower(e.path().stem().string()) == stem && (ext == ".dbt" || ext == ".fpt"))) {
+        // The copy is the user's own, writable whatever the corpus's files allow.
         fs::copy_file(e.path(), folder / e.path().filename());
+        fs::permissions(folder / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+      }
     }
     copies.push_back((folder / tables[i].filename()).string());  // as the readers get it
     names.push_back(test::DosPath(folder / tables[i].filename()));  // as the engine gets it
