@@ -117,9 +117,10 @@ std::vector<std::string> UsageText() {
   // Numbered from 1 as the screen's lines are; element 0 is dropped at the end.
   std::vector<std::string> page(23);
   const std::string& stem = programState.ProgStem;
-  const std::string example = "Example: w" + stem + " test.";
+  // Names the command as the user types it.
+  const std::string example = "Example: " + stem + " test.";
   page[1] = programState.ProgName + " Command Line Mode";
-  page[3] = "w" + stem + " Filename [/I] [/CADi:j] [/NOGUI]";
+  page[3] = stem + " Filename [/I] [/CADi:j] [/NOGUI]";
   page[5] = "/I       -> TXT file";
   page[7] = "/CADi:j  -> CAD File";
   page[8] = "            i: 1=DXF, 2=IGS, 5=TXT";
@@ -129,7 +130,7 @@ std::vector<std::string> UsageText() {
   page[18] = example + programState.DataExt + "             ->  GUI";
   page[19] = example + programState.DataExt + " /I /NOGUI   ->  test.txt";
   page[20] = example + programState.DataExt + " /CAD1:1     ->  test.dxf";
-  page[21] = "Example: w" + stem + " test.edi /E /NOGUI   ->  test.edi";
+  page[21] = "Example: " + stem + " test.edi /E /NOGUI   ->  test.edi";
   page.erase(page.begin());
   return page;
 }

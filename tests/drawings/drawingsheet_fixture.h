@@ -25,7 +25,7 @@ class FrameTest : public KernelTest {
     KernelTest::SetUp();
     InitTitleBlock();
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
     programState.FileNameHasPath = true;
     cadSettings.DwgNoFooter = true;
     test::fixedClock().set(kNow);

@@ -19,6 +19,7 @@
 #include "spring/spring.h"
 #include "spring/materialrecord.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -111,7 +112,7 @@ class MaterialDiagramTest : public KernelTest {
 
   // The page the spring drawings open for a fatigue diagram.
   void DrawGoodmanPage(uint16_t code, uint16_t kind, const std::string& name = "goodman") {
-    programState.CurrentFileName = (dir / name).string();
+    programState.CurrentFileName = test::DosPath((dir / name));
     CadBeginOutput(code);
     ASSERT_FALSE(programState.ErrorFlag);
     DiagramReset();
@@ -257,7 +258,7 @@ TEST_F(MaterialDiagramTest, ThicknessValueBlockInItsOrder) {
   spring.family.OperatingEModulus = 180000;
   spring.family.PermissibleStrokeStress = 450;
   RecordingWriter& w = Register(5, "txt", false);
-  programState.CurrentFileName = (dir / "werte").string();
+  programState.CurrentFileName = test::DosPath((dir / "werte"));
   CadBeginOutput(5);
   ASSERT_FALSE(programState.ErrorFlag);
   WriteMaterialValueLines(spring, 1.5L);
@@ -578,7 +579,7 @@ TEST_F(MaterialDiagramTest, ThicknessDiagramsAsDxfKeepTheMaterialsLargestThickne
     spring.family.Stress1 = 300;
     spring.family.Stress2 = 900;
     const std::string name = "dicke" + std::to_string(++run);
-    programState.CurrentFileName = (dir / name).string();
+    programState.CurrentFileName = test::DosPath((dir / name));
     DrawMaterialDiagram(spring, c.kind, 1, 1.5L);
     ASSERT_FALSE(programState.ErrorFlag);
 

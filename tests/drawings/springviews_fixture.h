@@ -45,7 +45,7 @@ class SpringViewTest : public KernelTest {
     programState.ProgTitle = "QORVA - Konstantkraftfeder";
     programState.ProgVersion = "1.0";
     programState.DataExt = "qva";
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
     programState.FileNameHasPath = true;
     desktopSettings.CadBatchMode = true;
     spring = NewSpring();

@@ -14,6 +14,7 @@
 #include "spring/springdatafile.h"
 #include "spring/spring.h"
 #include "tests/drawings/springviews_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -32,9 +33,9 @@ class ShippedSpringDxfTest : public SpringViewTest {
       rows.push_back(MaterialTableRow{std::vector<std::string>(r.fields.begin() + 1, r.fields.end()), r.deleted});
     installMaterialTable(std::make_unique<MemoryMaterialTable>(test::MaterialFieldNames(), std::move(rows)));
     fs::copy_file(kShipped + "/null.qva", dir / "null.qva");
-    ASSERT_TRUE(ReadSpringFile(spring, (dir / "null.qva").string()));
+    ASSERT_TRUE(ReadSpringFile(spring, test::DosPath((dir / "null.qva"))));
     ASSERT_FALSE(programState.ErrorFlag);
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
   }
 
   std::string WriteView(uint16_t view) {

@@ -9,6 +9,7 @@
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -24,59 +25,61 @@ class DatafolderTest : public ::testing::Test {
     fs::create_directories(shipped());
     test::writeFile(shipped() / "qorva.err", "Fehler : x\r\nUrsache\r\nAbhilfe\r\n");
     fs::permissions(shipped() / "qorva.err", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    datafolder.Shipped = shipped().string();
-    datafolder.UserCopies = (scratch_ / "home" / "qorva").string();
+    datafolder.Shipped = test::DosPath(shipped());
+    datafolder.UserCopies = test::DosPath(scratch_ / "home" / "qorva");
   }
   void TearDown() override { InitAllSettings(); }
   fs::path shipped() const { return scratch_ / "share" / "qorva"; }
+  // The folders as the program names them.
+  std::string dosShipped() const { return test::DosPath(shipped()); }
   test::ScratchDir scratch_;
 };
 
 // Read from the shipped folder until the first change; that change makes the user's copy from the
 // shipped file (writable, the shipped one untouched), and from then on the copy is read.
 TEST_F(DatafolderTest, TheFirstChangeMakesTheUsersCopyWhichIsReadFromThenOn) {
-  const std::string dir = shipped().string() + "/";
+  const std::string dir = dosShipped() + "/";
   EXPECT_EQ(DataFileToRead(dir, "qorva.err"), dir + "qorva.err");
   const std::string copy = DataFileToChange(dir, "qorva.err");
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(copy, datafolder.UserCopies + "/qorva.err");
-  EXPECT_EQ(test::readFile(copy), test::readFile(shipped() / "qorva.err"));
+  EXPECT_EQ(test::readFile(SysPath(copy)), test::readFile(shipped() / "qorva.err"));
   struct stat st {};
-  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  ASSERT_EQ(SysStat(copy, st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  test::writeFile(copy, "changed");
+  test::writeFile(SysPath(copy), "changed");
   EXPECT_EQ(DataFileToRead(dir, "qorva.err"), copy);
   EXPECT_EQ(DataFileToChange(dir, "qorva.err"), copy) << "an existing copy is not made again";
-  EXPECT_EQ(test::readFile(copy), "changed");
+  EXPECT_EQ(test::readFile(SysPath(copy)), "changed");
   EXPECT_EQ(test::readFile(shipped() / "qorva.err"), "Fehler : x\r\nUrsache\r\nAbhilfe\r\n");
 }
 
 // A folder the configuration names is the user's own: read and changed where it is.
 TEST_F(DatafolderTest, AnotherFolderIsReadAndChangedInPlace) {
-  const std::string own = (scratch_ / "own").string();
-  fs::create_directories(own);
+  fs::create_directories(scratch_ / "own");
+  const std::string own = test::DosPath(scratch_ / "own");
   for (const std::string& dir : {own, own + "/"}) {
     EXPECT_EQ(DataFileToRead(dir, "qorva.err"), own + "/qorva.err");
     EXPECT_EQ(DataFileToChange(dir, "qorva.err"), own + "/qorva.err");
   }
-  EXPECT_FALSE(fs::exists(datafolder.UserCopies));
+  EXPECT_FALSE(fs::exists(SysPath(datafolder.UserCopies)));
 }
 
 TEST_F(DatafolderTest, TheShippedFolderIsKnownAlsoByAnotherSpelling) {
   fs::create_directory_symlink(shipped(), scratch_ / "link");
-  for (const std::string& dir : {shipped().string(), shipped().string() + "/", (scratch_ / "link").string(),
-                                 (scratch_ / "share" / "." / "qorva").string()})
-    EXPECT_TRUE(IsShippedFolder(dir)) << dir;
-  for (const std::string& dir : {std::string(), std::string("  "), (scratch_ / "share").string()})
-    EXPECT_FALSE(IsShippedFolder(dir)) << dir;
+  for (const std::string& dir : {dosShipped(), dosShipped() + "/", test::DosPath(scratch_ / "link"),
+                                 test::DosPath(scratch_ / "share" / "." / "qorva")})
+    EXPECT_TRUE(IsShippedFolder(dir)) << SysName(dir);
+  for (const std::string& dir : {std::string(), std::string("  "), test::DosPath(scratch_ / "share")})
+    EXPECT_FALSE(IsShippedFolder(dir)) << SysName(dir);
   datafolder.Shipped.clear();
-  EXPECT_FALSE(IsShippedFolder(shipped().string()));
+  EXPECT_FALSE(IsShippedFolder(dosShipped()));
 }
 
 // Without a home there is no place for the copy: told, and nothing written.
 TEST_F(DatafolderTest, WithoutAPlaceForTheCopyTheChangeIsRefusedWithAMessage) {
   datafolder.UserCopies.clear();
-  EXPECT_EQ(DataFileToChange(shipped().string(), "qorva.err"), "");
+  EXPECT_EQ(DataFileToChange(dosShipped(), "qorva.err"), "");
   EXPECT_TRUE(programState.ErrorFlag);
   ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
   EXPECT_NE(test::scriptedPrompter().asked()[0].text.find("qorva.err"), std::string::npos);
@@ -104,21 +107,21 @@ TEST_F(DatafolderTest, InstalledIntoTheUsersOwnDataFolderAChangeOutlivesTheNextI
   const test::ScopedEnv xdg("XDG_DATA_HOME", (scratch_ / "share").string().c_str());
   datafolder.UserCopies.clear();
   LocateDataFolders("qorva");
-  EXPECT_EQ(datafolder.UserCopies, shipped().string() + "/changed");
-  EXPECT_EQ(datafolder.UserData, shipped().string()) << "where the user's blocks are";
-  const std::string dir = shipped().string() + "/";
+  EXPECT_EQ(datafolder.UserCopies, dosShipped() + "/changed");
+  EXPECT_EQ(datafolder.UserData, dosShipped()) << "where the user's blocks are";
+  const std::string dir = dosShipped() + "/";
   const std::string copy = DataFileToChange(dir, "qorva.err");
   ASSERT_FALSE(programState.ErrorFlag);
-  EXPECT_EQ(copy, shipped().string() + "/changed/qorva.err");
-  test::writeFile(copy, "changed");
+  EXPECT_EQ(copy, dosShipped() + "/changed/qorva.err");
+  test::writeFile(SysPath(copy), "changed");
   fs::permissions(shipped() / "qorva.err", fs::perms::owner_write, fs::perm_options::add);
   test::writeFile(shipped() / "qorva.err", "installed again");  // what the next install does
-  EXPECT_EQ(test::readFile(DataFileToRead(dir, "qorva.err")), "changed");
+  EXPECT_EQ(test::readFile(SysPath(DataFileToRead(dir, "qorva.err"))), "changed");
 }
 
 // A program of the build tree (as this test is) reads the source tree's data folder.
 TEST_F(DatafolderTest, AProgramOfTheBuildTreeFindsTheSourceTreesDataFolder) {
-  EXPECT_TRUE(fs::equivalent(FindShippedFolder("qorva"), fs::path(QORVA_SOURCE_DIR) / "data"));
+  EXPECT_TRUE(fs::equivalent(SysPath(FindShippedFolder("qorva")), fs::path(QORVA_SOURCE_DIR) / "data"));
   InitDatafolder();
   LocateDataFolders("qorva");
   EXPECT_FALSE(datafolder.Shipped.empty());

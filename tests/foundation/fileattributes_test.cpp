@@ -24,7 +24,7 @@ class FileAttributesTest : public ::testing::Test {
 };
 
 TEST_F(FileAttributesTest, FolderTests) {
-  const std::string d = dir.path().string();
+  const std::string d = dir.dos();
   fs::create_directories(dir / "empty");
   writeFile(dir / "file.txt", "x");
   const fs::path cwd = fs::current_path();
@@ -54,13 +54,13 @@ TEST_F(FileAttributesTest, FolderTests) {
 TEST_F(FileAttributesTest, Attributes) {
   writeFile(dir / "plain.txt", "x");
   writeFile(dir / ".hidden", "x");
-  const std::string d = dir.path().string() + "/";
+  const std::string d = dir.dos() + "/";
   EXPECT_TRUE(HasAttr(d + "missing", faDirectory | faReadOnly));  // every bit of a missing file
   EXPECT_TRUE(HasAttr(d + "plain.txt", faArchive));
   EXPECT_FALSE(HasAttr(d + "plain.txt", faDirectory));
   EXPECT_FALSE(HasAttr(d + "plain.txt", faHidden));
   EXPECT_TRUE(HasAttr(d + ".hidden", faHidden));
-  EXPECT_TRUE(HasAttr(dir.path().string(), faDirectory));
+  EXPECT_TRUE(HasAttr(dir.dos(), faDirectory));
   EXPECT_EQ(FileGetAttr(d + "missing"), -1);
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/desktopsettings.h"
 #include "foundation/windowtext.h"
 #include "platform/batchprompter.h"
+#include "platform/sysname.h"
 #include "tests/support/filehelpers.h"
 #include "tests/support/testsupport.h"
 
@@ -37,7 +38,10 @@ class FileCheckTest : public ::testing::Test {
     InitAllSettings();
   }
   static ScriptedPrompter& sp() { return test::scriptedPrompter(); }
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  // A name in the scratch folder as the program names it (DOS code page), and as the disk and the
+  // prompter's seams write it (UTF-8).
+  std::string P(const std::string& name) const { return dir_.dos() + "/" + name; }
+  std::string U(const std::string& name) const { return SysName(P(name)); }
   // Texts of the messages shown, in order.
   static std::vector<std::string> Messages() {
     std::vector<std::string> out;
@@ -64,7 +68,7 @@ TEST_F(FileCheckTest, TooManyDotsInTheNameAreRefusedButNotInTheFolder) {
   EXPECT_TRUE(programState.ErrorFlag);
   ASSERT_EQ(sp().asked().size(), 1u);
   EXPECT_EQ(sp().asked()[0].caption, "");  // the plain message dialog, shown even without ShowErrors
-  EXPECT_EQ(sp().asked()[0].text, P("a.b.txt") + " not allowed (too many dots)!");
+  EXPECT_EQ(sp().asked()[0].text, U("a.b.txt") + " not allowed (too many dots)!");
 
   programState.ErrorFlag = false;
   sp().clear();
@@ -83,16 +87,16 @@ TEST_F(FileCheckTest, ExistingFileIsAskedForAndKeptUntilReplaced) {
   for (const Case& c : {Case{YesNoCancel::Yes, false}, Case{YesNoCancel::No, true}, Case{YesNoCancel::Cancel, true}}) {
     programState.ErrorFlag = false;
     sp().clear();
-    test::writeFile(name, "alt");
+    test::writeFile(dir_ / "feder.qva", "alt");
     sp().push(c.answer);
     CheckOutputFile(name);
     EXPECT_EQ(programState.ErrorFlag, c.flag);
     ASSERT_EQ(sp().asked().size(), 1u);
     EXPECT_EQ(sp().asked()[0].kind, AskKind::YesNoCancel);
-    EXPECT_EQ(sp().asked()[0].text, name + " existiert bereits.   überschreiben ?");
+    EXPECT_EQ(sp().asked()[0].text, U("feder.qva") + " existiert bereits.   überschreiben ?");
     EXPECT_EQ(messageBox.HelpTopic, 3055);
     // The old content stays whatever the answer: the writer replaces it only by a complete new file.
-    EXPECT_EQ(test::readFile(name), "alt");
+    EXPECT_EQ(test::readFile(dir_ / "feder.qva"), "alt");
     EXPECT_EQ(Listing(), std::vector<std::string>{"feder.qva"});
   }
 }
@@ -118,15 +122,15 @@ TEST_F(FileCheckTest, NamesThatCannotBeCreatedAreInvalidAndWriteProtectionIsSaid
     std::string name, told;
   };
   const Case cases[] = {
-      {P("fehlt/x.txt"), "Ungültiger Dateiname \"" + P("fehlt/x.txt") + "\" !"},
-      {P(""), "Ungültiger Dateiname \"" + P("") + "\" !"},
-      {P("fest.qva"), "Datei " + P("fest.qva") + " ist schreibgeschützt und wird nicht ersetzt !"},
+      {P("fehlt/x.txt"), "Ungültiger Dateiname \"" + U("fehlt/x.txt") + "\" !"},
+      {P(""), "Ungültiger Dateiname \"" + U("") + "\" !"},
+      {P("fest.qva"), "Datei " + U("fest.qva") + " ist schreibgeschützt und wird nicht ersetzt !"},
       root ? Case{"/proc/qorva-check.txt", "Ungültiger Dateiname \"/proc/qorva-check.txt\" !"}
            : Case{P("ro/x.txt"),
-                  "Datei x.txt kann nicht angelegt werden: Ordner " + P("ro") + " ist schreibgeschützt (keine Schreibberechtigung) !"},
+                  "Datei x.txt kann nicht angelegt werden: Ordner " + U("ro") + " ist schreibgeschützt (keine Schreibberechtigung) !"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(SysName(c.name));
     sp().clear();
     programState.ErrorFlag = false;
     desktopSettings.ConfirmOverwrite = false;
@@ -147,7 +151,7 @@ TEST_F(FileCheckTest, NamesThatCannotBeCreatedAreInvalidAndWriteProtectionIsSaid
 }
 
 TEST_F(FileCheckTest, SaveChoiceByName) {
-  programState.DataDir = dir_.path().string();
+  programState.DataDir = dir_.dos();
   programState.CurrentFileName = "vorher";
   std::string full;
   AskSaveFile("spring", full);
@@ -188,7 +192,7 @@ TEST_F(FileCheckTest, SaveChoiceByDialog) {
 }
 
 TEST_F(FileCheckTest, ArchiveModeRefusesAFileNamedOnTheCommandLine) {
-  programState.DataDir = dir_.path().string();
+  programState.DataDir = dir_.dos();
   programState.ArchiveMode = true;
   programState.FileNameHasPath = true;
   std::string full;
@@ -246,7 +250,7 @@ TEST_F(FileCheckTest, AChoiceThatNamesNoFileKeepsTheCommandLineFile) {
 
 TEST_F(FileCheckTest, ReadChoice) {
   test::writeFile(dir_ / "spring.qva", "x");
-  programState.DataDir = dir_.path().string();
+  programState.DataDir = dir_.dos();
   std::string full;
   AskReadFile("spring", full);
   EXPECT_EQ(full, P("spring.qva"));
@@ -273,7 +277,7 @@ TEST_F(FileCheckTest, ReadChoice) {
 TEST_F(FileCheckTest, ReadChoiceByDialog) {
   test::writeFile(dir_ / "feder.qva", "x");
   programState.DataDir = "daten/";
-  sp().push(P("feder.qva"));
+  sp().push(U("feder.qva"));  // the dialog gives the system's name
   std::string full;
   AskReadFile("", full);
   EXPECT_EQ(sp().asked()[0].kind, AskKind::OpenFile);
@@ -303,7 +307,7 @@ TEST_F(FileCheckTest, ASpringFileIsNamedAsItIsWrittenOnDisk) {
   EXPECT_EQ(SpringFileName("Gr\x94\xE1" "e"), P("Gr\x94\xE1" "e.Qva")) << "the DOS name of Größe.Qva";
   EXPECT_EQ(SpringFileName("neu"), P("neu.qva")) << "a file still to be made takes the data extension";
 
-  sp().push(P("GROSS.QVA"));
+  sp().push(U("GROSS.QVA"));
   std::string full;
   AskReadFile("", full);
   EXPECT_EQ(programState.CurrentFileName, "GROSS");
@@ -334,8 +338,8 @@ TEST_F(FileCheckTest, GeneralChoosers) {
 
   sp().clear();
   sp().push(Cancel{});
-  AskDirectory(dir_.path().string(), result);
-  EXPECT_EQ(result, dir_.path().string());
+  AskDirectory(dir_.dos(), result);
+  EXPECT_EQ(result, dir_.dos());
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(sp().asked()[0].preset, dir_.path().string());
 
@@ -375,10 +379,10 @@ TEST_F(FileCheckTest, ExistenceCheck) {
   FileMustExist(P("da.txt"));
   EXPECT_FALSE(programState.ErrorFlag);
   FileMustExist("  " + P("weg.txt") + " ");
-  FileMustExist(dir_.path().string());  // a folder is no file
+  FileMustExist(dir_.dos());  // a folder is no file
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "Datei " + P("weg.txt") + " nicht gefunden oder kein Zugriffsrecht !",
+                            "Datei " + U("weg.txt") + " nicht gefunden oder kein Zugriffsrecht !",
                             "Datei " + dir_.path().string() + " nicht gefunden oder kein Zugriffsrecht !"}));
 }
 
@@ -414,7 +418,7 @@ TEST_F(FileCheckTest, CheckedStepsOfAGoodFileAndTheirFailures) {
   programState.ErrorFlag = false;
   WriteTextChecked(f, "x");  // not open either
   EXPECT_TRUE(programState.ErrorFlag);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Datei x.txt kann nicht angelegt werden: Ordner " + P("fehlt") + " fehlt !",
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Datei x.txt kann nicht angelegt werden: Ordner " + U("fehlt") + " fehlt !",
                                                   "Fehler beim Schließen einer Datei",
                                                   "Fehler bei Zugriff auf Diskette/Platte"}));
 }
@@ -450,7 +454,7 @@ TEST_F(FileCheckTest, RewriteRetryTellsTheCauseOnceAndTriesAgainOnlyWhenAsked) {
   const size_t asked = questions().size();
   EXPECT_GE(asked, 1u);
   EXPECT_LT(asked, 20u);
-  EXPECT_EQ(Messages(), std::vector<std::string>{told});
+  EXPECT_EQ(Messages(), std::vector<std::string>{DosToUtf8(told)});
   sp().clear();
 
   // Hidden errors: one try, nothing told.

@@ -75,6 +75,7 @@ TEST_F(MachineFactsTest, DateAndTimeFields) {
 TEST_F(MachineFactsTest, FileDates) {
   test::ScratchDir dir;
   const std::string name = (dir / "f.txt").string();
+  const std::string dosName = test::DosPath(name);
   test::writeFile(name, "x");
   std::tm tm{};
   tm.tm_year = 2024 - 1900;
@@ -85,10 +86,10 @@ TEST_F(MachineFactsTest, FileDates) {
   const std::time_t stamp = std::mktime(&tm);
   timespec times[2] = {{stamp, 0}, {stamp, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
-  EXPECT_EQ(FileAge(name), static_cast<int64_t>(stamp));
+  EXPECT_EQ(FileAge(dosName), static_cast<int64_t>(stamp));
   desktopSettings.DateFormat = 1;  // the file date does not follow the setting
-  EXPECT_EQ(FileDateStr(FileAge(name)), "2024/03/05");
-  EXPECT_EQ(FileAge((dir / "missing").string()), -1);
+  EXPECT_EQ(FileDateStr(FileAge(dosName)), "2024/03/05");
+  EXPECT_EQ(FileAge(test::DosPath((dir / "missing"))), -1);
 }
 
 TEST_F(MachineFactsTest, VersionNumbers) {
@@ -112,9 +113,9 @@ TEST_F(MachineFactsTest, VersionNumbers) {
 
   test::ScratchDir dir;
   test::writeFile(dir / "other", "x");
-  FileVersionStr((dir / "other").string(), s);
+  FileVersionStr(test::DosPath((dir / "other")), s);
   EXPECT_EQ(s, "0");
-  FileVersionStr((dir / "missing").string(), s);
+  FileVersionStr(test::DosPath((dir / "missing")), s);
   EXPECT_EQ(s, "0");
 }
 

@@ -123,7 +123,7 @@ class UserLoginTest : public MessageBoxTest {
     start_ = std::filesystem::current_path();
     std::filesystem::create_directories(dir_ / "anna");
     test::writeFile(dir_ / "datei", "x");
-    desktopSettings.DefaultDataDir = dir_.path().string() + "/";
+    desktopSettings.DefaultDataDir = test::DosPath(dir_.path()) + "/";
     programState.DataDir = "vorher";
   }
   void TearDown() override {
@@ -172,7 +172,7 @@ TEST_F(UserLoginTest, CancelReturnsWithTheFlagAndDemoPresetsItsFolder) {
 }
 
 TEST_F(UserLoginTest, MissingDefaultFolderIsReportedAndNoAnswerAccepted) {
-  desktopSettings.DefaultDataDir = (dir_ / "weg").string() + "/";
+  desktopSettings.DefaultDataDir = test::DosPath((dir_ / "weg")) + "/";
   // The program stands in the folder that holds anna: still no folder of the default one.
   std::filesystem::current_path(dir_.path());
   sp().push(std::string("anna"));

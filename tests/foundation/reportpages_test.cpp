@@ -28,7 +28,7 @@ class ReportPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitAllSettings();
-    programState.TempDir = scratch.path().string();
+    programState.TempDir = test::DosPath(scratch.path());
     programState.ProgStem = "qorva";
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();
@@ -95,11 +95,11 @@ TEST_F(ReportPagesTest, PrintTextFileHandsThePagesToThePrinter) {
   services().TextPrint = [&pages](const std::string&, const std::vector<std::string>&, int32_t n) { pages = n; };
   const fs::path f = scratch / "bericht.tmp";
   test::writeFile(f, "a\r\n\f\r\nb\r\n\f\r\nc\r\n");
-  PrintTextFile(f.string());
+  PrintTextFile(test::DosPath(f));
   EXPECT_EQ(pages, 3);
 
   pages = 0;
-  PrintTextFile((scratch / "fehlt.tmp").string());
+  PrintTextFile(test::DosPath((scratch / "fehlt.tmp")));
   EXPECT_EQ(pages, 0);
   const auto& asked = test::scriptedPrompter().asked();
   ASSERT_EQ(asked.size(), 1u);
@@ -134,24 +134,24 @@ TEST_F(ReportPagesTest, TheDisplayCopyShowsEveryCharacterOfTheCodePage) {
   std::string longShown;
   for (int i = 0; i < 300; ++i) longShown += "\u03c3";
   test::writeFile(src, "Gr\x94\xE1" "e\r\n\fKunde w\x81nscht \xE5 \xF3 1200 \xDA\xC4\xBF\r\n" + longLine);
-  CopyDosToDisplayFile(src.string(), dest.string());
+  CopyDosToDisplayFile(test::DosPath(src), test::DosPath(dest));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(test::readFile(dest), "Gr\u00f6\u00dfe\r\n\fKunde w\u00fcnscht \u03c3 \u2264 1200 \u250c\u2500\u2510\r\n" +
                                       longShown + "\r\n");
   // Spelled out with the plain-ASCII setting, as everything shown.
   desktopSettings.PlainAscii = 1;
   test::writeFile(src, "Gr\x94\xE1" "e 20\xF8" "C");
-  CopyDosToDisplayFile(src.string(), dest.string());
+  CopyDosToDisplayFile(test::DosPath(src), test::DosPath(dest));
   EXPECT_EQ(test::readFile(dest), "Groesse 20degC\r\n");
   desktopSettings.PlainAscii = 0;
 
   test::writeFile(src, "");
-  CopyDosToDisplayFile(src.string(), dest.string());
+  CopyDosToDisplayFile(test::DosPath(src), test::DosPath(dest));
   EXPECT_EQ(test::readFile(dest), "\r\n");
 
   // A source that cannot be read leaves the older copy as it was.
   test::writeFile(dest, "alt\r\n");
-  CopyDosToDisplayFile((scratch / "fehlt.txt").string(), dest.string());
+  CopyDosToDisplayFile(test::DosPath((scratch / "fehlt.txt")), test::DosPath(dest));
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(test::readFile(dest), "alt\r\n");
 }
@@ -191,12 +191,12 @@ TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
   test::writeFile(text, "Ergebnisse\r\n\r\n  Bandst\x84rke  t  mm  0.2\r\n20 \xF8" "C & <mehr>\r\n");
   programState.DataExt = "txt";
   // The file named on the command line, as the export gets it: it stays the current file, named so.
-  programState.CurrentFileName = text.string();
+  programState.CurrentFileName = test::DosPath(text);
   programState.FileNameHasPath = true;
-  ExportTextToExcel(text.string());
+  ExportTextToExcel(test::DosPath(text));
   ASSERT_FALSE(programState.ErrorFlag);
   EXPECT_TRUE(programState.FileNameHasPath) << "the footer and the report would name " << text.string() << ".txt";
-  EXPECT_EQ(programState.CurrentFileName, text.string());
+  EXPECT_EQ(programState.CurrentFileName, test::DosPath(text));
   const std::string xlsx = workdir.Dir + "/qorva.xlsx";
   EXPECT_EQ(test::readFile(scratch / "fremd"), "fremd");
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(ReportPagesTest, WorkbooksFollowTheUmaskAsEveryResultDoes) {
     SCOPED_TRACE(c.name);
     programState.ErrorFlag = false;
     std::string error;
-    EXPECT_EQ(WriteTextToXlsx((scratch / "b.txt").string(), folder + c.name, error), c.written) << error;
+    EXPECT_EQ(WriteTextToXlsx(test::DosPath((scratch / "b.txt")), folder + c.name, error), c.written) << error;
     EXPECT_EQ(mode(out / c.name), c.mode);
     EXPECT_EQ(fs::is_symlink(out / c.name), false);
     if (!c.written) {

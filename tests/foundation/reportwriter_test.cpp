@@ -20,6 +20,7 @@
 #include "foundation/desktopsettings.h"
 #include "foundation/workdir.h"
 #include "platform/sysname.h"
+#include "foundation/windowtext.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -79,7 +80,7 @@ class ReportWriterTest : public ::testing::Test {
     programState.CurrentFileName = "feder1";
     temp = (scratch / "tmp mit Leerzeichen").string();
     fs::create_directories(temp);
-    programState.TempDir = temp;
+    programState.TempDir = test::DosPath(temp);
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();
     test::recordingLauncher().installed.clear();
@@ -107,7 +108,9 @@ class ReportWriterTest : public ::testing::Test {
     InitReportWriter();
   }
 
+  // A file of the work folder as the disk names it, and as the program does.
   std::string tempFile(const std::string& name) const { return TrimAndAddSlash(temp) + name; }
+  std::string dosTempFile(const std::string& name) const { return TrimAndAddSlash(programState.TempDir) + name; }
 
   // The texts of an HTML file as a strict HTML5 parser reads them (in the code page the file
   // declares), each text node apart, joined by "|"; a parse error fails the command.
@@ -183,7 +186,8 @@ TEST_F(ReportWriterTest, TabSeparatedReportMatchesGoldenAndIsCopiedUnderTheNextN
   writeSampleReport(dev::TabTextWork);
   ASSERT_FALSE(programState.ErrorFlag);
   const std::string out = test::readFile(tempFile("$$$5.txt"));
-  expectGolden("textout_report.tsv", replaceAll(out, NoBlanks(temp), "@TEMP@"));
+  // The work folder as the DOS text names it.
+  expectGolden("textout_report.tsv", replaceAll(out, NoBlanks(programState.TempDir), "@TEMP@"));
   EXPECT_EQ(programState.TempFileNo, 5);
   EXPECT_EQ(test::readFile(tempFile("$$5.txt")), out);
   EXPECT_TRUE(asked(AskKind::SaveFile).empty()) << "no question without TextDeviceQuery";
@@ -343,7 +347,8 @@ TEST_F(ReportWriterTest, HtmlReportMatchesGoldenAndPassesAStrictParser) {
   EXPECT_EQ(programState.DataExt, "qva");
   EXPECT_EQ(programState.CurrentFileName, "feder1");
   const std::string html = test::readFile(target);
-  expectGolden("textout_report.htm", replaceAll(html, NoBlanks(scratch.path().string()), "@DIR@"));
+  // The folder as the Windows text of the page names it.
+  expectGolden("textout_report.htm", replaceAll(html, NoBlanks(Utf8ToWin(scratch.path().string())), "@DIR@"));
 
   // A strict HTML5 parser accepts the file, reads the declared code page and sees the escaped texts
   // as text.
@@ -591,7 +596,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_FALSE(l.launched()[0].document);
   EXPECT_EQ(l.launched()[0].program, "/opt/Text Editor/edit");
-  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{tempFile("outwin.txt")});
+  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{dosTempFile("outwin.txt")});
   EXPECT_NE(test::readFile(tempFile("outwin.txt")).find("Inhalt"), std::string::npos);
 
   // A Windows program this machine lacks: the desktop opens the file.
@@ -602,7 +607,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   CloseOutput();
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_TRUE(l.launched()[0].document);
-  EXPECT_EQ(l.launched()[0].program, tempFile("outwin.txt"));
+  EXPECT_EQ(l.launched()[0].program, dosTempFile("outwin.txt"));
 
   l.clear();
   desktopSettings.HtmlBrowser = "/usr/lib/Mein Browser/browser";
@@ -613,7 +618,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
   CloseOutput();
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_EQ(l.launched()[0].program, desktopSettings.HtmlBrowser);
-  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{tempFile("qorva.htm")});
+  EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{dosTempFile("qorva.htm")});
 }
 
 // The HTML report for the browser is a work file of the run, in its private folder: a link of its
@@ -641,7 +646,7 @@ TEST_F(ReportWriterTest, HtmlReportForTheBrowserIsInTheRunsPrivateFolder) {
 }
 
 TEST_F(ReportWriterTest, CommandLineTabReportIsCopiedBesideTheSpringFile) {
-  programState.CurrentFileName = (scratch / "feder1").string();
+  programState.CurrentFileName = test::DosPath((scratch / "feder1"));
   OpenOutput(dev::TabTextBatch, "x");
   CreateOutput();
   WriteResultRow("Kraft", "F", "N", "12");

@@ -16,6 +16,7 @@
 #include "foundation/view3d.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/printsettings.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(SettingsTest, IdentityDefaultsUntilTheShellSetsThem) {
 }
 
 TEST_F(SettingsTest, FoldersStartAtTheCurrentDirectory) {
-  const std::string cur = std::filesystem::current_path().generic_string();
+  const std::string cur = test::DosPath(std::filesystem::current_path());
   EXPECT_EQ(programState.StartDir, cur);
   EXPECT_EQ(desktopSettings.ConfigDir, cur);
   EXPECT_EQ(desktopSettings.WorkingDir, cur);

@@ -38,19 +38,17 @@ class UtilFileTest : public ::testing::Test {
   // Writes through the shared text file and returns the file's bytes.
   template <class F>
   std::string written(F&& writeLines) {
-    std::string name = (dir / "out.txt").string();
-    AssignText(ShareTextFile, name);
+    AssignText(ShareTextFile, test::DosPath(dir / "out.txt"));
     EXPECT_TRUE(ShareTextFile.Rewrite());
     writeLines();
     CloseText(ShareTextFile);
-    return readFile(name);
+    return readFile(dir / "out.txt");
   }
 
   // Opens a file of the given bytes for reading through the shared text file.
   void openWith(const std::string& bytes) {
-    std::string name = (dir / "in.txt").string();
-    writeFile(name, bytes);
-    AssignText(ShareTextFile, name);
+    writeFile(dir / "in.txt", bytes);
+    AssignText(ShareTextFile, test::DosPath(dir / "in.txt"));
     ASSERT_TRUE(ShareTextFile.Reset());
   }
 
@@ -270,7 +268,7 @@ TEST_F(UtilFileTest, LineRoutinesOnClosedFileSetErrorFlagSilently) {
   EXPECT_TRUE(programState.ErrorFlag);
   programState.ErrorFlag = false;
   // Reading from a file opened for writing is an error as well.
-  AssignText(ShareTextFile, (dir / "w.txt").string());
+  AssignText(ShareTextFile, test::DosPath((dir / "w.txt")));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   ReadLine(s);
   EXPECT_TRUE(programState.ErrorFlag);
@@ -293,7 +291,7 @@ TEST_F(UtilFileTest, ARewriteRemovesTheWorkFilesOfRunsThatDiedBesideIt) {
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   test::writeFile(dir / ".qorva~toolong", big);
   test::writeFile(dir / "qorva~dead02", big);
-  AssignText(ShareTextFile, (dir / "keep.txt").string());
+  AssignText(ShareTextFile, test::DosPath((dir / "keep.txt")));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   WriteLine("new");
   ASSERT_TRUE(ShareTextFile.Close());
@@ -331,7 +329,7 @@ TEST_F(UtilFileTest, EveryWriteToAFullDeviceSetsErrorFlag) {
 
   programState.ErrorFlag = false;
   test::writeFile(dir / "src.bin", std::string(10000, 'q'));
-  CopyFileBlocks((dir / "src.bin").string(), "/dev/full");
+  CopyFileBlocks(test::DosPath((dir / "src.bin")), "/dev/full");
   EXPECT_TRUE(programState.ErrorFlag);
 }
 
@@ -339,7 +337,7 @@ TEST_F(UtilFileTest, RewriteReplacesTheFileOnlyWhenComplete) {
   const fs::path target = dir / "spring.qva";
   writeFile(target, "old\r\n");
   ::chmod(target.c_str(), 0640);
-  AssignText(ShareTextFile, target.string());
+  AssignText(ShareTextFile, test::DosPath(target));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   WriteLine("new");
   ShareTextFile.Flush();
@@ -361,7 +359,7 @@ TEST_F(UtilFileTest, RewriteReplacesTheFileOnlyWhenComplete) {
 
   // A rewrite through a link writes the link's file and keeps the link.
   fs::create_symlink("spring.qva", dir / "link.qva");
-  AssignText(ShareTextFile, (dir / "link.qva").string());
+  AssignText(ShareTextFile, test::DosPath((dir / "link.qva")));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   WriteLine("via link");
   CloseText(ShareTextFile);
@@ -373,7 +371,7 @@ TEST_F(UtilFileTest, RewriteReplacesTheFileOnlyWhenComplete) {
 TEST_F(UtilFileTest, WorkFilesAreReplacedWholeToo) {
   const fs::path target = dir / "$frame.dx$";
   writeFile(target, "old\r\n");
-  AssignText(ShareTextFile, target.string());
+  AssignText(ShareTextFile, test::DosPath(target));
   ASSERT_TRUE(ShareTextFile.RewriteScratch());
   WriteLine("new");
   ShareTextFile.Flush();
@@ -419,7 +417,7 @@ TEST_F(UtilFileTest, LargeRewritesArriveWholeAndDevicesFailEarly) {
   };
   const fs::path target = dir / "large.dxf";
   writeFile(target, "old\r\n");
-  AssignText(ShareTextFile, target.string());
+  AssignText(ShareTextFile, test::DosPath(target));
   for (const bool scratch : {false, true}) {
     SCOPED_TRACE(scratch ? "work file" : "synced file");
     ASSERT_TRUE(scratch ? ShareTextFile.RewriteScratch() : ShareTextFile.Rewrite());
@@ -450,20 +448,20 @@ TEST_F(UtilFileTest, WriteProtectedFileIsNotReplaced) {
   writeFile(dir / "src.txt", "new\r\n");
   for (const fs::path& name : {target, dir / "link.txt"}) {
     SCOPED_TRACE(name.string());
-    EXPECT_FALSE(ReplaceableFile(name.string()));
+    EXPECT_FALSE(ReplaceableFile(test::DosPath(name)));
     programState.ErrorFlag = false;
-    AssignText(ShareTextFile, name.string());
+    AssignText(ShareTextFile, test::DosPath(name));
     EXPECT_FALSE(ShareTextFile.Rewrite());
     EXPECT_EQ(ShareTextFile.IoResult(), io::AccessDenied);
-    EXPECT_FALSE(CopyFileTo((dir / "src.txt").string(), name.string()));
-    CopyFileBlocks((dir / "src.txt").string(), name.string());
+    EXPECT_FALSE(CopyFileTo(test::DosPath((dir / "src.txt")), test::DosPath(name)));
+    CopyFileBlocks(test::DosPath((dir / "src.txt")), test::DosPath(name));
     EXPECT_TRUE(programState.ErrorFlag);
     EXPECT_EQ(readFile(target), "keep\r\n");
   }
   EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"link.txt", "result.txt", "src.txt"}));
-  EXPECT_TRUE(ReplaceableFile((dir / "src.txt").string()));
-  EXPECT_TRUE(ReplaceableFile((dir / "new.txt").string()));
-  EXPECT_FALSE(ReplaceableFile(dir.path().string()));
+  EXPECT_TRUE(ReplaceableFile(test::DosPath((dir / "src.txt"))));
+  EXPECT_TRUE(ReplaceableFile(test::DosPath((dir / "new.txt"))));
+  EXPECT_FALSE(ReplaceableFile(test::DosPath(dir.path())));
   EXPECT_TRUE(ReplaceableFile("/dev/null"));
 }
 
@@ -472,7 +470,7 @@ TEST_F(UtilFileTest, WriteProtectedFileIsNotReplaced) {
 TEST_F(UtilFileTest, LongestNameIsWrittenAndReplaced) {
   const fs::path target = dir / (std::string(251, 'n') + ".txt");
   for (const char* text : {"first", "second"}) {
-    AssignText(ShareTextFile, target.string());
+    AssignText(ShareTextFile, test::DosPath(target));
     ASSERT_TRUE(ShareTextFile.Rewrite()) << text;
     WriteLine(text);
     CloseText(ShareTextFile);
@@ -483,7 +481,7 @@ TEST_F(UtilFileTest, LongestNameIsWrittenAndReplaced) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), 0666 & ~mask);
-  EXPECT_TRUE(CopyFileTo(target.string(), (dir / (std::string(251, 'c') + ".txt")).string()));
+  EXPECT_TRUE(CopyFileTo(test::DosPath(target), (dir / (std::string(251, 'c') + ".txt")).string()));
   EXPECT_EQ(folderNames(dir.path()).size(), 2u);
 }
 
@@ -501,7 +499,7 @@ TEST_F(UtilFileTest, FailedRewriteKeepsTheOldFile) {
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-  AssignText(ShareTextFile, target.string());
+  AssignText(ShareTextFile, test::DosPath(target));
   bool opened = ShareTextFile.Rewrite();
   for (int i = 0; opened && i < 5000; ++i) WriteLine("line " + std::to_string(i));
   CloseText(ShareTextFile);
@@ -515,21 +513,21 @@ TEST_F(UtilFileTest, FailedRewriteKeepsTheOldFile) {
 }
 
 TEST_F(UtilFileTest, RewriteIntoMissingFolderFailsWithoutFlag) {
-  AssignText(ShareTextFile, (dir / "missing" / "x.txt").string());
+  AssignText(ShareTextFile, test::DosPath((dir / "missing" / "x.txt")));
   EXPECT_FALSE(ShareTextFile.Rewrite());
   EXPECT_EQ(ShareTextFile.IoResult(), io::FileNotFound);
   EXPECT_FALSE(programState.ErrorFlag);  // callers probe names with it and report themselves
-  AssignText(ShareTextFile, (dir / "none.txt").string());
+  AssignText(ShareTextFile, test::DosPath((dir / "none.txt")));
   EXPECT_FALSE(ShareTextFile.Reset());
   EXPECT_FALSE(ShareTextFile.Append());
-  AssignText(ShareTextFile, dir.path().string());
+  AssignText(ShareTextFile, test::DosPath(dir.path()));
   EXPECT_FALSE(ShareTextFile.Reset());  // a folder is no text file
 }
 
 TEST_F(UtilFileTest, AppendAddsToTheEnd) {
   const fs::path p = dir / "log.txt";
   writeFile(p, "first\r\n");
-  AssignText(ShareTextFile, p.string());
+  AssignText(ShareTextFile, test::DosPath(p));
   ASSERT_TRUE(ShareTextFile.Append());
   WriteLine("second");
   CloseText(ShareTextFile);
@@ -750,10 +748,10 @@ TEST_F(UtilFileTest, CopyIfExistsAndByMask) {
 
   // Folders ending in "-" are folders here, not the start of a file name.
   fs::create_directories(dir / "to-");
-  CopyFilesByMask("A.QVA", from, (dir / "to-").string());
+  CopyFilesByMask("A.QVA", from, test::DosPath((dir / "to-")));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(folderNames(dir / "to-"), std::vector<std::string>{"a.qva"});
-  EXPECT_TRUE(CopyFileTo(from + "/c.txt", (dir / "to-").string()));
+  EXPECT_TRUE(CopyFileTo(from + "/c.txt", test::DosPath((dir / "to-"))));
   EXPECT_EQ(folderNames(dir / "to-"), (std::vector<std::string>{"a.qva", "c.txt"}));
 }
 

@@ -57,7 +57,7 @@ TEST(XlsxImport, ReadsTheFirstListedSheetAsOtherProgramsWriteIt) {
                "<rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh></si>");
   std::vector<XlsxRow> rows;
   std::string error;
-  ASSERT_TRUE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error)) << error;
+  ASSERT_TRUE(ReadXlsxRows(test::DosPath((dir / "book.xlsx")), rows, error)) << error;
   const std::vector<XlsxRow> expected = {
       {"Federn", "", "0.5"}, {}, {"Größe & <Form>", "fett und mehr"}, {"", "aus Formel"}};
   EXPECT_EQ(rows, expected);
@@ -91,7 +91,7 @@ TEST(XlsxImport, MemoryFollowsTheCellsRead) {
     shared += "<si><t>line " + n + "</t></si>";
   }
   MakeWorkbook(dir, sheet, shared);
-  const std::string book = (dir / "book.xlsx").string();
+  const std::string book = test::DosPath(dir / "book.xlsx");
   // In a process of its own, so that the peak is this read's.
   const pid_t child = ::fork();
   if (child == 0) {
@@ -131,7 +131,7 @@ TEST(XlsxImport, ReadsAWorkbookWhoseNameHasUmlauts) {
 // What is wrong is told in German, naming the workbook and, where one is at fault, its part.
 TEST(XlsxImport, RefusesWhatIsNoSoundWorkbook) {
   ScratchDir dir;
-  const std::string book = (dir / "book.xlsx").string();
+  const std::string book = test::DosPath(dir / "book.xlsx");
   const std::string damaged = "Arbeitsmappe " + book + " besch\x84" "digt: ";
   struct Case {
     const char* what;
@@ -162,9 +162,9 @@ TEST(XlsxImport, RefusesWhatIsNoSoundWorkbook) {
   writeFile(dir / "kein.xlsx", "Federn\r\n");
   std::vector<XlsxRow> rows;
   std::string error;
-  EXPECT_FALSE(ReadXlsxRows((dir / "kein.xlsx").string(), rows, error));
-  EXPECT_EQ(error, "Datei " + (dir / "kein.xlsx").string() + " ist keine Arbeitsmappe (kein ZIP-Archiv)");
-  EXPECT_FALSE(ReadXlsxRows((dir / "missing.xlsx").string(), rows, error));
+  EXPECT_FALSE(ReadXlsxRows(test::DosPath((dir / "kein.xlsx")), rows, error));
+  EXPECT_EQ(error, "Datei " + test::DosPath(dir / "kein.xlsx") + " ist keine Arbeitsmappe (kein ZIP-Archiv)");
+  EXPECT_FALSE(ReadXlsxRows(test::DosPath((dir / "missing.xlsx")), rows, error));
   EXPECT_NE(error.find("missing.xlsx"), std::string::npos);
 }
 
@@ -176,7 +176,7 @@ TEST(XlsxImport, TheSheetsLastRowIsRead) {
                "", "../xl/worksheets/data.xml");
   std::vector<XlsxRow> rows;
   std::string error;
-  ASSERT_TRUE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error, 1)) << error;
+  ASSERT_TRUE(ReadXlsxRows(test::DosPath((dir / "book.xlsx")), rows, error, 1)) << error;
   ASSERT_EQ(rows.size(), 1048576u);
   EXPECT_EQ(rows.front(), XlsxRow{"1"});
   EXPECT_EQ(rows.back(), XlsxRow{"2"});
@@ -190,7 +190,7 @@ TEST(XlsxImport, ASharedStringsPartTooLargeIsToldAsSuch) {
                "<si><t>" + std::string((64u << 20) + 16, 'x') + "</t></si>");
   std::vector<XlsxRow> rows;
   std::string error;
-  EXPECT_FALSE(ReadXlsxRows((dir / "book.xlsx").string(), rows, error));
+  EXPECT_FALSE(ReadXlsxRows(test::DosPath((dir / "book.xlsx")), rows, error));
   EXPECT_EQ(error, "Arbeitsmappe " + (dir / "book.xlsx").string() + ": Teil xl/sharedStrings.xml zu gro\xE1 (mehr als 64 MB)");
 }
 
@@ -223,7 +223,7 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
     ASSERT_EQ(r.exitCode, 0) << r.output;
     XlsxSheet sheet;
     std::string error;
-    ASSERT_TRUE(ReadXlsxSheet((dir / "d.xlsx").string(), 0, sheet, error)) << error;
+    ASSERT_TRUE(ReadXlsxSheet(test::DosPath((dir / "d.xlsx")), 0, sheet, error)) << error;
     EXPECT_EQ(sheet.name, "Feder");
     const bool from1904 = *d1904 == '1';
     const std::vector<XlsxRow> expected = {{from1904 ? "2028-03-06" : "2024-03-05"}, {from1904 ? "1904-03-01" : "1900-02-29"},

@@ -14,6 +14,7 @@
 #include "foundation/filecheck.h"
 #include "graphics/graphicsdraw.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(ScreenBlocks, OwnBlockFilesAreInTheRunsWorkFolder) {
   EXPECT_EQ(UserBlockFile("logo_1"), "");
   EXPECT_EQ(UserBlockFile("fremd"), "");
   UserBlock("logo_1", line + "0\nEOF\n");
-  EXPECT_EQ(UserBlockFile("logo_1"), (dir / "blocks" / "$logo_1.dx$").string());
+  EXPECT_EQ(UserBlockFile("logo_1"), test::DosPath((dir / "blocks" / "$logo_1.dx$")));
   CadEndSection();
   CadEndOutput();
   EXPECT_FALSE(fs::exists(work / "$feder.dx$"));
@@ -152,11 +153,11 @@ TEST_F(ScreenBlocks, TheUsersBlocksAreInHisOwnDataFolder) {
   // is the current one.
   const test::CwdGuard cwd(received);
   programState.DataDir.clear();
-  programState.TempDir = (dir / "empfangen \x81").string();
-  datafolder.UserData = own.string();
+  programState.TempDir = test::DosPath(dir.path()) + "/empfangen \x81";
+  datafolder.UserData = test::DosPath(own);
   EXPECT_EQ(UserBlockFile("logo_1"), "");
   test::writeFile(own / "blocks" / "$logo_1.dx$", Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "EOF"}}));
-  EXPECT_EQ(UserBlockFile("logo_1"), (own / "blocks" / "$logo_1.dx$").string());
+  EXPECT_EQ(UserBlockFile("logo_1"), test::DosPath((own / "blocks" / "$logo_1.dx$")));
   Begin();
   CadBeginEntities();
   const size_t from = graphicsState.DisplayList.size();
@@ -459,7 +460,7 @@ TEST_F(ScreenBlocks, FooterNamesTheDataFile) {
 TEST_F(CadBlocksTest, BlockFileCodeReadsBlocksBackAndAbandonsOnADamagedFile) {
   RecordingWriter& w = Register(6, "stl", true);
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "teil").string();
+  programState.CurrentFileName = test::DosPath((dir / "teil"));
   CadBeginOutput(6);
   CadPageSetup(0, 0, 100, 100, 25);
   EXPECT_TRUE(Near(cadrun.StlHeight, 25));
@@ -504,7 +505,7 @@ TEST_F(CadBlocksTest, StlPageHeightIsAskedInTheWindowOnly) {
     programState.ErrorFlag = false;
     test::scriptedPrompter().clear();
     desktopSettings.CadBatchMode = c.batch;
-    programState.CurrentFileName = (dir / "teil").string();
+    programState.CurrentFileName = test::DosPath((dir / "teil"));
     if (!c.batch) test::scriptedPrompter().push((dir / "teil.stl").string());  // the save dialog
     CadBeginOutput(6);
     ASSERT_FALSE(programState.ErrorFlag);

@@ -141,9 +141,9 @@ class KernelTest : public ::testing::Test {
     test::recordingLauncher().installed.clear();
     fs::create_directories(dir / "tmp");
     fs::create_directories(dir / "blocks");
-    programState.TempDir = (dir / "tmp").string();
-    programState.CadDir = dir.path().string();
-    cadKernel.UserBlockDir = (dir / "blocks").string();
+    programState.TempDir = test::DosPath((dir / "tmp"));
+    programState.CadDir = test::DosPath(dir.path());
+    cadKernel.UserBlockDir = test::DosPath((dir / "blocks"));
     cadSettings.ExecCadFile = false;
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "graphics/txtwriter.h"
 #include "graphics/stlwriter.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -34,7 +35,7 @@ using CadKernelTest = KernelTest;
 TEST_F(CadKernelTest, WriterReceivesEveryPrimitiveWithTheOriginOffset) {
   RecordingWriter& w = Register(5, "txt", false);
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "feder").string();
+  programState.CurrentFileName = test::DosPath((dir / "feder"));
   CadBeginOutput(5);
   ASSERT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(cadrun.CadFileName, (dir / "feder.txt").string());
@@ -103,7 +104,7 @@ TEST_F(CadKernelTest, EveryOutputHasItsWriterInTheOneRegistry) {
     auto own = RegisterCadWriter(o, std::make_unique<RecordingWriter>("", false));
     auto& stand = static_cast<RecordingWriter&>(*CadWriterFor(CadCodeOf(o)));
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "stand").string();
+    programState.CurrentFileName = test::DosPath((dir / "stand"));
     graphicsState.DisplayList.clear();
     CadBeginOutput(CadCodeOf(o));
     CadLine(1, 2, 3, 4);
@@ -124,7 +125,7 @@ TEST_F(CadKernelTest, FailedWriteAbandonsTheRunAndClosesTheWriter) {
     RecordingWriter& w = Register(5, "txt", false);
     desktopSettings.CadBatchMode = true;
     cadSettings.ExecCadFile = true;
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
     w.failAfterLines = 2;
     CadBeginOutput(5);
     programState.ErrorFlag = flagBefore;
@@ -144,7 +145,7 @@ TEST_F(CadKernelTest, FailedDxfWriteDropsTheFileAndReportsOnce) {
   fs::create_symlink("/dev/full", dir / "voll.dxf");
   desktopSettings.CadBatchMode = true;
   cadSettings.ExecCadFile = true;
-  programState.CurrentFileName = (dir / "voll").string();
+  programState.CurrentFileName = test::DosPath((dir / "voll"));
   CadBeginOutput(1);
   ASSERT_FALSE(programState.ErrorFlag);
   CadPageSetupDefault();
@@ -162,7 +163,7 @@ TEST_F(CadKernelTest, FailedDxfWriteDropsTheFileAndReportsOnce) {
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
   // The next run starts afresh.
   programState.ErrorFlag = false;
-  programState.CurrentFileName = (dir / "gut").string();
+  programState.CurrentFileName = test::DosPath((dir / "gut"));
   OutputRun(1, [&] {
     CadWriteTables(2);
     CadBeginEntities();
@@ -177,7 +178,7 @@ TEST_F(CadKernelTest, FailedDxfWriteDropsTheFileAndReportsOnce) {
 
 TEST_F(CadKernelTest, DxfLayerOfFoldedColourNumbers) {
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "layer").string();
+  programState.CurrentFileName = test::DosPath((dir / "layer"));
   CadBeginOutput(1);
   const std::pair<int32_t, const char*> cases[] = {{32, "16"}, {47, "31"}, {7, "7"}, {0, "0"}, {1, "1"}};
   for (const auto& [n, name] : cases) {
@@ -455,7 +456,7 @@ TEST_F(CadKernelTest, PlotWorkFileDefinesTheUserBlocksItInserts) {
       EXPECT_EQ(r.output.find(missing), std::string::npos) << missing << "\n" << r.output;
   }
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "ohnelogo").string();
+  programState.CurrentFileName = test::DosPath((dir / "ohnelogo"));
   OutputRun(1, [&] {
     CadWriteTables(2);
     CadBeginEntities();
@@ -471,7 +472,7 @@ TEST_F(CadKernelTest, PlotWorkFileDefinesTheUserBlocksItInserts) {
 TEST_F(CadKernelTest, DxfFileOfAWholeDrawingPassesTheAudit) {
   desktopSettings.CadBatchMode = true;
   cadSettings.ExecCadFile = true;
-  programState.CurrentFileName = (dir / "zeichnung").string();
+  programState.CurrentFileName = test::DosPath((dir / "zeichnung"));
   CadBeginOutput(1);
   ASSERT_FALSE(programState.ErrorFlag);
   CadPageSetup(0, 0, 297, 210, 0);
@@ -527,7 +528,7 @@ TEST_F(CadKernelTest, DxfFileOfAWholeDrawingPassesTheAudit) {
 // A step that failed inside a block definition does not leave the block open in the file.
 TEST_F(CadKernelTest, BlockEndsWellFormedAfterAFailedStep) {
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "bloecke").string();
+  programState.CurrentFileName = test::DosPath((dir / "bloecke"));
   OutputRun(1, [&] {
     CadWriteTables(2);
     CadBeginBlocks();
@@ -556,7 +557,7 @@ TEST_F(CadKernelTest, BlockEndsWellFormedAfterAFailedStep) {
 TEST_F(CadKernelTest, RunEndedWithTheFlagSetClosesACompleteFile) {
   desktopSettings.CadBatchMode = true;
   cadSettings.ExecCadFile = true;
-  programState.CurrentFileName = (dir / "abbruch").string();
+  programState.CurrentFileName = test::DosPath((dir / "abbruch"));
   OutputRun(1, [&] {
     CadWriteTables(2);
     CadBeginEntities();
@@ -695,7 +696,7 @@ TEST_F(CadKernelTest, ArcsAndCirclesBecomeSegments) {
   RecordingWriter& w = Register(6, "stl", true);
   cadSettings.CadCode = 6;
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "stl").string();
+  programState.CurrentFileName = test::DosPath((dir / "stl"));
   CadBeginOutput(6);
   ASSERT_FALSE(programState.ErrorFlag);
   struct Case {
@@ -752,7 +753,7 @@ TEST_F(CadKernelTest, ArcsAndCirclesBecomeSegments) {
 TEST_F(CadKernelTest, SegmentCountsAreBounded) {
   RecordingWriter& w = Register(6, "stl", true);
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "grenzen").string();
+  programState.CurrentFileName = test::DosPath((dir / "grenzen"));
   CadBeginOutput(6);
   ASSERT_FALSE(programState.ErrorFlag);
   const long double inf = std::numeric_limits<long double>::infinity();

@@ -12,6 +12,7 @@
 #include "graphics/diagramstate.h"
 #include "graphics/diagrams.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -50,7 +51,7 @@ class DiagramPageTest : public KernelTest {
 
 TEST_F(DiagramPageTest, DxfOfADiagramAndATableReadsCleanWithTicksAndCells) {
   desktopSettings.CadBatchMode = true;
-  programState.CurrentFileName = (dir / "kennlinie").string();
+  programState.CurrentFileName = test::DosPath((dir / "kennlinie"));
   CadBeginOutput(1);
   ASSERT_FALSE(programState.ErrorFlag);
   CadPageSetup(0, 0, 160, 120, 1);

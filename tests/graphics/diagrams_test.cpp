@@ -14,6 +14,7 @@
 #include "foundation/utilstr.h"
 #include "graphics/diagramstate.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -54,7 +55,7 @@ class DiagramTest : public KernelTest {
     DiagramWriter& ref = *w;
     RegisterCadWriter(CadOutput::Txt, std::move(w));
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "diagram").string();
+    programState.CurrentFileName = test::DosPath((dir / "diagram"));
     CadBeginOutput(5);
     EXPECT_FALSE(programState.ErrorFlag);
     return ref;

@@ -49,7 +49,7 @@ class DimensionsScreenTest : public ::testing::Test {
     InitAllSettings();
     InitCadKernel();
     InitGraphicsState();
-    programState.TempDir = dir_.path().string();
+    programState.TempDir = test::DosPath(dir_.path());
     programState.ErrorFlag = false;
     CadBeginOutput(3);
     ASSERT_FALSE(programState.ErrorFlag);
@@ -310,10 +310,10 @@ TEST(CadDimDxfTest, DimensionsInADxfFilePassTheAuditAndKeepTheirGeometry) {
   InitAllSettings();
   InitCadKernel();
   test::ScratchDir dir;
-  programState.TempDir = dir.path().string();
+  programState.TempDir = test::DosPath(dir.path());
   desktopSettings.CadBatchMode = true;
   cadSettings.ExecCadFile = false;
-  programState.CurrentFileName = (dir / "dims").string();
+  programState.CurrentFileName = test::DosPath((dir / "dims"));
   programState.ErrorFlag = false;
 
   CadBeginOutput(1);

@@ -97,15 +97,15 @@ TEST_F(GraphicsDrawTest, CheckFileFoundNamesAMissingFileWithoutBlanks) {
 
   programState.ErrorFlag = false;
   test::writeFile(dir / "pic.plt", "IN;\n");
-  EXPECT_TRUE(CheckFileFound((dir / "pic.plt").string()));
+  EXPECT_TRUE(CheckFileFound(test::DosPath((dir / "pic.plt"))));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_FALSE(ShareTextFile.IsOpen());
 
   // A shared file still open for writing is neither closed nor cut short by the check.
-  ASSERT_TRUE((ShareTextFile.Assign((dir / "out.txt").string()), ShareTextFile.Rewrite()));
+  ASSERT_TRUE((ShareTextFile.Assign(test::DosPath((dir / "out.txt"))), ShareTextFile.Rewrite()));
   ShareTextFile.WriteLn("first");
-  EXPECT_TRUE(CheckFileFound((dir / "pic.plt").string()));
-  EXPECT_FALSE(CheckFileFound((dir / "none.plt").string()));
+  EXPECT_TRUE(CheckFileFound(test::DosPath((dir / "pic.plt"))));
+  EXPECT_FALSE(CheckFileFound(test::DosPath((dir / "none.plt"))));
   ASSERT_TRUE(ShareTextFile.IsOpen());
   ShareTextFile.WriteLn("second");
   EXPECT_TRUE(ShareTextFile.Close());

@@ -16,6 +16,7 @@
 #include "graphics/iges.h"
 #include "graphics/igessubfigures.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -277,7 +278,7 @@ class IgesTest : public KernelTest {
     InitIgesSubfigures();
     RegisterIgesWriter();
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "zeichnung").string();
+    programState.CurrentFileName = test::DosPath((dir / "zeichnung"));
     programState.ProgName = "QORVA";
     test::fixedClock().set({2026, 3, 7, 9, 30, 0, 6});
   }
@@ -411,7 +412,7 @@ TEST_F(IgesTest, EveryRealKeepsItsPointUnderADecimalComma) {
 }
 
 TEST_F(IgesTest, LongFileNameIsShortenedInTheGlobalSection) {
-  programState.CurrentFileName = (dir / std::string("abcdefghijklm0123456789012_nopqrstuvwxyz")).string();
+  programState.CurrentFileName = test::DosPath((dir / std::string("abcdefghijklm0123456789012_nopqrstuvwxyz")));
   OutputRun(2, [&] {
     CadLine(0, 0, 1, 1);
   });
@@ -700,7 +701,7 @@ TEST_F(IgesTest, ARunNeverEndedLeavesNoFilesAtProgramEnd) {
 }
 
 TEST_F(IgesTest, UnwritableFolderIsReportedWithoutLeftovers) {
-  programState.CurrentFileName = (dir / "fehlt" / "zeichnung").string();
+  programState.CurrentFileName = test::DosPath((dir / "fehlt" / "zeichnung"));
   CadBeginOutput(2);
   EXPECT_TRUE(programState.ErrorFlag);
   CadLine(0, 0, 1, 1);

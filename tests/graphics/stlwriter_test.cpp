@@ -13,6 +13,7 @@
 
 #include "foundation/utilstr.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -80,7 +81,7 @@ class StlWriterTest : public KernelTest {
     InitStlFileState();
     RegisterStlWriter();
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
   }
   void TearDown() override {
     InitStlFileState();
@@ -281,7 +282,7 @@ TEST_F(StlWriterTest, FailuresCloseTheFileAndSetTheFlag) {
       cadSettings.StlType = type;
       fs::remove(dir / "voll.stl");
       fs::create_symlink("/dev/full", dir / "voll.stl");
-      programState.CurrentFileName = (dir / "voll").string();
+      programState.CurrentFileName = test::DosPath((dir / "voll"));
       EXPECT_NO_THROW({
         CadBeginOutput(6);
         for (int i = 0; i < lines && !programState.ErrorFlag; ++i) CadLine(0, 0, i + 1, i);
@@ -300,7 +301,7 @@ TEST_F(StlWriterTest, FailuresCloseTheFileAndSetTheFlag) {
   test::scriptedPrompter().clear();
   programState.ErrorFlag = false;
   cadSettings.StlType = 0;
-  programState.CurrentFileName = (dir / "fehlt" / "teil").string();
+  programState.CurrentFileName = test::DosPath((dir / "fehlt" / "teil"));
   CadBeginOutput(6);
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_FALSE(stlFile.Open);
@@ -314,7 +315,7 @@ TEST_F(StlWriterTest, FailuresCloseTheFileAndSetTheFlag) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "invalid File name");
   cadSettings.StlType = 7;
-  ASSERT_TRUE(StlBegin((dir / "typ.stl").string(), "X"));
+  ASSERT_TRUE(StlBegin(test::DosPath((dir / "typ.stl")), "X"));
   EXPECT_EQ(cadSettings.StlType, 0);
   StlAbandon();
   EXPECT_FALSE(fs::exists(dir / "typ.stl"));

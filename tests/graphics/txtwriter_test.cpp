@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -22,7 +23,7 @@ class TxtWriterTest : public KernelTest {
     InitTxtFileState();
     RegisterTxtWriter();
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "feder").string();
+    programState.CurrentFileName = test::DosPath((dir / "feder"));
   }
   void TearDown() override {
     InitTxtFileState();
@@ -182,7 +183,7 @@ TEST_F(TxtWriterTest, FailedWriteReportsOnceAndClosesTheFile) {
     programState.ErrorFlag = false;
     fs::remove(dir / "voll.txt");
     fs::create_symlink("/dev/full", dir / "voll.txt");
-    programState.CurrentFileName = (dir / "voll").string();
+    programState.CurrentFileName = test::DosPath((dir / "voll"));
     CadBeginOutput(5);
     ASSERT_FALSE(programState.ErrorFlag);
     for (int i = 0; i < lines && !programState.ErrorFlag; ++i) CadLine(0, 0, i, i);
@@ -198,7 +199,7 @@ TEST_F(TxtWriterTest, SharedFileTakenOverStopsTheRunWithoutTouchingTheOtherFile)
   CadBeginOutput(5);
   CadLine(0, 0, 1, 1);
   // Another module opens its own file through the shared text file in the middle of the run.
-  ShareTextFile.Assign((dir / "andere.cfg").string());
+  ShareTextFile.Assign(test::DosPath((dir / "andere.cfg")));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   ShareTextFile.WriteLn("eigene Zeile");
   CadLine(2, 2, 3, 3);

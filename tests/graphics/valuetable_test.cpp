@@ -10,6 +10,7 @@
 
 #include "foundation/errorlist.h"
 #include "tests/graphics/cadkernel_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::cadtest {
 namespace {
@@ -31,7 +32,7 @@ class TableTest : public KernelTest {
     TableWriter& ref = *w;
     RegisterCadWriter(CadOutput::Txt, std::move(w));
     desktopSettings.CadBatchMode = true;
-    programState.CurrentFileName = (dir / "table").string();
+    programState.CurrentFileName = test::DosPath((dir / "table"));
     CadBeginOutput(5);
     EXPECT_FALSE(programState.ErrorFlag);
     return ref;

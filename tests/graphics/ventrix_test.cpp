@@ -286,7 +286,7 @@ TEST_F(VentrixTest, TheBatchFileReplacesALinkOfItsName) {
   run(script, cmdLine);
   ASSERT_FALSE(programState.ErrorFlag);
   const fs::path batch = dir_.path() / programState.TempDir / "qorva.BAT";
-  EXPECT_NE(cmdLine.find(batch.string()), std::string::npos) << cmdLine;
+  EXPECT_NE(cmdLine.find(test::DosPath(batch)), std::string::npos) << SysName(cmdLine);
   EXPECT_FALSE(fs::is_symlink(batch));
   EXPECT_EQ(readFile(batch).substr(0, 10), "#!/bin/sh\n");
   EXPECT_NE(fs::status(batch).permissions() & fs::perms::owner_exec, fs::perms::none);

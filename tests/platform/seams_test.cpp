@@ -150,11 +150,12 @@ TEST(Launcher, SystemLauncherPassesPathsWithBlanksWholeEvenWithChildSignalIgnore
     for (int i = 0; i < 500 && !fs::exists(dir / "mit Leer" / name); ++i) ::usleep(10000);
     return fs::exists(dir / "mit Leer" / name) ? test::readFile(dir / "mit Leer" / name) : std::string("(none)");
   };
-  ASSERT_TRUE(l.startProgram(prog.string(), {doc, "erst"}));
+  // The launcher is handed the names as the program holds them.
+  ASSERT_TRUE(l.startProgram(test::DosPath(prog), {test::DosPath(doc), "erst"}));
   EXPECT_EQ(waitFor("erst"), "2|" + doc);
 
   const auto old = std::signal(SIGCHLD, SIG_IGN);
-  const bool started = l.startProgram(prog.string(), {doc, "zweit"});
+  const bool started = l.startProgram(test::DosPath(prog), {test::DosPath(doc), "zweit"});
   std::signal(SIGCHLD, old);
   EXPECT_TRUE(started);
   EXPECT_EQ(waitFor("zweit"), "2|" + doc);

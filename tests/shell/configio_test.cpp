@@ -203,8 +203,8 @@ class ConfigFileTest : public ::testing::Test {
     services() = HeadlessServices();
     programState.ProgStem = "qorva";
     programState.ProgVersion = "1.0";
-    programState.StartDir = dir_.path().string();
-    desktopSettings.ConfigDir = (dir_ / "cfg").string();
+    programState.StartDir = test::DosPath(dir_.path());
+    desktopSettings.ConfigDir = test::DosPath((dir_ / "cfg"));
     fs::create_directories(dir_ / "cfg");
   }
 
@@ -260,7 +260,7 @@ TEST_F(ConfigFileTest, WrittenFileReadsBackEverySetting) {
   EXPECT_EQ(graphicsSettings.ColorTable[0], 0x010203u);
   EXPECT_EQ(programState.GraphResX, 800);
   EXPECT_EQ(desktopSettings.DialogScale, 120);
-  EXPECT_EQ(desktopSettings.ConfigDir, (dir_ / "cfg").string());
+  EXPECT_EQ(desktopSettings.ConfigDir, test::DosPath((dir_ / "cfg")));
 }
 
 TEST_F(ConfigFileTest, ReadsLineFeedFilesAndDecimalCommas) {
@@ -966,7 +966,7 @@ TEST_F(ConfigFileTest, SavedSettingsAreFoundFromAnyStartFolder) {
 
     // The next start, in another folder.
     Reset();
-    desktopSettings.ConfigDir = (dir_ / "other").string();
+    desktopSettings.ConfigDir = test::DosPath((dir_ / "other"));
     programState.ErrorFlag = false;
     EXPECT_EQ(ReadConfigFile(), c.foundElsewhere);
     programState.ErrorFlag = false;
@@ -1037,7 +1037,7 @@ TEST_F(ConfigFileTest, AReadOnlyHomeIsToldOnceForTheSettingsAndOnceForTheSession
 }
 
 TEST_F(ConfigFileTest, WriteIntoAMissingFolderIsReportedWithoutEndlessRetries) {
-  desktopSettings.ConfigDir = (dir_ / "missing").string();
+  desktopSettings.ConfigDir = test::DosPath((dir_ / "missing"));
   programState.ShowErrors = false;  // nobody sees the failure: one try
   EXPECT_FALSE(WriteConfigFile());
   EXPECT_TRUE(programState.ErrorFlag);
@@ -1130,7 +1130,7 @@ TEST_F(ConfigFileTest, EmptyFoldersBecomeTheDataFolderOrTheStartFolder) {
   programState.ProgramDir = "";
   programState.EdiDir = "";
   desktopSettings.DefaultDataDir = "";
-  programState.CadDir = dir_.path().string();
+  programState.CadDir = test::DosPath(dir_.path());
   CheckDirectories();
   const fs::path data = fs::path(QORVA_SOURCE_DIR) / "data";
   for (const std::string* dir : {&programState.DbfDir, &programState.PltDir, &programState.ProgramDir})
@@ -1211,7 +1211,7 @@ TEST_F(ConfigFileTest, FoldersTheStartPutsInAreSavedUnset) {
   for (const Case& c : cases) c.setting->clear();
   WriteAndGet();
   Reset();
-  programState.CadDir = dir_.path().string() + "/";
+  programState.CadDir = test::DosPath(dir_.path()) + "/";
   ASSERT_TRUE(ReadConfigFile());
   CheckDirectories();
   for (const Case& c : cases) {

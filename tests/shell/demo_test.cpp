@@ -26,7 +26,7 @@ class DemoTest : public ::testing::Test {
   void SetUp() override {
     InitAllSettings();
     programState.ProgStem = "qorva";
-    programState.PltDir = std::string(QORVA_SOURCE_DIR) + "/data";
+    programState.PltDir = test::DosPath(std::filesystem::path(QORVA_SOURCE_DIR) / "data");
     scriptedPrompter().clear();
   }
   void TearDown() override {
@@ -94,7 +94,7 @@ TEST_F(DemoTest, ThePictureOfTheTourExplainsDiametersAndThickness) {
 
 TEST_F(DemoTest, MissingFileAndShortFlagLines) {
   test::ScratchDir dir;
-  programState.PltDir = dir.path().string();
+  programState.PltDir = test::DosPath(dir.path());
   char f1 = 'a', f2 = 'b';
   std::string text;
   ReadDemoText(1, f1, f2, text);
@@ -115,7 +115,7 @@ TEST_F(DemoTest, MissingFileAndShortFlagLines) {
 // A step's text is the demonstration file's: its control bytes are shown written out.
 TEST_F(DemoTest, AStepShowsTheControlBytesOfItsTextWrittenOut) {
   test::ScratchDir dir;
-  programState.PltDir = dir.path().string();
+  programState.PltDir = test::DosPath(dir.path());
   test::writeFile(dir / "qorva.dem", "h1\r\nh2\r\n-\r\n00\r\nSchritt \x1B[31meins\x1B[0m\r\n");
   int32_t n = 0;
   EXPECT_TRUE(DemoNextStep(n));

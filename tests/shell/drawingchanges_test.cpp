@@ -32,8 +32,8 @@ class ChangeRecordTest : public ::testing::Test {
     InitReportWriter();
     previous_ = installServices(HeadlessServices());
     services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(file)); };
-    programState.TempDir = scratch_.path().string() + "/";
-    programState.DataDir = scratch_.path().string() + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
     programState.CurrentFileName = "feder";
     programState.ProgTitle = "QORVA";
     programState.ProgVersion = "1.0";
@@ -355,12 +355,12 @@ TEST_F(DocumentLinkTest, WhatCannotBeStartedOrOpenedIsTold) {
   EXPECT_EQ(LastMessage(), "Kein Programm angegeben !");
   EXPECT_FALSE(ExecDocumentFile(""));
   EXPECT_EQ(LastMessage(), "Keine Datei angegeben !");
-  const std::string missing = (scratch_ / "fehlt.txt").string();
+  const std::string missing = test::DosPath(scratch_ / "fehlt.txt");
   EXPECT_FALSE(ExecDocumentFile(missing));
-  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + missing);
+  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + SysName(missing));
   // A link is the spring file's text: its control bytes are shown written out.
   EXPECT_FALSE(ExecDocumentFile(missing + "\x1B[2J"));
-  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + missing + "\\x1B[2J");
+  EXPECT_EQ(LastMessage(), "Datei nicht gefunden: " + SysName(missing) + "\\x1B[2J");
   EXPECT_FALSE(ExecDocumentProgram("ed\x1B]0;x\x07", ""));
   EXPECT_EQ(LastMessage(), "Programm kann nicht gestartet werden: ed\\x1B]0;x\\x07 (ed\\x1B]0;x\\x07 nicht gefunden: bitte das "
                            "Programm installieren oder seinen Pfad angeben)");

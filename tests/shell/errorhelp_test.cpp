@@ -39,7 +39,7 @@ class ErrorHelpTest : public ::testing::Test {
   void SetUp() override {
     InitAllSettings();
     programState.ProgStem = "QORVA";  // the file is named in lower case
-    programState.PltDir = dir.path().string();
+    programState.PltDir = test::DosPath(dir.path());
     ClearErrorList();
     scriptedPrompter().clear();
     services().ErrorHelpWindow = [this](const std::string& m, const std::string& c, const std::string& r) {
@@ -132,8 +132,8 @@ TEST_F(ErrorHelpTest, SavingReplacesOneRecordAndKeepsEveryRecordThreeLines) {
 // user's copy, whose cause and remedy the lookups give from then on.
 TEST_F(ErrorHelpTest, AnEditOfTheShippedFileGoesToTheUsersCopy) {
   Write(Sample);
-  datafolder.Shipped = dir.path().string();
-  datafolder.UserCopies = (dir / "user").string();
+  datafolder.Shipped = test::DosPath(dir.path());
+  datafolder.UserCopies = test::DosPath((dir / "user"));
   ASSERT_TRUE(SaveErrorHelp("Kurz", "eigene Ursache", "eigene Abhilfe"));
   EXPECT_EQ(Read(), Sample);
   EXPECT_NE(test::readFile(dir / "user" / "qorva.err").find("Kurz\r\neigene Ursache\r\neigene Abhilfe\r\n"),
@@ -281,7 +281,7 @@ TEST_F(ErrorHelpTest, NoMessagesOnlySaySoAndNoGuiOrTheDemoShowNothing) {
 }
 
 TEST_F(ErrorHelpTest, EveryCalculationMessageHasACauseAndARemedyInTheShippedFile) {
-  programState.PltDir = (SourceDir / "data").string();
+  programState.PltDir = test::DosPath((SourceDir / "data"));
   const std::set<std::string> texts = test::CalculationMessages(ErrorHelpKeyLength);
   std::string all;
   for (const std::string& t : texts) all += t + "\n";

@@ -20,6 +20,7 @@
 #include "spring/materialrecord.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/filehelpers.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -55,8 +56,8 @@ class FileTableTest : public SpringTest {
     SpringTest::SetUp();
     useTableEndingInStartMaterial();
     NameTheProgram();
-    programState.DataDir = scratch_.path().string() + "/";
-    programState.TempDir = scratch_.path().string() + "/";
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
   }
   ScratchDir scratch_;
 };
@@ -245,7 +246,7 @@ TEST_F(FileTableTest, ATableTheEngineRefusesIsToldOnceAndNoMaterialIsCalledMissi
   table[0] = '\x07';  // no version the engine knows
   writeFile(tables / "yeb9wst.dbf", table);
   installMaterialTable(nullptr);  // the program's own dBase table
-  programState.DbfDir = scratch_.path().string() + "/Tabellen Gr\x94\xE1" "e";
+  programState.DbfDir = test::DosPath(scratch_.path()) + "/Tabellen Gr\x94\xE1" "e";
 
   const GridRows rows = ReadFileTable(programState.DataDir);
   ASSERT_EQ(rows.size(), 3u);

@@ -37,7 +37,7 @@ class HelpTest : public ::testing::Test {
     GraphicsWindowCreate();
     InitHpglState();
     programState.ProgStem = "qorva";
-    programState.PltDir = dir.path().string();
+    programState.PltDir = test::DosPath(dir.path());
     scriptedPrompter().clear();
   }
   void TearDown() override {
@@ -87,8 +87,8 @@ TEST_F(HelpTest, TopicsAreFoundWithTheirBlockLines) {
     EXPECT_EQ(t.picture, c.picture);
     EXPECT_EQ(t.blockEnded, c.blockEnded);
   }
-  EXPECT_EQ(HelpFileName(3999), dir.path().string() + "/kwendal.hlp");
-  EXPECT_EQ(HelpFileName(4000), dir.path().string() + "/qorva.hlp");
+  EXPECT_EQ(HelpFileName(3999), test::DosPath(dir.path()) + "/kwendal.hlp");
+  EXPECT_EQ(HelpFileName(4000), test::DosPath(dir.path()) + "/qorva.hlp");
 }
 
 TEST_F(HelpTest, MissingFileOrTopicIsShownAsTextAndNeverFailsTheDialog) {
@@ -205,7 +205,7 @@ const int WindowTopics[] = {
 };
 
 TEST_F(HelpTest, EveryTopicOfTheProgramHasItsTextInTheShippedFiles) {
-  programState.PltDir = (SourceDir / "data").string();
+  programState.PltDir = test::DosPath((SourceDir / "data"));
   std::set<int> topics = TopicsSetInCode();
   ASSERT_TRUE(topics.count(2050) && topics.count(9590)) << "the scan of the sources found too little";
   topics.insert(std::begin(WindowTopics), std::end(WindowTopics));

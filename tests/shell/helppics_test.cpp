@@ -85,7 +85,7 @@ std::vector<long double> Numbers(const std::string& rec) {
 Figures OurFigures(const fs::path& picture) {
   InitGraphicsState();
   GraphicsWindowCreate();
-  DrawHpglFile(picture.string());
+  DrawHpglFile(test::DosPath(picture));
   Figures f;
   for (const std::string& rec : graphicsState.DisplayList) {
     const int type = std::stoi(rec.substr(0, rec.find(';')));

@@ -36,7 +36,7 @@ class HelpPicturesTest : public ::testing::Test {
     InitHpglState();
     programState.ProgName = "QORVA";
     programState.ProgStem = "qorva";
-    programState.PltDir = dir.path().string();
+    programState.PltDir = test::DosPath(dir.path());
     for (int i = 1; i <= 3; ++i) test::writeFile(dir / ("bild" + std::to_string(i) + ".plt"), PictureDrawing(i));
     test::writeFile(dir / "null.plt", PictureDrawing(9));
     scriptedPrompter().clear();
@@ -172,7 +172,7 @@ TEST_F(HelpPicturesTest, WithoutIndexTheUserPicksPictureFiles) {
   HelpPictureBrowser();
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(LastLine(), LineOf(5));
-  EXPECT_EQ(programState.PltDir, other.path().string() + "/") << "the picked folder stays the picture folder";
+  EXPECT_EQ(programState.PltDir, test::DosPath(other.path()) + "/") << "the picked folder stays the picture folder";
   const auto& asked = scriptedPrompter().asked();
   ASSERT_EQ(asked.size(), 2u) << "a missing index is no message";
   EXPECT_EQ(asked[0].kind, AskKind::OpenFile);
@@ -288,8 +288,8 @@ TEST_F(HelpPicturesTest, APictureNameTheIndexCannotKeepIsRefusedWhenEntered) {
 // offers (and a further edit changes).
 TEST_F(HelpPicturesTest, AnEditOfTheShippedIndexGoesToTheUsersCopy) {
   WriteIndex(ThreePictures);
-  datafolder.Shipped = dir.path().string();
-  datafolder.UserCopies = (dir / "user").string();
+  datafolder.Shipped = test::DosPath(dir.path());
+  datafolder.UserCopies = test::DosPath((dir / "user"));
   for (const int selected : {3, 2}) {
     navigator = {Act(HelpPicDelete, selected)};
     scriptedPrompter().push(YesNoCancel::Yes);

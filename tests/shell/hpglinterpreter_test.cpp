@@ -144,7 +144,7 @@ TEST_F(HpglInterpreterTest, FileIsFoundInAnyCaseAndClearsErrorFlag) {
   test::ScratchDir dir;
   test::writeFile(dir / "bild.plt", "SP1;PU0,0;PD40,0;\r\n");
   programState.ErrorFlag = true;
-  EXPECT_TRUE(DrawHpglFile((dir / "BILD.PLT").string()));
+  EXPECT_TRUE(DrawHpglFile(test::DosPath((dir / "BILD.PLT"))));
   EXPECT_TRUE(SameRecords({"8;12", "4;0;0;1;0"}, graphicsState.DisplayList));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_TRUE(scriptedPrompter().asked().empty());

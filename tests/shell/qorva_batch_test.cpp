@@ -46,7 +46,7 @@ class BatchTest : public ::testing::Test {
   ProgramRun run(const std::string& args, const std::string& env = "", int seconds = 120) {
     const test::CommandResult r =
         test::runCommand("(cd '" + dir_.string() + "' && " + env + " timeout " + std::to_string(seconds) + " " +
-                         QORVA_BINARY + " " + args + " >out.log 2>err.log)");
+                         test::ShellQuote(QORVA_BINARY) + " " + args + " >out.log 2>err.log)");
     ProgramRun result{r.exitCode, readFile(dir_ / "out.log"), readFile(dir_ / "err.log")};
     fs::remove(dir_ / "out.log");
     fs::remove(dir_ / "err.log");
@@ -111,9 +111,9 @@ TEST_F(BatchTest, TextResultsAgreeWithTheCalculation) {
   test::scriptedPrompter().clear();
   InitProgramModules({});
   SetProgramIdentity();
-  programState.DbfDir = dir_.string() + "/";
-  programState.TempDir = dir_.string() + "/";
-  const SpringFileRead read = ReadSpring((dir_ / "test.qva").string(), NewSpring());
+  programState.DbfDir = test::DosPath(dir_) + "/";
+  programState.TempDir = test::DosPath(dir_) + "/";
+  const SpringFileRead read = ReadSpring(test::DosPath((dir_ / "test.qva")), NewSpring());
   ASSERT_TRUE(read.ok()) << read.error;
   MaterialCatalog catalog;
   ASSERT_TRUE(catalog.load());
@@ -211,13 +211,13 @@ TEST_F(BatchTest, TheMaterialTheSpringWasSavedWithIsCalculatedWith) {
 // its number alone is not read, and no result is written.
 TEST_F(BatchTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith) {
   std::string error;
-  std::vector<MaterialSourceRow> rows = ReadMaterialSource((kData / "yeb9wst.tsv").string(), &error);
+  std::vector<MaterialSourceRow> rows = ReadMaterialSource(test::DosPath((kData / "yeb9wst.tsv")), &error);
   ASSERT_GE(rows.size(), 12u) << error;
   rows[11].fields[6] = "99";
   // The user's copy of the table stands in for the shipped one.
   const fs::path data = dir_ / fs::path(u8"Daten Größe");
   fs::create_directories(data / "qorva");
-  ASSERT_TRUE(WriteMaterialTableDbf(rows, (dir_ / "rho99.dbf").string(), &error)) << error;
+  ASSERT_TRUE(WriteMaterialTableDbf(rows, test::DosPath((dir_ / "rho99.dbf")), &error)) << error;
   fs::rename(dir_ / "rho99.dbf", data / "qorva" / "yeb9wst.dbf");
   const std::string shipped = readFile(dir_ / "test.qva");
   const std::string byNumber = shipped.substr(0, shipped.find("\r\nWerkstoff\r\n") + 2);
@@ -564,7 +564,7 @@ TEST_F(BatchTest, UsageTextLineByLine) {
       "QORVA",
       "QORVA Command Line Mode",
       "",
-      "wqorva Filename [/I] [/CADi:j] [/NOGUI]",
+      "qorva Filename [/I] [/CADi:j] [/NOGUI]",
       "",
       "/I       -> TXT file",
       "",
@@ -579,10 +579,10 @@ TEST_F(BatchTest, UsageTextLineByLine) {
       "/?       -> Help",
       "",
       "",
-      "Example: wqorva test.qva             ->  GUI",
-      "Example: wqorva test.qva /I /NOGUI   ->  test.txt",
-      "Example: wqorva test.qva /CAD1:1     ->  test.dxf",
-      "Example: wqorva test.edi /E /NOGUI   ->  test.edi",
+      "Example: qorva test.qva             ->  GUI",
+      "Example: qorva test.qva /I /NOGUI   ->  test.txt",
+      "Example: qorva test.qva /CAD1:1     ->  test.dxf",
+      "Example: qorva test.edi /E /NOGUI   ->  test.edi",
       "",
   };
   std::string want;
@@ -720,7 +720,7 @@ TEST_F(BatchTest, RunsAtOnceInOneFolderKeepTheirOwnResults) {
   // Odd pairs write STL, even ones text; each run leaves its exit code and its messages.
   std::string script = "cd '" + dir_.string() + "' && for r in 0 1 2 3 4; do for p in 0 1 2 3 4 5 6 7 8 9; do "
                        "i=$((r*10+p)); if [ $((i%2)) -eq 1 ]; then m=/CAD6:1; else m='/I /NOGUI'; fi; "
-                       "for n in a b; do (timeout 60 " + std::string(QORVA_BINARY) +
+                       "for n in a b; do (timeout 60 " + test::ShellQuote(QORVA_BINARY) +
                        " $n$i.qva $m 2>$n$i.err; echo $? >$n$i.rc) & done; done; wait; done";
   const test::CommandResult all = test::runCommand(script);
   ASSERT_EQ(all.exitCode, 0) << all.output;

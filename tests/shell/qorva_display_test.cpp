@@ -20,7 +20,7 @@ TEST(ProgramWithoutDisplay, CommandLinesThatNeedTheWindowEndWithOneLineAndExitCo
   fs::copy_file(kData / "yeb9wst.dbf", dir / "yeb9wst.dbf");
   fs::copy_file(kData / "null.qva", dir / "test.qva");
   const std::string start = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 " +
-                            std::string(QORVA_BINARY) + " ";
+                            test::ShellQuote(QORVA_BINARY) + " ";
   for (const std::string args : {"", "test.qva", "DEMO", "test.qva /E"}) {
     SCOPED_TRACE("qorva " + args);
     const test::CommandResult r = test::runCommand(start + args + " 2>&1");
@@ -55,7 +55,7 @@ TEST(ProgramWithoutDisplay, ADisplayThatCannotBeOpenedIsToldInOneLineNamingIt) {
     SCOPED_TRACE(env);
     const std::string named = env.substr(env.rfind(' ') + 1);
     const test::CommandResult r = test::runCommand("cd '" + dir.string() + "' && " + env + " timeout 60 " +
-                                                   std::string(QORVA_BINARY) + " test.qva 2>&1");
+                                                   test::ShellQuote(QORVA_BINARY) + " test.qva 2>&1");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     ASSERT_FALSE(r.output.empty());
     EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;

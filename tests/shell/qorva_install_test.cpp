@@ -74,10 +74,28 @@ class InstalledProgramTest : public ::testing::Test {
 };
 
 TEST_F(InstalledProgramTest, FindsItsFilesFromAnyFolderAndKeepsTheUsersChangesInTheUsersCopy) {
+  // The build's own install script ends by writing the build's install_manifest.txt, the list a
+  // user's `cmake --install build` leaves for uninstalling: the test runs the scripts of the build's
+  // folders, which install everything and write no manifest.
   const fs::path build = fs::path(QORVA_BINARY).parent_path().parent_path();
-  const test::CommandResult install =
-      test::runCommand("cmake --install '" + build.string() + "' --prefix '" + prefix_.string() + "'");
+  const fs::path manifest = build / "install_manifest.txt";
+  const bool hadManifest = fs::exists(manifest);
+  const FileState manifestBefore = StateOf(manifest);
+  test::writeFile(root_ / "install.cmake", "set(CMAKE_INSTALL_PREFIX [==[" + prefix_.string() + "]==])\n" +
+                                               "file(STRINGS [==[" + (build / "cmake_install.cmake").string() +
+                                               "]==] lines REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"cmake(
+if(NOT lines)
+  message(FATAL_ERROR "no install scripts in the build")
+endif()
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE [=[^ *include\("(.*)"\)$]=] [=[\1]=] script "${line}")
+  include("${script}")
+endforeach()
+)cmake");
+  const test::CommandResult install = test::runCommand("cmake -P '" + (root_ / "install.cmake").string() + "'");
   ASSERT_EQ(install.exitCode, 0) << install.output;
+  EXPECT_EQ(fs::exists(manifest), hadManifest);
+  EXPECT_TRUE(StateOf(manifest) == manifestBefore) << "the build's install manifest was written: " << manifest;
   for (const fs::path& p : {prefix_ / "bin" / "qorva", prefix_ / "bin" / "libqorva_window.so",
                             shipped() / "yeb9wst.dbf", shipped() / "printout.dbf", shipped() / "qorva.err",
                             shipped() / "qorva.hlp", shipped() / "kwendal.hlp", shipped() / "qorva.dbh",
@@ -104,10 +122,10 @@ TEST_F(InstalledProgramTest, FindsItsFilesFromAnyFolderAndKeepsTheUsersChangesIn
   InitAllSettings();
   InitTableHost();
   StartTableEngine();
-  datafolder.Shipped = shipped().string();
-  datafolder.UserCopies = (root_ / "xdg" / "qorva").string();
-  programState.DbfDir = shipped().string();
-  programState.TempDir = (root_ / "tmp").string();
+  datafolder.Shipped = test::DosPath(shipped());
+  datafolder.UserCopies = test::DosPath((root_ / "xdg" / "qorva"));
+  programState.DbfDir = test::DosPath(shipped());
+  programState.TempDir = test::DosPath((root_ / "tmp"));
   DbfOpenTable("yeb9wst");
   ASSERT_FALSE(programState.ErrorFlag);
   // The spring's material, found by its designation; the edit changes its description.

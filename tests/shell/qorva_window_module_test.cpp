@@ -29,7 +29,7 @@ class WindowModuleTest : public ::testing::Test {
   test::CommandResult run(const std::string& program, const std::string& args, const std::string& env, int seconds) {
     return test::runCommand("cd '" + dir_.string() + "' && env -u XDG_RUNTIME_DIR " + env + " TMPDIR='" +
                             dir_.string() + "' LD_DEBUG=files LD_DEBUG_OUTPUT='" + (dir_ / "ld" / "run").string() +
-                            "' timeout " + std::to_string(seconds) + " " + program + " " + args + " 2>&1");
+                            "' timeout " + std::to_string(seconds) + " " + test::ShellQuote(program) + " " + args + " 2>&1");
   }
   // Everything the loader wrote for the last run (one file per process), then forgets it.
   std::string takeLoaderRecord() {

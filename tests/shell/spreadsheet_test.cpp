@@ -24,6 +24,7 @@
 #include "spring/spring.h"
 #include "spring/materialrecord.h"
 #include "tests/spring/springfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -61,8 +62,8 @@ class SpreadsheetTest : public SpringTest {
     SpringTest::SetUp();
     useTableEndingInStartMaterial();
     NameTheProgram();
-    programState.DataDir = scratch_.path().string() + "/";
-    programState.TempDir = scratch_.path().string() + "/";
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
     recordingLauncher().clear();
     recordingLauncher().installed = {"xdg-open"};
   }
@@ -81,7 +82,7 @@ class SpreadsheetTest : public SpringTest {
   // spring the commands work on, open under that name.
   void readFeder() {
     writeDefaultSpring(scratch_ / "feder.qva");
-    const SpringFileRead read = ReadSpring((scratch_ / "feder.qva").string(), NewSpring());
+    const SpringFileRead read = ReadSpring(test::DosPath((scratch_ / "feder.qva")), NewSpring());
     ASSERT_TRUE(read.ok()) << read.error;
     MaterialCatalog catalog;
     ASSERT_TRUE(catalog.load());
@@ -142,14 +143,14 @@ TEST_F(SpreadsheetTest, WorkbooksWrittenInAGermanLocaleOpenWithTheirNumbers) {
 
 TEST_F(SpreadsheetTest, AWorkbookThatCannotBeWrittenOrOpenedIsTold) {
   const GridRows rows{{"File"}, {"a.qva"}};
-  programState.TempDir = (scratch_ / "fehlt").string();
+  programState.TempDir = test::DosPath((scratch_ / "fehlt"));
   ExportGridToExcel(rows);
   EXPECT_TRUE(opened().empty());
   ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
   EXPECT_EQ(scriptedPrompter().asked()[0].text,
             "Datei qorva-table-1.xlsx kann nicht angelegt werden: Ordner " + (scratch_ / "fehlt").string() + " fehlt !");
 
-  programState.TempDir = scratch_.path().string();
+  programState.TempDir = test::DosPath(scratch_.path());
   auto old = installLauncher(std::make_unique<NoDesktopLauncher>());
   ExportGridToExcel(rows);
   installLauncher(std::move(old));
@@ -255,7 +256,7 @@ TEST_F(SpreadsheetTest, PrintoutPutsTheTextResultsIntoCells) {
 // copy from there, where the report writer put it.
 TEST_F(SpreadsheetTest, PrintoutFindsTheReportInTheRunsWorkFolder) {
   ASSERT_NO_FATAL_FAILURE(readFeder());
-  ASSERT_TRUE(MakeWorkDir(scratch_.path().string()));
+  ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch_.path())));
   ExcelPrintout(spring_);
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_TRUE(scriptedPrompter().asked().empty());
@@ -289,11 +290,11 @@ TEST_F(SpreadsheetTest, ImportReadsColumnAAndRefusesAWorkbookNoSpringFileCouldBe
   EditWorkbook(book, "for r in range(1, ws.max_row + 1): ws.cell(row=r, column=16384, value=r)", scratch_.path());
   std::vector<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadSpringLinesFromXlsx(book.string(), lines, error)) << error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error)) << error;
   EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
   // A row far below any spring file's last line: refused with a message, nothing read.
   EditWorkbook(book, "ws['A1001'] = 'x'", scratch_.path());
-  EXPECT_FALSE(ReadSpringLinesFromXlsx(book.string(), lines, error));
+  EXPECT_FALSE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error));
   EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ": mehr als 1000 Zeilen");
 }
 
@@ -307,7 +308,7 @@ TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
   // Unchanged, the workbook gives the spring file's lines back byte for byte.
   std::vector<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadSpringLinesFromXlsx(book.string(), lines, error)) << error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error)) << error;
   EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
 
   // The band width typed as a number in the spreadsheet; the title line with an umlaut and "&".
@@ -318,7 +319,7 @@ TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
   // The workbook gives its spring in memory: no spring file is written for it, and the spring it
   // is read on top of stays as it is until it takes it over.
   const std::vector<std::string> files = SortedNames(scratch_.path());
-  const SpringFileRead read = ReadSpringFromXlsx(book.string(), spring_);
+  const SpringFileRead read = ReadSpringFromXlsx(test::DosPath(book), spring_);
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.spring.family.BandWidth, 44.5L);
   EXPECT_EQ(read.spring.TitleLines[1], "Gr\x94\xE1" "e & Form");
@@ -350,7 +351,7 @@ TEST_F(SpreadsheetTest, ATypedMaterialGoesThroughTheWorkbookAndBack) {
       << cells;
   std::vector<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadSpringLinesFromXlsx(book.string(), lines, error)) << error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error)) << error;
   EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
 
   const std::string row = std::to_string(std::distance(lines.begin(),
@@ -420,7 +421,7 @@ TEST_F(SpreadsheetTest, ImportOnATableTheEngineRefusesSaysSoAndKeepsTheSpring) {
   table[9] = '\xFF';
   writeFile(tables / "yeb9wst.dbf", table);
   installMaterialTable(nullptr);
-  programState.DbfDir = scratch_.path().string() + "/Tabellen Gr\x94\xE1" "e";
+  programState.DbfDir = test::DosPath(scratch_.path()) + "/Tabellen Gr\x94\xE1" "e";
   spring_.family.BandWidth = 33;
   scriptedPrompter().clear();
   scriptedPrompter().push(book.string());
@@ -510,7 +511,7 @@ TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
   ASSERT_LT(fs::file_size(book), 64u * 1024);
   std::vector<std::string> lines;
   std::string error;
-  EXPECT_FALSE(ReadSpringLinesFromXlsx(book.string(), lines, error));
+  EXPECT_FALSE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error));
   EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ", Blatt \"A\": mehr Text, als eine Federdatei fassen kann (1 MB) - nicht eingelesen !");
   EXPECT_TRUE(lines.empty());
   // The memory the refusal takes: the peak the process reaches beyond what it held, measured in a
@@ -530,7 +531,7 @@ TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
     const long before = kb("VmRSS:");
     std::vector<std::string> childLines;
     std::string childError;
-    ReadSpringLinesFromXlsx(book.string(), childLines, childError);
+    ReadSpringLinesFromXlsx(test::DosPath(book), childLines, childError);
     const long peak = kb("VmHWM:");
     ::_exit(before < 0 || peak < 0 ? 255 : static_cast<int>(std::min(254L, (peak - before) / 1024)));
   }

@@ -48,7 +48,7 @@ class StartupTest : public ::testing::Test {
     cwd_ = std::make_unique<test::CwdGuard>(dir_);
     InitProgramModules({});
     SetProgramIdentity();
-    programState.StartDir = dir_.string();
+    programState.StartDir = test::DosPath(dir_);
   }
   void TearDown() override {
     ShutdownProgram();
@@ -171,7 +171,7 @@ TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUs
     InitAllSettings();
     SetProgramIdentity();
     fs::create_directories(folder);
-    desktopSettings.ConfigDir = folder.string() + "/";
+    desktopSettings.ConfigDir = test::DosPath(folder) + "/";
     desktopSettings.TextProgram = evil;
     ASSERT_TRUE(WriteConfigFile());
   };
@@ -275,9 +275,9 @@ TEST_F(StartupTest, TheSessionAndTheSettingsBesideAStartFoldersConfigurationNeve
 
       InitAllSettings();
       SetProgramIdentity();
-      programState.StartDir = dir_.string();
+      programState.StartDir = test::DosPath(dir_);
       ReadStartupFiles();
-      ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), c.configFolder.string() + "/");
+      ASSERT_EQ(TrimAndAddSlash(desktopSettings.ConfigDir), test::DosPath(c.configFolder) + "/");
       // A link of the file's name, planted after the configuration was read.
       fs::remove(c.configFolder / f.name);
       fs::create_symlink(victim, c.configFolder / f.name);
@@ -301,7 +301,7 @@ TEST_F(StartupTest, TheShippedDefaultSpringIsWhatTheStartValuesWrite) {
   Spring start = NewSpring();
   // With its material's designation and values: a pack of the shipped table keeps its material.
   ASSERT_TRUE(LoadMaterialByNumber(start.family, start.family.MaterialNumber));
-  ASSERT_TRUE(SaveSpringFile(start, written.string()));
+  ASSERT_TRUE(SaveSpringFile(start, test::DosPath(written)));
   if (const char* w = std::getenv("QORVA_WRITE_DEFAULT_SPRING"); w && std::string(w) == "1") {
     fs::copy_file(written, shipped, fs::copy_options::overwrite_existing);
   }
@@ -324,7 +324,7 @@ TEST_F(StartupTest, StartReadsTheDefaultSpringAndForgetsItsName) {
   ASSERT_FALSE(StartupCommandLine(ParseCommandLine({}), spring_, false).has_value());
   EXPECT_EQ(spring_.family.BandWidth, 50);
   EXPECT_TRUE(programState.CurrentFileName.empty());
-  EXPECT_EQ(programState.DataDir, dir_.string() + "/");
+  EXPECT_EQ(programState.DataDir, test::DosPath(dir_) + "/");
   EXPECT_FALSE(programState.FatalError);
 }
 
@@ -392,7 +392,7 @@ TEST_F(StartupTest, AStartedSpringWithItsNaturalDiameterOutsideTheCoilKeepsItsWa
     ShutdownProgram();  // a start of its own for each case
     InitProgramModules({});
     SetProgramIdentity();
-    programState.StartDir = dir_.string();
+    programState.StartDir = test::DosPath(dir_);
     writeFile(dir_ / SysName(c.dosName), bytes);
     spring_ = NewSpring();
     ASSERT_FALSE(StartupCommandLine(ParseCommandLine(c.args), spring_, false).has_value());
@@ -430,7 +430,7 @@ TEST_F(StartupTest, DemoAndEditModesReadNoFile) {
 TEST_F(StartupTest, EveryRunWorksInAPrivateFolderThatGoesAtItsEnd) {
   fs::copy_file(kData / "null.qva", dir_ / "t.qva");
   fs::create_directory(dir_ / "tmp");
-  programState.TempDir = (dir_ / "tmp").string();
+  programState.TempDir = test::DosPath((dir_ / "tmp"));
   EXPECT_EQ(StartupCommandLine(ParseCommandLine({"t.qva", "/CAD6:1"}), spring_, true), std::optional<int>(ExitOk));
   const std::string work = workdir.Dir;
   ASSERT_FALSE(work.empty());
@@ -462,15 +462,15 @@ TEST_F(StartupTest, EveryRunWorksInAPrivateFolderThatGoesAtItsEnd) {
     InitProgramModules({});
     SetProgramIdentity();
     spring_ = NewSpring();
-    programState.StartDir = dir_.string();
-    programState.TempDir = (dir_ / "missing" / "").string();
+    programState.StartDir = test::DosPath(dir_);
+    programState.TempDir = test::DosPath((dir_ / "missing" / ""));
     scriptedPrompter().push(Cancel{});  // the folder question; a batch run's prompter cancels it
     EXPECT_EQ(StartupCommandLine(ParseCommandLine({"t.qva", "/I"}), spring_, true), std::optional<int>(ExitOk));
     const std::string priv = workdir.Dir;
     ASSERT_FALSE(priv.empty());
     if (runtime) EXPECT_EQ(fs::path(priv).parent_path(), dir_ / "run");
     else EXPECT_NE(fs::path(priv).parent_path(), dir_ / "run");
-    EXPECT_EQ(programState.TempDir, (dir_ / "missing" / "").string());  // the setting stays as configured
+    EXPECT_EQ(programState.TempDir, test::DosPath((dir_ / "missing" / "")));  // the setting stays as configured
     EXPECT_TRUE(fs::exists(dir_ / "t.txt"));
     ShutdownProgram();
     EXPECT_FALSE(fs::exists(priv));
@@ -535,7 +535,7 @@ TEST_F(StartupTest, EachBatchRunWorksOnItsOwnSpring) {
 // ---- Save question ----
 
 TEST_F(StartupTest, SaveQuestionKeepsTheModifiedMarkWhenSavingFails) {
-  programState.DataDir = (dir_ / "gone").string();  // no such folder: the save fails
+  programState.DataDir = test::DosPath((dir_ / "gone"));  // no such folder: the save fails
   programState.CurrentFileName = "feder";
   programState.InputModified = true;
   scriptedPrompter().push(YesNoCancel::Yes);
@@ -566,7 +566,7 @@ TEST_F(StartupTest, SaveQuestionAnswers) {
     SCOPED_TRACE(c.name + " " + IntStr(static_cast<int32_t>(std::get<YesNoCancel>(c.answer))));
     fs::remove(dir_ / "feder.qva");
     scriptedPrompter().clear();
-    programState.DataDir = dir_.string();
+    programState.DataDir = test::DosPath(dir_);
     programState.CurrentFileName = c.name;
     programState.FileNameHasPath = false;
     programState.InputModified = true;
@@ -619,7 +619,7 @@ TEST_F(StartupTest, SaveQuestionAndTitleShowAnUmlautNameAsItIs) {
 // saves its change over it. Window 1's save asks before it replaces that file, and keeps it on No or
 // Cancel; a file nobody else touched is saved without a question, as is the next save after Yes.
 TEST_F(StartupTest, SaveAsksBeforeReplacingAFileChangedSinceItWasRead) {
-  programState.DataDir = dir_.string();
+  programState.DataDir = test::DosPath(dir_);
   const fs::path file = dir_ / "Gr\xC3\xB6\xC3\x9F" "e.qva";
   struct Case {
     const char* what;
@@ -729,7 +729,7 @@ TEST_F(StartupTest, OpeningAVanishedRecentFileRemovesIt) {
   EXPECT_EQ(r[1], (dir_ / "here.qva").string());
   EXPECT_EQ(OpenRecentFileCore(spring_, 1), RecentOpen::Read);
   EXPECT_EQ(programState.CurrentFileName, "here");
-  EXPECT_EQ(programState.DataDir, dir_.string() + "/");
+  EXPECT_EQ(programState.DataDir, test::DosPath(dir_) + "/");
   EXPECT_EQ(r[1], (dir_ / "here.qva").string());
   EXPECT_TRUE(r[2].empty());
 }

@@ -43,7 +43,7 @@ class UmlautFilesTest : public ::testing::Test {
     cwd_ = std::make_unique<test::CwdGuard>(root_);
     InitProgramModules({});
     SetProgramIdentity();
-    programState.StartDir = root_.string();
+    programState.StartDir = test::DosPath(root_);
     dir_ = root_ / fs::path(U8(u8"Federn-Ä"));
     fs::create_directory(dir_);
     ASSERT_TRUE(DosNameFromSys(dir_.native(), dos_));

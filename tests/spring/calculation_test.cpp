@@ -14,6 +14,7 @@
 #include "spring/springdatafile.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/filehelpers.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -646,7 +647,7 @@ namespace {
 // Every material of the shipped table gives the start spring usable results.
 TEST_F(CalcSpringTest, EveryShippedMaterialCalculates) {
   installMaterialTable(nullptr);
-  programState.DbfDir = std::string(QORVA_SOURCE_DIR) + "/data";
+  programState.DbfDir = test::DosPath(std::filesystem::path(QORVA_SOURCE_DIR) / "data");
   MaterialTable& table = materialTable();
   ASSERT_TRUE(table.open("yeb9wst.dbf"));
   const uint32_t count = table.recordCount();
@@ -676,7 +677,7 @@ class ShippedSpringTest : public SpringTest {
   void SetUp() override {
     SpringTest::SetUp();
     installMaterialTable(nullptr);
-    programState.DbfDir = std::string(QORVA_SOURCE_DIR) + "/data";
+    programState.DbfDir = test::DosPath(std::filesystem::path(QORVA_SOURCE_DIR) / "data");
   }
   // s written to its file and read back into a new spring, which takes its material from the table
   // and is calculated.

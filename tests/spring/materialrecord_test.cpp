@@ -12,6 +12,7 @@
 #include "spring/calculation.h"
 #include "spring/materialsource.h"
 #include "tests/spring/springfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -672,7 +673,7 @@ TEST_F(MaterialTableTest, ShippedTableIsReadFromItsSource) {
   writeFile(dir / "yeb9wst.tsv", text);
 
   installMaterialTable(std::make_unique<SourceMaterialTable>());
-  programState.DbfDir = dir.path().string();
+  programState.DbfDir = test::DosPath(dir.path());
   ASSERT_TRUE(LoadMaterialByNumber(spring.family, 2));
   EXPECT_EQ(spring.family.MaterialRec.Text1, "Gr\x81n");
   EXPECT_EQ(spring.family.MaterialRec.EModInt, 195000);
@@ -680,7 +681,7 @@ TEST_F(MaterialTableTest, ShippedTableIsReadFromItsSource) {
   EXPECT_EQ(spring.family.MaterialText, "Gr\x81n");
 
   // No source in the table folder: the user is told, nothing changes.
-  programState.DbfDir = (dir / "missing").string();
+  programState.DbfDir = test::DosPath((dir / "missing"));
   EXPECT_FALSE(LoadMaterialByNumber(spring.family, 1));
   EXPECT_EQ(spring.family.MaterialRec.Text1, "Gr\x81n");
   ASSERT_FALSE(scriptedPrompter().asked().empty());

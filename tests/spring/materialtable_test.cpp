@@ -19,6 +19,7 @@
 #include "spring/calculation.h"
 #include "tests/spring/springfixture.h"
 #include "xbase/access/tablehost.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -40,7 +41,7 @@ class ShippedTableTest : public SpringTest {
     SpringTest::SetUp();
     installMaterialTable(nullptr);  // the program's own table
     programState.DbfDir = kDataDir;
-    programState.TempDir = scratch_.path().string();
+    programState.TempDir = test::DosPath(scratch_.path());
   }
   void TearDown() override {
     InitTableHost();
@@ -65,7 +66,7 @@ TEST_F(ShippedTableTest, RebuiltFromItsSourceByteForByte) {
   // A value the table cannot hold is refused before anything is written.
   std::vector<MaterialSourceRow> bad = rows;
   bad[0].fields[6] = "7.123456";
-  EXPECT_FALSE(WriteMaterialTableDbf(bad, (scratch_ / "bad.dbf").string(), &error));
+  EXPECT_FALSE(WriteMaterialTableDbf(bad, test::DosPath((scratch_ / "bad.dbf")), &error));
   EXPECT_NE(error.find("row 1 RHO"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "bad.dbf"));
 }
@@ -127,7 +128,7 @@ std::string Converted(int n, const std::string& windowsText) {
 // table has no fatigue values for their strip, which is said, and is their only message.
 TEST_F(ShippedTableTest, ShippedSpringsCalculateWithoutAnError) {
   std::filesystem::copy_file(kDataDir + "/null.qva", scratch_ / "null.qva");
-  ASSERT_TRUE(ReadSpringFile(spring, (scratch_ / "null.qva").string()));
+  ASSERT_TRUE(ReadSpringFile(spring, test::DosPath((scratch_ / "null.qva"))));
   for (const bool demo : {false, true}) {
     SCOPED_TRACE(demo ? "demonstration spring" : "default spring");
     if (demo) {
@@ -158,7 +159,7 @@ TEST_F(ShippedTableTest, APackOfTheShippedTableKeepsTheShippedSpringsMaterial) {
   const std::string designation = "1.4310 X10CrNi18-8 EN 10151 +C1700";
   std::filesystem::copy_file(kDataDir + "/null.qva", scratch_ / "null.qva");
   scriptedPrompter().clear();
-  ASSERT_TRUE(ReadSpringFile(spring, (scratch_ / "null.qva").string()));
+  ASSERT_TRUE(ReadSpringFile(spring, test::DosPath((scratch_ / "null.qva"))));
   EXPECT_TRUE(scriptedPrompter().asked().empty());
   EXPECT_EQ(spring.family.MaterialNumber, 8);
   EXPECT_EQ(spring.family.MaterialRec.Text1, designation);
@@ -257,7 +258,7 @@ TEST_F(ShippedTableTest, DbfTableKeepsTheMaterialTableRules) {
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   t.close();
 
-  programState.DbfDir = scratch_.path().string();
+  programState.DbfDir = test::DosPath(scratch_.path());
   programState.ErrorFlag = false;
   EXPECT_FALSE(t.open("yeb9wst.dbf"));
   EXPECT_TRUE(programState.ErrorFlag);
@@ -298,9 +299,9 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTableFromI
   fs::copy_file(kTable, shipped / "yeb9wst.dbf");
   fs::permissions(shipped / "yeb9wst.dbf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = readFile(shipped / "yeb9wst.dbf");
-  datafolder.Shipped = shipped.string();
-  datafolder.UserCopies = (scratch_ / "user" / "qorva").string();
-  programState.DbfDir = shipped.string();
+  datafolder.Shipped = test::DosPath(shipped);
+  datafolder.UserCopies = test::DosPath((scratch_ / "user" / "qorva"));
+  programState.DbfDir = test::DosPath(shipped);
   const std::string copy = (scratch_ / "user" / "qorva" / "yeb9wst.dbf").string();
 
   const struct {

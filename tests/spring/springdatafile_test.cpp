@@ -23,6 +23,7 @@
 #include "spring/calculation.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/filehelpers.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::test {
 namespace {
@@ -38,20 +39,22 @@ class SpringFileTest : public SpringTest {
     SpringTest::SetUp();
     useTableEndingInStartMaterial("100000");
     NameTheProgram();
-    programState.DataDir = dir_.path().string() + "/";
-    programState.TempDir = dir_.path().string() + "/";
+    programState.DataDir = test::DosPath(dir_.path()) + "/";
+    programState.TempDir = test::DosPath(dir_.path()) + "/";
     programState.CurrentFileName = "";
     desktopSettings.ConfirmOverwrite = false;  // as when the shell saves under the current name
     ASSERT_TRUE(LoadMaterialByNumber(spring.family, spring.family.MaterialNumber));
     CalcSpring(spring);
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // A spring file as the program names it; the disk and the file dialog take the system's name.
+  std::string path(const std::string& name) const { return test::DosPath(dir_ / name); }
+  std::string sys(const std::string& name) const { return (dir_ / name).string(); }
 
   // Writes the test's spring to name (a path with extension) and returns the bytes.
   std::string written(const std::string& name) {
     EXPECT_TRUE(WriteSpringFile(spring, path(name))) << Messages().size();
-    return readFile(path(name));
+    return readFile(sys(name));
   }
 
   // A spring that uses every part of the file: CP437 umlauts, multi-line descriptions, the most
@@ -115,7 +118,7 @@ class SpringFileTest : public SpringTest {
 TEST_F(SpringFileTest, StartSpringFileLineByLine) {
   // A new spring: the 19 inputs, then no changes, no drawing texts and the five default links.
   ExpectGolden("fc_start_spring.qva", written("start.qva"));
-  const std::vector<std::string> lines = Lines(readFile(path("start.qva")));
+  const std::vector<std::string> lines = Lines(readFile(sys("start.qva")));
   ASSERT_EQ(lines.size(), 7u + 19u + 3u + 1u + 4u + 3u + 15u + 7u + 6u + 3u);
   EXPECT_EQ(lines[7 + 13], "0");  // line 14 of the inputs
   EXPECT_EQ(lines[7 + 11], "0");  // s1
@@ -182,10 +185,10 @@ TEST_F(SpringFileTest, ReadNamesTheFileAsTheShellExpects) {
   // The open dialog sets the data folder and the name.
   programState.DataDir = "/nowhere/";
   programState.CurrentFileName = "";
-  scriptedPrompter().push(path("spring.qva"));
+  scriptedPrompter().push(sys("spring.qva"));
   ASSERT_TRUE(ReadSpringFile(spring, ""));
   EXPECT_EQ(programState.CurrentFileName, "spring");
-  EXPECT_EQ(programState.DataDir, dir_.path().string() + "/");
+  EXPECT_EQ(programState.DataDir, test::DosPath(dir_.path()) + "/");
 }
 
 TEST_F(SpringFileTest, LineBreaksAndBarsNeverBreakTheLayout) {
@@ -229,7 +232,7 @@ TEST_F(SpringFileTest, DescriptionSpreadOverLinesByAnOldWriterIsJoined) {
   const std::size_t head = 7 + 19;
   lines[head + 1] = "1";
   lines.insert(lines.begin() + static_cast<long>(head + 3), {"A", "2024-01-01", "ed", "a|", "b", "c", std::string(14, '-')});
-  writeFile(path("old.qva"), Join(lines));
+  writeFile(sys("old.qva"), Join(lines));
   ASSERT_TRUE(ReadSpringFile(spring, path("old.qva")));
   ASSERT_EQ(spring.drawing.ChangeCount, 1);
   EXPECT_EQ(spring.drawing.ChangeRecords[1].Description, "a\nb\nc");
@@ -252,7 +255,7 @@ TEST_F(SpringFileTest, FilesWithCommasAndBareLineFeedsRead) {
   }
   ASSERT_NE(other.find("40,0000000\n"), std::string::npos);
   ASSERT_NE(other.find("|3,5|"), std::string::npos);
-  writeFile(path("other.qva"), other);
+  writeFile(sys("other.qva"), other);
   spring = NewSpring();
   ASSERT_TRUE(ReadSpringFile(spring, path("other.qva")));
   EXPECT_EQ(written("again.qva"), original);
@@ -278,7 +281,7 @@ TEST_F(SpringFileTest, DimensionsKeepTheDecimalsOfTheirLines) {
   for (const Case& c : cases) {
     std::vector<std::string> lines = start;
     lines[kWidth] = c.line;
-    writeFile(path("read.qva"), Join(lines));
+    writeFile(sys("read.qva"), Join(lines));
     for (int32_t digits : {1, 3, 9}) {
       SCOPED_TRACE(testing::Message() << c.line << " saved at digits " << digits);
       programState.SigDigits = 3;
@@ -376,11 +379,11 @@ TEST_F(SpringFileTest, DamagedFilesLeaveTheSpringAsItWas) {
     SCOPED_TRACE(d.name);
     const std::string file = path("damaged.qva");
     std::error_code ec;
-    fs::remove(file, ec);
+    fs::remove(SysPath(file), ec);
     if (!d.remove) {
       std::vector<std::string> lines = good;
       d.spoil(lines);
-      writeFile(file, Join(lines));
+      writeFile(SysPath(file), Join(lines));
     }
     scriptedPrompter().clear();
     EXPECT_FALSE(ReadSpringFile(spring, file));
@@ -438,7 +441,7 @@ TEST_F(SpringFileTest, AFileAnEditorSavedInUtf8ReadsAndMixedCodesAreRefusedWithT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeFile(path("edited.qva"), c.bytes);
+    writeFile(sys("edited.qva"), c.bytes);
     spring = NewSpring();
     scriptedPrompter().clear();
     const bool read = ReadSpringFile(spring, path("edited.qva"));
@@ -460,7 +463,7 @@ TEST_F(SpringFileTest, ARealWhereAWholeNumberBelongsIsToldAsSuch) {
   std::vector<std::string> lines = Lines(written("good.qva"));
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kInputs + 12));  // travel s: the load type line now holds 20.0000000
   ASSERT_EQ(lines[kInputs + 16], "20.0000000");
-  writeFile(path("shifted.qva"), Join(lines));
+  writeFile(sys("shifted.qva"), Join(lines));
   const SpringFileRead read = ReadSpring(path("shifted.qva"));
   EXPECT_EQ(read.faultLine, static_cast<int>(kInputs + 17));
   EXPECT_EQ(read.fault, "ganze Zahl erwartet: \"20.0000000\"");
@@ -471,7 +474,7 @@ TEST_F(SpringFileTest, ARealWhereAWholeNumberBelongsIsToldAsSuch) {
 TEST_F(SpringFileTest, AFaultQuotesTheFilesTextWithItsControlBytesWrittenOut) {
   std::vector<std::string> lines = Lines(written("good.qva"));
   lines[kInputs] = "\x1B]0;TITLE\x07\x1B[31mROT\x1B[2J";  // the strip width
-  writeFile(path("escape.qva"), Join(lines));
+  writeFile(sys("escape.qva"), Join(lines));
   const SpringFileRead read = ReadSpring(path("escape.qva"));
   EXPECT_EQ(read.fault, "keine Zahl: \"\\x1B]0;TITLE\\x07\\x1B[31mROT\\x1B[2J\"");
   EXPECT_EQ(read.error.find('\x1B'), std::string::npos) << read.error;
@@ -481,7 +484,7 @@ TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserCho
   std::vector<std::string> lines = Lines(written("spring.qva"));
   lines[kInputs + 6] = "13";  // the table has 12 records
   lines.resize(lines.size() - kMaterialLines);  // written by an older version: the number is all there is
-  writeFile(path("spring.qva"), Join(lines));
+  writeFile(sys("spring.qva"), Join(lines));
   const std::string before = written("before.qva");
   const std::string text1 = spring.family.MaterialRec.Text1;
   scriptedPrompter().clear();
@@ -501,7 +504,7 @@ TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserCho
   ASSERT_EQ(lines[lines.size() - kMaterialLines], "Werkstoff");
   lines[lines.size() - kMaterialLines + 1] = "Stahl " + std::string(1000000, 'x');
   lines.resize(lines.size() - 3);  // without the values, by which a renamed material is found
-  writeFile(path("long.qva"), Join(lines));
+  writeFile(sys("long.qva"), Join(lines));
   scriptedPrompter().clear();
   scriptedPrompter().push(Cancel{});
   EXPECT_FALSE(ReadSpringFile(spring, path("long.qva")));
@@ -523,7 +526,7 @@ TEST_F(SpringFileTest, OneSpringReadWrittenOrCalculatedLeavesAnotherAsItWas) {
     for (long double v : {q.Force2, q.ForceN, q.TurnCount, q.StripLength, q.SpringMass, g.Stress2,
                           g.CyclesToFracture, g.FatigueSafetyFactor, g.PermissibleStress, g.EModulus})
       results += RealStr3(v) + " ";
-    return readFile(path("snapshot.qva")) + results + g.MaterialRec.Text1 + "|" + g.MaterialText;
+    return readFile(sys("snapshot.qva")) + results + g.MaterialRec.Text1 + "|" + g.MaterialText;
   };
 
   MakeRichSpring();
@@ -568,7 +571,7 @@ TEST_F(SpringFileTest, OneSpringReadWrittenOrCalculatedLeavesAnotherAsItWas) {
   ASSERT_TRUE(ReadSpringFile(other, path("rich.qva")));
   ASSERT_TRUE(ReadSpringFile(spring, path("rich.qva")));
   EXPECT_EQ(snapshot(other), snapshot(spring));
-  EXPECT_EQ(readFile(path("snapshot.qva")), richFile);
+  EXPECT_EQ(readFile(sys("snapshot.qva")), richFile);
 }
 
 // What a spring holds beyond its file (a material typed in where the file has none, the tolerance
@@ -627,19 +630,19 @@ TEST_F(SpringFileTest, ASpringReadKeepsNothingOfTheSpringBefore) {
     for (uint16_t i = 2; i <= MaxChangeRecords; ++i) EXPECT_EQ(s.drawing.ChangeRecords[i].Description, "") << i;
     for (uint16_t i = 1; i <= MaxDrawingTexts; ++i) EXPECT_EQ(s.drawing.DrawingTexts[i].Text, "") << i;
     EXPECT_TRUE(WriteSpringFile(s, path("again.qva")));
-    EXPECT_EQ(readFile(path("again.qva")), file);
+    EXPECT_EQ(readFile(sys("again.qva")), file);
   }
 }
 
 TEST_F(SpringFileTest, ASpringKeepsItsMaterialWhenTheTableIsRenumbered) {
   spring.family.DrawingNumber = "Z-13";
   written("spring.qva");
-  std::vector<std::string> lines = Lines(readFile(path("spring.qva")));
+  std::vector<std::string> lines = Lines(readFile(sys("spring.qva")));
   std::vector<std::string> withoutBlock(lines.begin(), lines.end() - kMaterialLines);
-  writeFile(path("old.qva"), Join(withoutBlock));  // as an older version wrote it
+  writeFile(sys("old.qva"), Join(withoutBlock));  // as an older version wrote it
   std::vector<std::string> otherDesignation = lines;
   otherDesignation[otherDesignation.size() - kMaterialLines + 1] = "Federband gibt es nicht";
-  writeFile(path("gone.qva"), Join(otherDesignation));
+  writeFile(sys("gone.qva"), Join(otherDesignation));
 
   // Packed: records 3 and 7 removed, so the start material (record 12) is record 10 now and record
   // 12 holds nothing; an "other" steel stands where 10 stood.
@@ -706,9 +709,9 @@ TEST_F(SpringFileTest, AnAmbiguousDesignationIsSettledByTheStoredValues) {
   spring.family.MaterialNumber = 13;
   ASSERT_TRUE(LoadMaterialByNumber(spring.family, 13));
   written("copy.qva");
-  std::vector<std::string> lines = Lines(readFile(path("copy.qva")));
+  std::vector<std::string> lines = Lines(readFile(sys("copy.qva")));
   std::vector<std::string> noValues(lines.begin(), lines.end() - 3);
-  writeFile(path("novalues.qva"), Join(noValues));
+  writeFile(sys("novalues.qva"), Join(noValues));
 
   // Record 3 deleted and the table packed: the copy is record 12 now, the original record 11.
   rows.erase(rows.begin() + 2);
@@ -863,7 +866,7 @@ TEST_F(TypedMaterialTest, ADamagedMaterialBlockIsToldAndReadsNothing) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> damaged = lines;
     c.damage(damaged);
-    writeFile(path("damaged.qva"), Join(damaged));
+    writeFile(sys("damaged.qva"), Join(damaged));
     spring = NewSpring();
     ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
     const std::string before = written("before.qva");
@@ -962,7 +965,7 @@ TEST_F(SpringFileTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith)
   const long double savedForce = spring.product.Force2;
   std::vector<std::string> lines = Lines(saved);
   lines.resize(lines.size() - kMaterialLines);  // written by an older version: the number is all there is
-  writeFile(path("bynumber.qva"), Join(lines));
+  writeFile(sys("bynumber.qva"), Join(lines));
   std::vector<MaterialTableRow> rows;
   for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i)).set(5, "100000")));
   rows.push_back(Row(RoundSteel().set(6, "99")));
@@ -1068,7 +1071,7 @@ TEST_F(SpringFileTest, FailedSaveKeepsTheOldFileAndTellsTheCaller) {
   EXPECT_FALSE(saved);
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_TRUE(programState.InputModified);
-  EXPECT_EQ(readFile(path("spring.qva")), old);
+  EXPECT_EQ(readFile(sys("spring.qva")), old);
   ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
   EXPECT_NE(scriptedPrompter().asked()[0].text.find(path("spring.qva")), std::string::npos);
   // No half-written file is left beside it.
@@ -1089,7 +1092,7 @@ TEST_F(SpringFileTest, SaveRefusesASpringWhoseFileOpenWouldRefuse) {
   const std::size_t grown = 1048560 - lineFeeds.size();
   lineFeeds.insert(lineFeeds.find("Beschreibung\n") + 12, grown, 'x');
   ASSERT_EQ(lineFeeds.size(), 1048560u);
-  writeFile(path("lf.qva"), lineFeeds);
+  writeFile(sys("lf.qva"), lineFeeds);
   // Saved unchanged, each line feed becomes CR LF.
   const std::string savedSize = IntStr(static_cast<int64_t>(lineFeeds.size() + lines.size()));
   const std::string longest = IntStr(static_cast<int64_t>(12 + grown));
@@ -1118,15 +1121,15 @@ TEST_F(SpringFileTest, SaveRefusesASpringWhoseFileOpenWouldRefuse) {
     SCOPED_TRACE(c.name);
     spring = start;
     useTableEndingInStartMaterial("100000");
-    if (!fs::exists(path(c.file))) writeFile(path(c.file), "bisher\r\n");
-    const std::string old = readFile(path(c.file));
+    if (!fs::exists(path(c.file))) writeFile(sys(c.file), "bisher\r\n");
+    const std::string old = readFile(sys(c.file));
     ASSERT_NO_FATAL_FAILURE(c.make());
     programState.InputModified = true;
     scriptedPrompter().clear();
     EXPECT_FALSE(WriteSpringFile(spring, path(c.file)));
     EXPECT_TRUE(programState.ErrorFlag);
     EXPECT_TRUE(programState.InputModified) << "not saved";
-    EXPECT_EQ(readFile(path(c.file)), old) << "nothing written";
+    EXPECT_EQ(readFile(sys(c.file)), old) << "nothing written";
     ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
     const std::string told = scriptedPrompter().asked()[0].text;
     EXPECT_NE(told.find("Datei " + path(c.file) + " nicht gespeichert: "), std::string::npos) << told;

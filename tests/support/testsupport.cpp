@@ -14,6 +14,7 @@
 
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "platform/sysname.h"
 
 namespace qorva::test {
 
@@ -57,14 +58,40 @@ LocaleGuard::~LocaleGuard() {
   std::locale::global(std::locale::classic());
 }
 
-ScratchDir::ScratchDir() {
+std::string DosPath(const std::filesystem::path& p) {
+  std::string dos;
+  if (!DosNameFromPath(p, dos)) ADD_FAILURE() << "the path has no name in the program's code page: " << p;
+  return dos;
+}
+
+std::string ShellQuote(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+TempFolder::TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorva-test-XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "no temporary folder: " << name;
+  path_ = name;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+ScratchDir::ScratchDir() : ScratchDir(std::filesystem::current_path()) {}
+
+ScratchDir::ScratchDir(const std::filesystem::path& below) {
   static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = "scratch_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   if (info) name += std::string("_") + info->name();
   for (char& ch : name)
     if (ch == '/') ch = '_';
-  path_ = std::filesystem::current_path() / name;
+  path_ = below / name;
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }

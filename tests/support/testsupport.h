@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "platform/scriptedprompter.h"
+#include "platform/sysname.h"
 
 namespace qorva::test {
 
@@ -33,13 +34,39 @@ class LocaleGuard {
   bool ok_ = false;
 };
 
-// A fresh folder below the test's working folder, removed with everything in it.
+// A path on the disk as the program names it: its file names are DOS code page texts, so the
+// test's folders (wherever the checkout lies, umlauts included) go through the program's own
+// conversion, as a folder the user picked does. Fails the test when the path has no DOS name.
+std::string DosPath(const std::filesystem::path& p);
+
+// A private folder (mode 0700) of its own in $TMPDIR (else /tmp), removed with everything in it:
+// for tests whose messages name their files by the whole path, which then does not depend on where
+// the checkout lies.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fresh folder below the test's working folder (or below `below`), removed with everything in it.
 class ScratchDir {
  public:
   ScratchDir();
+  explicit ScratchDir(const std::filesystem::path& below);
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
   ~ScratchDir();
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // The folder, or a name in it, as the program names it.
+  std::string dos() const { return DosPath(path_); }
+  std::string dos(const std::string& name) const { return DosPath(path_ / name); }
 
  private:
   std::filesystem::path path_;
@@ -72,6 +99,8 @@ struct CommandResult {
   int exitCode = -1;
   std::string output;  // standard output and standard error together
 };
+// A word of a shell command line, quoted: a path of the checkout may hold blanks and umlauts.
+std::string ShellQuote(const std::string& word);
 // Runs a shell command line and captures what it prints.
 CommandResult runCommand(const std::string& commandLine);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/xbase/memo_support_test.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(AppendingFrom, TextGoesIntoAMemoInTheDestinationsCodePage) {
     if (!c.ansiDestination) {
       // Perl's XBase reads the memo as the DOS table's code page says.
       const auto r = test::runCommand("perl " + xbtest::ShellQuote(std::string(QORVA_SOURCE_DIR) + "/tools/xbase/memodump.pl") +
-                                      " " + xbtest::ShellQuote(dest) + " NOTE");
+                                      " " + xbtest::ShellQuote(SysName(dest)) + " NOTE");
       EXPECT_EQ(r.output, "0 849481e1208e999a\n");
     }
   }
@@ -201,17 +202,17 @@ TEST_F(AppendingFrom, Refusals) {
   Select(3);
   AppendFrom(source);
   EXPECT_EQ(engineState.XbErrorCode, 215);
-  EXPECT_EQ(XbTakeErrorContext(), "[AppendFrom(" + source + ")]");
+  EXPECT_EQ(XbTakeErrorContext(), "[AppendFrom(" + XbMsgName(source) + ")]");
 
   std::string dest = CreateTable(dir_ / "dest.dbf", {{"NAME", 'C', 10, 0}});
   Use(dest);
   AppendFrom(Path("missing"));
   EXPECT_EQ(engineState.XbErrorCode, 2);
-  EXPECT_EQ(XbTakeErrorContext(), "[AppendFrom(" + Path("missing") + ")]");
+  EXPECT_EQ(XbTakeErrorContext(), "[AppendFrom(" + XbMsgName(Path("missing")) + ")]");
 
   AppendFrom(dest);
   EXPECT_EQ(engineState.XbErrorCode, 214);
-  EXPECT_EQ(XbTakeErrorContext(), "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFrom(" + dest + ")]");
+  EXPECT_EQ(XbTakeErrorContext(), "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFrom(" + XbMsgName(dest) + ")]");
 
   AppendFrom("PARTS VIRTUAL FILE");
   EXPECT_EQ(engineState.XbErrorCode, 215);
@@ -237,7 +238,7 @@ TEST_F(AppendingFrom, Refusals) {
   engineState.MemoHooks = TMemoHooks{};  // a program built without the memo module
   AppendFrom(source);
   EXPECT_EQ(engineState.XbErrorCode, 220);
-  EXPECT_EQ(XbTakeErrorContext(), "Memo-Unit ist nicht ins Programm eingebunden. [AppendFrom(" + source + ")]");
+  EXPECT_EQ(XbTakeErrorContext(), "Memo-Unit ist nicht ins Programm eingebunden. [AppendFrom(" + XbMsgName(source) + ")]");
 
   std::string other = CreateTable(dir_ / "other.dbf", {{"WEIGHT", 'N', 5, 0}});
   Select(6);
@@ -268,7 +269,7 @@ TEST_F(AppendingFrom, Refusals) {
     test::writeFile(damaged, bytes);
     AppendFrom(damaged);
     EXPECT_EQ(engineState.XbErrorCode, 210) << what;
-    EXPECT_EQ(XbTakeErrorContext(), damaged + " ist keine dBASE-Datenbank. " + cause);
+    EXPECT_EQ(XbTakeErrorContext(), XbMsgName(damaged) + " ist keine dBASE-Datenbank. " + cause);
     EXPECT_EQ(AppendNoCommonNameText(damaged), "") << "told by its own cause only";
     EXPECT_EQ(RecCount(), 0) << what;
     EXPECT_EQ(SelectedArea(), 7);

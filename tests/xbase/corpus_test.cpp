@@ -2,17 +2,22 @@
 // in shared/corpus/dbf beside the source tree. Every one opens shared, exclusively and read-only and
 // reads field for field as dbfread and Perl's XBase read it, or is refused with a message that
 // names the table and the real cause; no open changes a byte of a table or of its memo file.
-// A missing corpus or reader fails the test: CI has both, tools/setup.sh installs the readers.
+// A clone without the corpus beside it skips the test, naming the folder; in CI (CI=true) a missing
+// corpus fails it. A missing reader fails it: tools/setup.sh installs the readers.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/xbase/memo_support_test.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -127,11 +132,17 @@ const std::vector<Refusal>& Refusals() {
   return list;
 }
 
-// Where a reader reads a table otherwise than its bytes say, or cannot read it at all; the other
-// reader, where it reads the table, still has to read it as the engine does.
+// Where a reader reads a table otherwise than its bytes say, or cannot read it at all: the values of
+// the fields named, in the records named (numbers in the file; none named: every record), are not
+// compared with that reader, and at least one of them differs. Every other value of the table still
+// is. A field named "*" is every field, and a record the reader leaves out counts as differing in
+// each. No fields at all: the reader refuses the table. The other reader, where it reads the table,
+// still has to read it as the engine does.
 struct ReaderGap {
   std::string table;
   std::string reader;  // "dbfread" or "XBase"
+  std::vector<std::string> fields;
+  std::vector<int32_t> records;
   const char* why;
 };
 
@@ -141,40 +152,72 @@ const std::vector<ReaderGap>& ReaderGaps() {
       "the first 0x1F";
   const char* level7 = "the reader knows no level-7 table (version 0x04 or 0x8C)";
   static const std::vector<ReaderGap> list = {
-      {"LindsayBradford+go-dbf/testdata/lessThanActualRecords.dbf", "XBase",
+      {"LindsayBradford+go-dbf/testdata/lessThanActualRecords.dbf", "XBase", {"*"}, {2, 3},
        "the header counts 1 record: the file holds 3 whole records and the end-of-file byte after them, as dbfread "
        "reads"},
-      {kJavadbf + "bug-33-corrupted-file-sync-mode/myfileafter-corrupted.dbf", "dbfread",
+      {kJavadbf + "bug-33-corrupted-file-sync-mode/myfileafter-corrupted.dbf", "dbfread", {"*"}, {1},
        "damaged: the header length 705 leaves out the 263-byte database link, so record 1 at 705 holds zero bytes "
        "(the real one stands at 967); dbfread skips slots that begin with no deletion mark and reads records out of "
        "step"},
-      {kJavadbf + "bug-37/agencias.dbf", "XBase", "XBase looks for the memo file only as agencias.dbt, it is AGENCIAS.DBT"},
-      {kJavadbf + "bug_64_excel_dbf/wrong-exented-character-field.dbf", "dbfread",
+      {kJavadbf + "bug-37/agencias.dbf", "XBase", {}, {}, "XBase looks for the memo file only as agencias.dbt, it is AGENCIAS.DBT"},
+      {kJavadbf + "bug_64_excel_dbf/wrong-exented-character-field.dbf", "dbfread", {"*"}, {},
        "dbfread always takes a C field's decimals byte (2 in FLUGHOEHE, C 8) for the width's high byte; the record "
        "length 121 is the sum of the widths without it, as XBase reads"},
-      {kJavadbf + "fixtures/dbase_8b.dbf", "dbfread", dbase4Memo},
-      {kDataReader + "dbase_8b.dbf", "dbfread", dbase4Memo},
-      {kDataReader + "client.dbf", "dbfread", dbase4Memo},
-      {kPhpXbase + "dBase/dBaseIV.dbf", "dbfread", dbase4Memo},
-      {kJavadbf + "test_delete.dbf", "dbfread", level7},
-      {kJavadbf + "test_delete.dbf", "XBase", level7},
-      {kPhpXbase + "dBase/dBaseIII.dbf", "dbfread",
+      {kJavadbf + "fixtures/dbase_8b.dbf", "dbfread", {"MEMO"}, {2, 3, 4, 5, 6, 8, 9}, dbase4Memo},
+      {kDataReader + "dbase_8b.dbf", "dbfread", {"MEMO"}, {2, 3, 4, 5, 6, 8, 9}, dbase4Memo},
+      {kDataReader + "client.dbf", "dbfread", {"CLIEN_HIST"}, {3, 5, 6, 8}, dbase4Memo},
+      {kPhpXbase + "dBase/dBaseIV.dbf", "dbfread", {"IMAGE"}, {}, dbase4Memo},
+      {kJavadbf + "test_delete.dbf", "dbfread", {}, {}, level7},
+      {kJavadbf + "test_delete.dbf", "XBase", {}, {}, level7},
+      {kPhpXbase + "dBase/dBaseIII.dbf", "dbfread", {"IMAGE"}, {},
        "a JPEG picture in a dBase III memo, which has no length: the engine ends it at its first zero byte, dbfread "
        "at the first 0x1A, XBase at the first 0x1A 0x1A"},
-      {kPhpXbase + "dBase/dBaseIII.dbf", "XBase", "as for dbfread"},
-      {kPhpXbase + "foxpro/1.dbf", "dbfread",
+      {kPhpXbase + "dBase/dBaseIII.dbf", "XBase", {"IMAGE"}, {}, "as for dbfread"},
+      {kPhpXbase + "foxpro/1.dbf", "dbfread", {}, {},
        "damaged: the memo file 1.fpt is empty, though the records refer to memos (the engine opens the table and "
        "reports each memo unreadable); dbfread and XBase refuse the table"},
-      {kPhpXbase + "foxpro/1.dbf", "XBase", "as for dbfread"},
-      {kPhpXbase + "socios.dbf", "XBase",
+      {kPhpXbase + "foxpro/1.dbf", "XBase", {}, {}, "as for dbfread"},
+      {kPhpXbase + "socios.dbf", "XBase", {"SALARIO"}, {2},
        "XBase reads \"1,200.00\" (no dBase number: a thousands separator) as 1; dbfread and the engine read no number"},
-      {"tmontaigu+dbase-rs/tests/data/contain_null_padded_numeric.dbf", "dbfread",
+      {"tmontaigu+dbase-rs/tests/data/contain_null_padded_numeric.dbf", "dbfread", {"NUMBER"}, {1},
        "dbfread reads no number followed by zero bytes (\"1234\" and NULs); XBase reads 1234 as the engine does"},
-      {kDataReader + "INNAKLKVT20180904.dbf", "XBase",
+      {kDataReader + "INNAKLKVT20180904.dbf", "XBase", {"REASON"}, {3383},
        "the memo in block 61 ends with 0x1A 0x1A across the block boundary (bytes 511 and 512): XBase reads on into "
        "the next memo; dbfread reads it as the engine does"},
   };
   return list;
+}
+
+// A view with the values a gap lists put out of the comparison ("~"), the field lines of its
+// fields too; with "*", the records it lists are left out whole. order holds the record number of each record line of the engine's view, in its order.
+std::string Masked(const std::string& view, const ReaderGap& gap, const std::vector<int32_t>& order) {
+  auto listed = [&gap](const std::string& field) {
+    return std::find(gap.fields.begin(), gap.fields.end(), "*") != gap.fields.end() ||
+           std::find(gap.fields.begin(), gap.fields.end(), field) != gap.fields.end();
+  };
+  std::istringstream in(view);
+  std::string l, out;
+  std::vector<std::string> fields;
+  size_t record = 0;
+  while (std::getline(in, l)) {
+    if (l.rfind("field ", 0) == 0) {
+      fields.push_back(l.substr(6, l.find(' ', 6) - 6));
+      if (listed(fields.back())) l = "field " + fields.back() + " ~";
+    } else if (l.rfind("live ", 0) == 0 || l.rfind("deleted ", 0) == 0) {
+      const int32_t number = record < order.size() ? order[record] : -1;
+      ++record;
+      if (gap.records.empty() || std::find(gap.records.begin(), gap.records.end(), number) != gap.records.end()) {
+        if (listed("*")) continue;  // the reader may leave such a record out
+        std::istringstream values(l.substr(l.find(' ') + 1));
+        std::string v;
+        l = "record";
+        for (size_t i = 0; std::getline(values, v, '|'); ++i) l += "|" + (i < fields.size() && listed(fields[i]) ? "~" : v);
+        if (l == "record") l = "record|";
+      }
+    }
+    out += l + "\n";
+  }
+  return out;
 }
 
 // The table as the engine reads it, in the form of tablesread.py.
@@ -201,10 +244,14 @@ std::string EngineView(const std::string& path) {
 }
 
 // The tables as a reader script prints them, by path.
-std::map<std::string, std::string> ReaderViews(const std::string& command, const std::vector<std::string>& paths) {
-  std::string line = command;
-  for (const auto& p : paths) line += " " + xbtest::ShellQuote(p);
-  auto r = test::runCommand(line);
+// The paths go in a file, one a line: a command line of a thousand long paths is more than the
+// system starts a program with.
+std::map<std::string, std::string> ReaderViews(const std::string& command, const std::vector<std::string>& paths,
+                                               const fs::path& listFile) {
+  std::string list;
+  for (const auto& p : paths) list += p + "\n";
+  test::writeFile(listFile, list);
+  auto r = test::runCommand(command + " --list " + xbtest::ShellQuote(listFile.string()));
   EXPECT_EQ(r.exitCode, 0) << command << ": " << r.output.substr(0, 2000);
   std::map<std::string, std::string> views;
   std::istringstream in(r.output);
@@ -264,10 +311,30 @@ struct Opened {
   uint16_t code = 0;
   std::string message;
   std::string view;
+  std::vector<int32_t> order;  // the record number of each record line of the view
 };
 
+// Records in the order the views list them: those not marked deleted first, each group in file order.
+std::vector<int32_t> RecordOrder() {
+  std::vector<int32_t> live, deleted;
+  for (int32_t n = 1; n <= RecCount(); ++n) {
+    GO(n);
+    (Deleted() ? deleted : live).push_back(n);
+  }
+  live.insert(live.end(), deleted.begin(), deleted.end());
+  return live;
+}
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
+}
+
 TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
-  ASSERT_TRUE(fs::is_directory(kCorpus)) << "the corpus of other programs' tables is missing: " << kCorpus;
+  if (!fs::is_directory(kCorpus)) {
+    if (InCi()) FAIL() << "the corpus of other programs' tables is missing: " << kCorpus;
+    GTEST_SKIP() << "no corpus of other programs' tables beside the checkout (looked for " << kCorpus << ")";
+  }
   auto r = test::runCommand(std::string(QORVA_PYTHON) + " -c 'import dbfread'");
   ASSERT_EQ(r.exitCode, 0) << "python3-dbfread is missing (tools/setup.sh installs it): " << r.output;
   r = test::runCommand("perl -MXBase -e 1");
@@ -287,17 +354,21 @@ TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
   test::ScratchDir scratch;
 
   // Each table with its memo files in a folder of its own: the corpus itself is read-only.
-  std::vector<std::string> copies;
+  std::vector<std::string> copies, names;
   for (size_t i = 0; i < tables.size(); ++i) {
     const fs::path folder = scratch / std::to_string(i);
     fs::create_directories(folder);
     const std::string stem = Lower(tables[i].stem().string());
     for (const auto& e : fs::directory_iterator(tables[i].parent_path())) {
       const std::string ext = Lower(e.path().extension().string());
-      if (e.path() == tables[i] || (Lower(e.path().stem().string()) == stem && (ext == ".dbt" || ext == ".fpt")))
+      if (e.path() == tables[i] || (Lower(e.path().stem().string()) == stem && (ext == ".dbt" || ext == ".fpt"))) {
+        // The copy is the user's own, writable whatever the corpus's files allow.
         fs::copy_file(e.path(), folder / e.path().filename());
+        fs::permissions(folder / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+      }
     }
-    copies.push_back((folder / tables[i].filename()).string());
+    copies.push_back((folder / tables[i].filename()).string());  // as the readers get it
+    names.push_back(test::DosPath(folder / tables[i].filename()));  // as the engine gets it
   }
 
   // Each table opened shared, exclusively and read-only: the same outcome each time, and not a
@@ -312,11 +383,12 @@ TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
       engineState.AnsiTables = true;  // texts as stored
       if (mode == "read-only") workAreas.OpenModeOverride = XbModeReadOnlyDenyNone;
       Select(1);
-      USE(copies[i] + (mode == "exclusive" ? " EXCLUSIVE" : ""));
+      USE(names[i] + (mode == "exclusive" ? " EXCLUSIVE" : ""));
       workAreas.OpenModeOverride = 0xFFFF;
       o.code = engineState.XbErrorCode;
       if (o.code == 0) {
         o.view = EngineView(copies[i]);
+        o.order = RecordOrder();
         CloseArea();
         EXPECT_EQ(engineState.XbErrorCode, 0) << name << ", " << mode << ": " << XbErrorMessage();
       } else {
@@ -336,8 +408,9 @@ TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
   XbStopEngine();
 
   const std::map<std::string, std::map<std::string, std::string>> readers = {
-      {"dbfread", ReaderViews(std::string(QORVA_PYTHON) + " " + xbtest::ShellQuote(kScripts + "tablesread.py"), copies)},
-      {"XBase", ReaderViews("perl " + xbtest::ShellQuote(kScripts + "tablesread.pl"), copies)}};
+      {"dbfread", ReaderViews(std::string(QORVA_PYTHON) + " " + xbtest::ShellQuote(kScripts + "tablesread.py"), copies,
+                              scratch / "tables.txt")},
+      {"XBase", ReaderViews("perl " + xbtest::ShellQuote(kScripts + "tablesread.pl"), copies, scratch / "tables.txt")}};
   for (size_t i = 0; i < tables.size(); ++i) {
     const std::string name = fs::relative(tables[i], kCorpus).string();
     const Opened& o = outcome[i];
@@ -362,9 +435,16 @@ TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
       const std::string difference = FirstDifference(o.view, theirs);
       if (gap == ReaderGaps().end()) {
         EXPECT_EQ(difference, "") << name << " reads otherwise with " << reader << ": " << difference;
-      } else {
-        EXPECT_NE(difference, "") << name << " reads the same with " << reader << ", though listed: " << gap->why;
+        continue;
       }
+      EXPECT_NE(difference, "") << name << " reads the same with " << reader << ", though listed: " << gap->why;
+      if (gap->fields.empty()) {
+        EXPECT_NE(theirs.find("\nerror "), std::string::npos) << name << " is read by " << reader
+                                                              << ", though listed as refused: " << gap->why;
+        continue;
+      }
+      const std::string rest = FirstDifference(Masked(o.view, *gap, o.order), Masked(theirs, *gap, o.order));
+      EXPECT_EQ(rest, "") << name << " reads otherwise with " << reader << " beyond the values listed: " << rest;
     }
   }
   for (const Refusal& x : Refusals()) EXPECT_TRUE(fs::exists(kCorpus / x.table)) << "listed, but not in the corpus: " << x.table;

@@ -197,7 +197,7 @@ TEST_F(Delimited, PythonsCsvReaderReadsTheExport) {
                        xbtest::ShellQuote("import csv, sys\n"
                              "for row in csv.reader(open(sys.argv[1], encoding='cp1252', newline='')):\n"
                              "    sys.stdout.buffer.write('|'.join(row).encode('cp1252') + b'\\n')") +
-                       " " + xbtest::ShellQuote(Path("csv.txt")));
+                       " " + xbtest::ShellQuote(SysName(Path("csv.txt"))));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "M\xFCller, \xC4|20240305|-12.5|T|-7\nRohr 2\", \"x\"|00010101|0.5|F|123\n");
 }

@@ -21,6 +21,7 @@
 #include "tests/xbase/ndx_support_test.h"
 #include "xbase/memo.h"
 #include "xbase/packrecovery.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -93,11 +94,11 @@ TEST_F(Durability, AnIndexLeftFromBeforeAPackIsBuiltAgainOrRefused) {
   ASSERT_TRUE(Pack()) << XbErrorMessage();
   CloseArea();
   // The rebuild after the pack did not happen (a kill, a full disk): the old file is back.
-  test::writeFile(Path("t.ndx"), before);
+  test::writeFile(SysPath(Path("t.ndx")), before);
 
   for (bool writable : {true, false}) {
     SCOPED_TRACE(writable ? "writable" : "read only");
-    if (!writable) test::writeFile(Path("t.ndx"), before);
+    if (!writable) test::writeFile(SysPath(Path("t.ndx")), before);
     if (!writable) workAreas.OpenModeOverride = XbModeReadOnlyDenyNone;
     Use(table);
     workAreas.OpenModeOverride = 0xFFFF;
@@ -136,7 +137,7 @@ TEST_F(Durability, SplitsThatCompleteLeaveNoMark) {
   for (int i = 1; i <= 400; ++i) AppendRow({Name(2 * i)});
   ASSERT_TRUE(MakeIndex(Path("m.ndx"), "NAME", false, 0, false, false));
   ASSERT_TRUE(Set_Index_To(Path("m.ndx"), 1));
-  const auto blocksBefore = fs::file_size(Path("m.ndx")) / 512;
+  const auto blocksBefore = fs::file_size(SysPath(Path("m.ndx"))) / 512;
   // Keys changed into one leaf: splits while the record count, and so the anchor, stays the same.
   for (int32_t r = 1; r <= 400; r += 2) {
     GO(r);
@@ -146,7 +147,7 @@ TEST_F(Durability, SplitsThatCompleteLeaveNoMark) {
   }
   CloseArea();
   const std::string anchor = FileBytes(Path("m.ndx"));
-  ASSERT_GT(fs::file_size(Path("m.ndx")) / 512, blocksBefore + 2) << "no split happened";
+  ASSERT_GT(fs::file_size(SysPath(Path("m.ndx"))) / 512, blocksBefore + 2) << "no split happened";
   EXPECT_EQ(anchor[8], 0) << "the mark of an unfinished change is left in the anchor";
   Use(table);
   ASSERT_TRUE(Set_Index_To(Path("m.ndx"), 1)) << XbErrorMessage();
@@ -160,8 +161,8 @@ TEST_F(Durability, AFullDiskDuringASplitLosesNoKeyAndTheNextOpenRebuilds) {
   for (int i = 1; i <= 600; ++i) AppendRow({Name(2 * i)});
   ASSERT_TRUE(MakeIndex(Path("s.ndx"), "NAME", false, 0, false, false));
   ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1));
-  const auto full = static_cast<rlim_t>(fs::file_size(Path("s.ndx")));
-  ASSERT_GT(full, fs::file_size(table) + 4096);
+  const auto full = static_cast<rlim_t>(fs::file_size(SysPath(Path("s.ndx"))));
+  ASSERT_GT(full, fs::file_size(SysPath(table)) + 4096);
   uint16_t failed = 0;
   {
     // The index file cannot grow: the first split cannot write its new node.
@@ -186,7 +187,7 @@ TEST_F(Durability, AFullDiskDuringASplitLosesNoKeyAndTheNextOpenRebuilds) {
   // failed is missing (the anchor counts the node that could not be written; the checker wants it).
   const std::string anchor = FileBytes(Path("s.ndx"));
   const uint32_t nextFree = static_cast<uint8_t>(anchor[4]) | static_cast<uint8_t>(anchor[5]) << 8;
-  fs::resize_file(Path("s.ndx"), uintmax_t{nextFree} * 512);
+  fs::resize_file(SysPath(Path("s.ndx")), uintmax_t{nextFree} * 512);
   std::vector<std::pair<std::string, uint32_t>> entries;
   EXPECT_EQ(NdxCheckStructure(Path("s.ndx"), &entries), "");
   EXPECT_EQ(entries.size(), static_cast<size_t>(records - 1));
@@ -283,7 +284,7 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   const std::string victimDos = (dir_ / "home").string() + "/Gr\x94\xE1" "e.txt";
   test::writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
   const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
-  const std::string tableBytes = test::readFile(table), memoBytes = test::readFile(dbt);
+  const std::string tableBytes = test::readFile(SysPath(table)), memoBytes = test::readFile(dbt);
   const std::string evil = (dir_ / "b\xC3\xB6se").string(), evilDos = dir_.path().string() + "/b\x94se";
   // The last line is what a pack of a table "teile.dbt" writes: that table's journal, not this one's.
   for (const auto& [line, refused] : {std::pair{evilDos + "\t" + victimDos, true}, std::pair{evilDos + "\t" + table, true},
@@ -316,7 +317,7 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
     }
     fs::remove(dir_ / "teile.$PJ");
     EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
-    EXPECT_EQ(test::readFile(table), tableBytes);
+    EXPECT_EQ(test::readFile(SysPath(table)), tableBytes);
     EXPECT_EQ(test::readFile(dbt), memoBytes);
     EXPECT_FALSE(fs::exists(dir_ / "andere.dbf"));
     EXPECT_EQ(test::readFile(evil), "export EVIL=1\n");
@@ -329,7 +330,7 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   EXPECT_NE(engineState.XbErrorCode, 0);
   CloseArea();
   EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
-  EXPECT_EQ(test::readFile(table), tableBytes);
+  EXPECT_EQ(test::readFile(SysPath(table)), tableBytes);
 }
 
 // A file of the user's that has a name a pack gives its own files is neither emptied nor removed:
@@ -342,18 +343,18 @@ TEST_F(Durability, APackNeverTakesAFileThatHasTheNameOfItsWorkFiles) {
   DeleteRec();
   CloseArea();
   const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
-  const std::string tableBytes = test::readFile(table), memoBytes = test::readFile(dbt);
+  const std::string tableBytes = test::readFile(SysPath(table)), memoBytes = test::readFile(dbt);
   for (const char* name : {"teile.$$$", "teile.$$B", "teile.$PN", "teile.$PD", "teile.$PM"}) {
     SCOPED_TRACE(name);
     test::writeFile(dir_ / name, "meins");
     Use(table, " EXCLUSIVE");
     EXPECT_FALSE(Pack());
     EXPECT_EQ(engineState.XbErrorCode, 5);
-    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + table + ": Datei " + Path(name) + " besteht bereits");
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + XbMsgName(table) + ": Datei " + XbMsgName(Path(name)) + " besteht bereits");
     EXPECT_EQ(RecCount(), 2);
     CloseArea();
     EXPECT_EQ(test::readFile(dir_ / name), "meins");
-    EXPECT_EQ(test::readFile(table), tableBytes);
+    EXPECT_EQ(test::readFile(SysPath(table)), tableBytes);
     EXPECT_EQ(test::readFile(dbt), memoBytes);
     EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"teile.dbf", "teile.dbt", name}));
     fs::remove(dir_ / name);
@@ -406,6 +407,8 @@ TEST_F(Durability, APackOnAFullDiskSaysSoAndNamesTheFileItCouldNotWrite) {
 
 // ---- A pack killed at every step ------------------------------------------------------------------
 
+// The messages name the table and its journal by their whole paths: the files lie in a folder of
+// the temporary folder, so that the messages are the same wherever the checkout lies.
 class KilledPack : public xbtest::IndexTest {
  protected:
   static constexpr int kRecords = 60;
@@ -532,18 +535,21 @@ class KilledPack : public xbtest::IndexTest {
   // What dbfread and Perl's XBase read of the memos, one line per record, and what Perl's
   // XBase::Index reads of both indexes, key by key.
   std::string Readers() {
-    const std::string table = " " + xbtest::ShellQuote(table_) + " NOTE";
+    const std::string table = " " + xbtest::ShellQuote(SysName(table_)) + " NOTE";
     const std::string ndx = "perl " + xbtest::ShellQuote(kScripts + "ndxdump.pl") + " char ";
     std::string out;
     for (const std::string& cmd : {std::string(QORVA_PYTHON) + " " + xbtest::ShellQuote(kScripts + "memodump.py") + table,
                                    "perl " + xbtest::ShellQuote(kScripts + "memodump.pl") + table,
-                                   ndx + xbtest::ShellQuote(Path("pkn.ndx")), ndx + xbtest::ShellQuote(Path("pkm.ndx"))}) {
+                                   ndx + xbtest::ShellQuote(SysName(Path("pkn.ndx"))), ndx + xbtest::ShellQuote(SysName(Path("pkm.ndx")))}) {
       auto r = test::runCommand(cmd);
       EXPECT_EQ(r.exitCode, 0) << cmd << r.output.substr(0, 500);
       out += r.output + "--\n";
     }
     return out;
   }
+  std::string Path(const std::string& name) const { return dir_.dos(name); }
+  test::TempFolder tmp_;
+  test::ScratchDir dir_{tmp_.path()};
   std::string table_, memoFile_;
   std::vector<std::pair<std::string, std::string>> kept_, all_;
   std::map<std::string, std::string> saved_;
@@ -619,7 +625,7 @@ TEST_F(KilledPack, AJournalIsActedOnOnlyByItsOwnTable) {
     Use(bak, " EXCLUSIVE");
     EXPECT_FALSE(Pack());
     EXPECT_EQ(engineState.XbErrorCode, 5);
-    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + bak + ": Datei " + Path("pk.$PJ") + " besteht bereits");
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + XbMsgName(bak) + ": Datei " + XbMsgName(Path("pk.$PJ")) + " besteht bereits");
     engineState.XbErrorCode = 0;
     CloseArea();
     auto now = Snapshot(dir_.path());
@@ -723,7 +729,7 @@ TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
                   "Tabelle wird ge\xC3\xB6" "ffnet, wie sie ist.");
     Use(table_, " EXCLUSIVE");
     EXPECT_FALSE(Pack());
-    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + table_ + ": Datei " + journal + " besteht bereits");
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + XbMsgName(table_) + ": Datei " + XbMsgName(journal) + " besteht bereits");
     engineState.XbErrorCode = 0;
     CloseArea();
     EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"pk.dbf", "pk.dbt", "pkn.ndx", "pkm.ndx", "pk.$PJ"}));

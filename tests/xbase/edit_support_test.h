@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 #include "xbase/workareas.h"
 #include "xbase/engine.h"
@@ -68,8 +69,9 @@ inline std::string RecordLines(const std::function<std::string(uint8_t)>& value)
   return live + deleted;
 }
 
-// Creates an empty table (closed again) and returns its path.
-inline std::string CreateTable(const std::filesystem::path& p, const std::vector<FieldDef>& defs) {
+// Creates an empty table (closed again) under the name the engine is handed (a program text,
+// DOS code page) and returns that name.
+inline std::string CreateTable(const std::string& name, const std::vector<FieldDef>& defs) {
   std::vector<TDbfFieldEntry> entries(defs.size() + 1);
   for (size_t i = 0; i < defs.size(); ++i) {
     entries[i + 1].Name = defs[i].name;
@@ -78,9 +80,13 @@ inline std::string CreateTable(const std::filesystem::path& p, const std::vector
     entries[i + 1].Dec = static_cast<uint8_t>(defs[i].dec);
   }
   TDbfControlBlock cb;
-  CreateDBF(cb, p.string(), static_cast<uint16_t>(defs.size()), entries);
-  EXPECT_EQ(engineState.XbErrorCode, 0) << "creating " << p;
-  return p.string();
+  CreateDBF(cb, name, static_cast<uint16_t>(defs.size()), entries);
+  EXPECT_EQ(engineState.XbErrorCode, 0) << "creating " << SysName(name) << ": " << XbErrorMessage();
+  return name;
+}
+// The same for a file on the disk (a system path): the engine gets its name as the program names it.
+inline std::string CreateTable(const std::filesystem::path& p, const std::vector<FieldDef>& defs) {
+  return CreateTable(test::DosPath(p), defs);
 }
 
 // Puts values into the current record buffer by field type: C and D text, N and F numbers,
@@ -107,7 +113,9 @@ inline void FillRecord(const std::vector<XbValue>& values) {
 }
 
 // Appends one record to the table of the current area under an append lock.
+// A table that did not open or take the record fails the test with the engine's message.
 inline void AppendRow(const std::vector<XbValue>& values, bool deleted = false) {
+  ASSERT_NE(CurrentBlock(), nullptr) << "no table open to append to: " << XbErrorMessage() << " " << engineState.XbErrorContext;
   ClearRecord();
   FillRecord(values);
   SetDeletedFlag(deleted);
@@ -122,7 +130,7 @@ inline void AppendRow(const std::vector<XbValue>& values, bool deleted = false) 
 
 // True when some other open file holds a lock that overlaps [offset, offset + length).
 inline bool RangeLockedByOthers(const std::string& file, uint64_t offset, uint64_t length) {
-  int fd = ::open(file.c_str(), O_RDWR);
+  int fd = SysOpen(file, O_RDWR);
   EXPECT_GE(fd, 0);
   struct flock fl {};
   fl.l_type = F_WRLCK;
@@ -171,14 +179,16 @@ class EngineTest : public ::testing::Test {
     engineState.XbErrorCode = 0;
     InitNationalDates();
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // A file of the scratch folder as the engine is handed it (a DOS name).
+  std::string Path(const std::string& name) const { return dir_.dos(name); }
   // Opens a table in the current area ("" extra or " EXCLUSIVE", " ALIAS X").
   void Use(const std::string& path, const std::string& extra = "") {
     USE(path + extra);
     ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
     ASSERT_NE(CurrentBlock(), nullptr);
   }
-  std::string FileBytes(const std::string& path) const { return test::readFile(path); }
+  // The bytes of a file named as the engine names it.
+  std::string FileBytes(const std::string& path) const { return test::readFile(SysPath(path)); }
 
   test::ScratchDir dir_;
 };

@@ -34,7 +34,7 @@ TEST_F(Editing, AppendNeedsAFileOrAppendLock) {
   FillRecord({std::string("new"), int64_t{9}});
   Append();
   EXPECT_EQ(engineState.XbErrorCode, 5);
-  EXPECT_EQ(XbTakeErrorContext(), "Datei mu\xDF gesperrt sein zum Anh\xE4ngen: " + file_ + " [APPEND]");
+  EXPECT_EQ(XbTakeErrorContext(), "Datei mu\xDF gesperrt sein zum Anh\xE4ngen: " + XbMsgName(file_) + " [APPEND]");
   EXPECT_EQ(RecCount(), 3);
   EXPECT_EQ(FileBytes(table_), before);
 
@@ -69,7 +69,7 @@ TEST_F(Editing, FailedAppendLeavesNoPhantomRecord) {
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     rlimit limit = oldLimit;
-    limit.rlim_cur = std::filesystem::file_size(table_);
+    limit.rlim_cur = std::filesystem::file_size(SysPath(table_));
     setrlimit(RLIMIT_FSIZE, &limit);
     Append();
     setrlimit(RLIMIT_FSIZE, &oldLimit);
@@ -102,7 +102,7 @@ TEST_F(Editing, ReplaceNeedsTheRecordAndAValidPosition) {
   SetFieldText(1, "changed");
   Replace();
   EXPECT_EQ(engineState.XbErrorCode, 1200);
-  EXPECT_EQ(XbTakeErrorContext(), "Record #2 in " + file_ + " [REPLACE]");
+  EXPECT_EQ(XbTakeErrorContext(), "Record #2 in " + XbMsgName(file_) + " [REPLACE]");
 
   ASSERT_TRUE(ALock());  // an append lock does not cover records
   Replace();
@@ -129,13 +129,13 @@ TEST_F(Editing, ReplaceNeedsTheRecordAndAValidPosition) {
   ASSERT_TRUE(FLock());
   Replace();
   EXPECT_EQ(engineState.XbErrorCode, 212);
-  EXPECT_EQ(XbTakeErrorContext(), "Datenbank \"" + file_ + "\" bei EOF angelangt. [REPLACE]");
+  EXPECT_EQ(XbTakeErrorContext(), "Datenbank \"" + XbMsgName(file_) + "\" bei EOF angelangt. [REPLACE]");
 
   Select(2);
   Use(CreateTable(dir_ / "empty.dbf", {{"NAME", 'C', 4, 0}}), " EXCLUSIVE");
   Replace();
   EXPECT_EQ(engineState.XbErrorCode, 212);
-  EXPECT_EQ(XbTakeErrorContext(), "Datenbank \"" + AreaFileName() + "\" ist leer. [REPLACE]");
+  EXPECT_EQ(XbTakeErrorContext(), "Datenbank \"" + XbMsgName(AreaFileName()) + "\" ist leer. [REPLACE]");
 }
 
 TEST_F(Editing, DeleteAndRecallWriteOnlyTheDeletionByte) {
@@ -163,7 +163,7 @@ TEST_F(Editing, DeleteAndRecallWriteOnlyTheDeletionByte) {
 TEST_F(Editing, DeleteAndRecallRefusals) {
   DeleteRec();
   EXPECT_EQ(engineState.XbErrorCode, 1200);
-  EXPECT_EQ(XbTakeErrorContext(), file_ + " Datensatz nicht gesperrt [DeleteRec]");
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(file_) + " Datensatz nicht gesperrt [DeleteRec]");
   RecallRec();
   EXPECT_EQ(engineState.XbErrorCode, 1200);
   EXPECT_EQ(XbTakeErrorContext(), "Datensatz nicht gesperrt [RecallRec]");
@@ -182,7 +182,7 @@ TEST_F(Editing, DeleteAndRecallRefusals) {
   EXPECT_EQ(FileBytes(table_), before);
   RecallRec();
   EXPECT_EQ(engineState.XbErrorCode, 1103);
-  EXPECT_EQ(XbTakeErrorContext(), file_ + " at EOF [RecallRec]");
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(file_) + " at EOF [RecallRec]");
 }
 
 TEST_F(Editing, ExclusiveTablesNeedNoLocks) {

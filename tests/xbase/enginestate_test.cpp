@@ -224,7 +224,7 @@ TEST_F(EngineStateTest, OnlyANameNotThereAsWrittenIsLookedUpWhateverItsCase) {
   test::writeFile(dir / "Data" / "t.dbt", "lower");
   test::writeFile(dir / "Data" / "T.DBT", "upper");
   test::writeFile(dir / "Data" / "m.DBT", "m");
-  const std::string data = (dir / "Data").string() + "/";
+  const std::string data = test::DosPath(dir / "Data") + "/";
   struct Case {
     std::string asked, found;
   } cases[] = {
@@ -235,12 +235,12 @@ TEST_F(EngineStateTest, OnlyANameNotThereAsWrittenIsLookedUpWhateverItsCase) {
       {data + "t.DBT", data + "t.dbt"},  // the stem as written decides between twins
       {data + "T.dbt", data + "T.DBT"},
       {data + "M.dbt", data + "m.DBT"},
-      {(dir / "data").string() + "/parts.dbf", (dir / "data").string() + "/parts.dbf"},  // folders as written
+      {test::DosPath(dir / "data") + "/parts.dbf", test::DosPath(dir / "data") + "/parts.dbf"},  // folders as written
       {"/no/such/FILE", "/no/such/FILE"},
   };
-  for (const Case& c : cases) EXPECT_EQ(XbResolveFileName(c.asked), c.found) << c.asked;
+  for (const Case& c : cases) EXPECT_EQ(XbResolveFileName(c.asked), c.found) << SysName(c.asked);
   EXPECT_TRUE(XbFileExists(data + "PARTS.DBF"));
-  EXPECT_FALSE(XbFileExists((dir / "DATA").string() + "/parts.dbf"));
+  EXPECT_FALSE(XbFileExists(test::DosPath((dir / "DATA")) + "/parts.dbf"));
   EXPECT_FALSE(XbFileExists(data + "PARTS.DBFX"));
   // A table's companion files take the case of its extension.
   EXPECT_EQ(XbCompanionName(data + "t.dbf", "DBT"), data + "t.dbt");
@@ -300,31 +300,31 @@ TEST_F(EngineStateTest, DeletingByPattern) {
   test::writeFile(dir / "a1.tmp", "x");
   test::writeFile(dir / "A2.TMP", "x");
   test::writeFile(dir / "keep.txt", "x");
-  XbDeleteFiles((dir / "*.tmp").string());
+  XbDeleteFiles(test::DosPath((dir / "*.tmp")));
   EXPECT_EQ(engineState.XbErrorCode, 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "a1.tmp"));
   EXPECT_FALSE(std::filesystem::exists(dir / "A2.TMP"));
   EXPECT_TRUE(std::filesystem::exists(dir / "keep.txt"));
   // A pattern that matches nothing leaves the search's code and shows nothing.
-  XbDeleteFiles((dir / "*.none").string());
+  XbDeleteFiles(test::DosPath((dir / "*.none")));
   EXPECT_EQ(engineState.XbErrorCode, 2);
   EXPECT_TRUE(test::scriptedPrompter().asked().empty());
   // A file that is in use is counted and reported.
   int fd = -1;
   test::writeFile(dir / "busy.tmp", "x");
-  ASSERT_EQ(XbOpenFile((dir / "busy.tmp").string(), XbModeReadWriteDenyNone, fd), 0);
+  ASSERT_EQ(XbOpenFile(test::DosPath((dir / "busy.tmp")), XbModeReadWriteDenyNone, fd), 0);
   {
     XbQuietErrors quiet;
-    XbDeleteFiles((dir / "*.tmp").string());
+    XbDeleteFiles(test::DosPath((dir / "*.tmp")));
     EXPECT_EQ(engineState.XbErrorCode, 5);
-    EXPECT_EQ(XbTakeErrorContext(), "1 Datei(en) mit Namen wie " + (dir / "*.tmp").string());
+    EXPECT_EQ(XbTakeErrorContext(), "1 Datei(en) mit Namen wie " + test::DosPath((dir / "*.tmp")));
   }
   XbCloseFile(fd);
 }
 
 TEST_F(EngineStateTest, UniqueTemporaryFilesAndFileDates) {
   test::ScratchDir dir;
-  engineState.XbTempDir = dir.path().string();
+  engineState.XbTempDir = test::DosPath(dir.path());
   std::string a = UniqueFilename(), b = UniqueFilename();
   EXPECT_NE(a, b);
   EXPECT_TRUE(std::filesystem::exists(a));
@@ -334,7 +334,7 @@ TEST_F(EngineStateTest, UniqueTemporaryFilesAndFileDates) {
   EXPECT_EQ(FileDateOf(a + "x"), 0);
   EXPECT_EQ(engineState.XbFindError, 2);
   EXPECT_FALSE(FileIsFromToday(a + "x"));
-  EXPECT_GT(DiskFreeKB(dir.path().string()), 0.0L);
+  EXPECT_GT(DiskFreeKB(test::DosPath(dir.path())), 0.0L);
   EXPECT_EQ(DiskFreeKB("/no/such/folder"), 2147483647.0L);
 }
 

@@ -55,7 +55,7 @@ class ExprTest : public ::testing::Test {
 
 
  public:
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return test::DosPath(dir_ / name); }
 
   // The error code and context pending after a failed compilation (both taken).
   std::pair<uint16_t, std::string> error() {

@@ -32,7 +32,7 @@ class FileDatasetTest : public EngineTest {
     for (ds.First(); !ds.Eof(); ds.Next()) s += ds.FieldText(0).substr(0, 1);
     return s;
   }
-  std::string Index(const char* name) const { return (dir_.path() / name).string(); }
+  std::string Index(const char* name) const { return dir_.dos(name); }
 };
 
 TEST_F(FileDatasetTest, TheIndexListIsOpenedBuiltOrRefusedAsItsModeSays) {
@@ -237,7 +237,7 @@ TEST_F(FileDatasetTest, AMissingTableIsCreatedFromItsDefinitionsOrReported) {
   ds.SetDbfFileName(Index("fresh"));
   ds.DbfFields = {"NAME,C,10,0", "QTY,N,5,0"};
   ds.Open();
-  EXPECT_TRUE(std::filesystem::exists(Index("fresh.DBF")));
+  EXPECT_TRUE(std::filesystem::exists(SysPath(Index("fresh.DBF"))));
   EXPECT_EQ(ds.FieldDefs().size(), 2u);
   ds.Close();
   // Nothing to create it from: the message, and the open fails in the engine.
@@ -246,8 +246,8 @@ TEST_F(FileDatasetTest, AMissingTableIsCreatedFromItsDefinitionsOrReported) {
   const size_t asked = test::scriptedPrompter().asked().size();
   EXPECT_THROW(none.Open(), std::exception);
   ASSERT_GT(test::scriptedPrompter().asked().size(), asked);
-  EXPECT_EQ(test::scriptedPrompter().asked().back().text, "Konnte \"" + Index("absent.DBF") + "\" nicht erzeugen");
-  EXPECT_FALSE(std::filesystem::exists(Index("absent.DBF")));
+  EXPECT_EQ(test::scriptedPrompter().asked().back().text, "Konnte \"" + SysName(Index("absent.DBF")) + "\" nicht erzeugen");
+  EXPECT_FALSE(std::filesystem::exists(SysPath(Index("absent.DBF"))));
   engineState.XbErrorCode = 0;
   // Not asked to create: nothing is created, nothing said.
   TXbDbf plain;
@@ -256,7 +256,7 @@ TEST_F(FileDatasetTest, AMissingTableIsCreatedFromItsDefinitionsOrReported) {
   plain.DbfFields = {"NAME,C,10,0"};
   const size_t before = test::scriptedPrompter().asked().size();
   EXPECT_THROW(plain.Open(), std::exception);
-  EXPECT_FALSE(std::filesystem::exists(Index("other.DBF")));
+  EXPECT_FALSE(std::filesystem::exists(SysPath(Index("other.DBF"))));
   EXPECT_EQ(test::scriptedPrompter().asked().size(), before);
 }
 

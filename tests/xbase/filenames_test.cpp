@@ -15,6 +15,7 @@
 #include "tests/xbase/memo_support_test.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/ndxengine.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -44,8 +45,7 @@ class UmlautTableFiles : public xbtest::EngineTest {
 
 TEST_F(UmlautTableFiles, ATableAndItsIndexAreMadeReadAndPackedUnderTheirUtf8Names) {
   const std::string table = dos_ + "Gr\x94\xE1" "e.dbf";  // Größe.dbf
-  // CreateTable hands the name over as it is: the program's name.
-  CreateTable(fs::path(table), {{"NAME", 'C', 8, 0}, {"QTY", 'N', 5, 0}});
+  CreateTable(table, {{"NAME", 'C', 8, 0}, {"QTY", 'N', 5, 0}});
   Use(table);
   for (int64_t i = 1; i <= 4; ++i) AppendRow({"item" + std::to_string(i), i}, i == 2);
   ASSERT_TRUE(MakeIndex(dos_ + "\x9A" "bung.ndx", "NAME", false, 0, false, false)) << XbErrorMessage();
@@ -81,18 +81,18 @@ TEST_F(UmlautTableFiles, MessagesNameTheFileAsItIsCalled) {
   const std::string damaged = dos_ + "Kaputt Gr\x94\xE1" "e.dbf";    // Kaputt Größe.dbf
   const std::string index = dos_ + "\x9A" "bung \x99.ndx";            // Übung Ö.ndx
   const std::string folder = folder_.string() + "/";
-  CreateTable(fs::path(table), {{"NAME", 'C', 8, 0}});
+  CreateTable(table, {{"NAME", 'C', 8, 0}});
   Use(table, " EXCLUSIVE");
   AppendRow({"eins"});
   CloseArea();
-  CreateTable(fs::path(memoTable), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
+  CreateTable(memoTable, {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
   for (const auto& e : fs::directory_iterator(folder_))
     if (e.path().extension() == ".DBT" || e.path().extension() == ".dbt") fs::remove(e.path());
   // A memo to copy, and a table whose memo file is new (nothing to pad before the copy writes).
   const std::string memoSource = dos_ + "Quelle \x84.dbf";  // Quelle ä.dbf
   const std::string memoTarget = dos_ + "Ziel \x94.dbf";    // Ziel ö.dbf, a dBase III table
-  CreateTable(fs::path(memoSource), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
-  CreateTable(fs::path(memoTarget), {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
+  CreateTable(memoSource, {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
+  CreateTable(memoTarget, {{"NAME", 'C', 8, 0}, {"TEXT", 'M', 10, 0}});
   std::string target = test::readFile(SysPath(memoTarget));
   target[0] = '\x83';
   test::writeFile(SysPath(memoTarget), target);

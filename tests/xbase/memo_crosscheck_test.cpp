@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "tests/xbase/memo_support_test.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -106,11 +107,11 @@ class MemoCrossCheck : public xbtest::EngineTest {
     return r.output;
   }
   std::string PythonDump(const std::string& table, const std::string& encoding = "latin-1") {
-    return Run(std::string(QORVA_PYTHON) + " " + xbtest::ShellQuote(kScripts + "memodump.py") + " " + xbtest::ShellQuote(table) + " NOTE " +
+    return Run(std::string(QORVA_PYTHON) + " " + xbtest::ShellQuote(kScripts + "memodump.py") + " " + xbtest::ShellQuote(SysName(table)) + " NOTE " +
                encoding);
   }
   std::string PerlDump(const std::string& table) {
-    return Run("perl " + xbtest::ShellQuote(kScripts + "memodump.pl") + " " + xbtest::ShellQuote(table) + " NOTE");
+    return Run("perl " + xbtest::ShellQuote(kScripts + "memodump.pl") + " " + xbtest::ShellQuote(SysName(table)) + " NOTE");
   }
 };
 
@@ -137,7 +138,7 @@ TEST_F(MemoCrossCheck, MemosWrittenByTheEngineReadTheSameElsewhere) {
                                  xbtest::ShellQuote("import sys; from dbfread import DBF\n"
                                        "for r in DBF(sys.argv[1], encoding='cp437'):\n"
                                        "    if r['NAME'] == 'umlauts': sys.stdout.buffer.write(r['NOTE'].encode())") +
-                                 " " + xbtest::ShellQuote(table));
+                                 " " + xbtest::ShellQuote(SysName(table)));
     EXPECT_EQ(text.substr(0, text.find('\0')), "Gr\xC3\xB6\xC3\x9F" "e \xC3\xA4\xC3\x84\xC3\xBC \xC3\x96l");
   }
 }
@@ -153,13 +154,13 @@ TEST_F(MemoCrossCheck, MemosWrittenElsewhereReadTheSameInTheEngine) {
     auto samples = Samples(k.kind, 512);
     std::string args;
     for (const Sample& s : samples) args += " " + xbtest::ShellQuote((s.deleted ? "*" : "") + s.name + ":" + HexOf(s.data));
-    Run("perl " + xbtest::ShellQuote(kScripts + "memowrite.pl") + " " + xbtest::ShellQuote(table) + " " + k.arg + args);
+    Run("perl " + xbtest::ShellQuote(kScripts + "memowrite.pl") + " " + xbtest::ShellQuote(SysName(table)) + " " + k.arg + args);
     if (std::string(k.arg) == "4") {
       // The module marks its dBase IV memo tables 0x84; dBase IV itself, and the engine, know 0x8B.
       std::string bytes = FileBytes(table);
       ASSERT_EQ(static_cast<uint8_t>(bytes[0]), 0x84);
       bytes[0] = static_cast<char>(0x8B);
-      test::writeFile(table, bytes);
+      test::writeFile(SysPath(table), bytes);
     }
     Use(table);
     ASSERT_EQ(RecCount(), static_cast<int32_t>(samples.size()));
@@ -238,9 +239,9 @@ TEST_F(MemoCrossCheck, VisualFoxProTablesReadTheirMemosOrAreRefusedByName) {
   for (const uint8_t width : {10, 4}) {
     SCOPED_TRACE(int(width));
     const std::string path = Path(width == 10 ? "zehn.dbf" : "binaer.dbf");
-    test::writeFile(path, table(width));
+    test::writeFile(SysPath(path), table(width));
     test::writeFile(XbForceExt(path, "fpt"), fpt);
-    const std::string tableBytes = test::readFile(path);
+    const std::string tableBytes = test::readFile(SysPath(path));
     // What the table holds, as dbfread reads it.
     EXPECT_EQ(PythonDump(path, "cp1252"), expected);
     USE(path);
@@ -253,7 +254,7 @@ TEST_F(MemoCrossCheck, VisualFoxProTablesReadTheirMemosOrAreRefusedByName) {
       CloseArea();
     } else {
       EXPECT_EQ(engineState.XbErrorCode, 1300);
-      EXPECT_EQ(XbTakeErrorContext(), path +
+      EXPECT_EQ(XbTakeErrorContext(), XbMsgName(path) +
                                           " ist eine Visual-FoxPro-Tabelle: ihre Memofelder mit bin\xE4rer Blocknummer "
                                           "werden nicht unterst\xFCtzt [USE/OpenDBF]");
       EXPECT_EQ(CurrentBlock(), nullptr);
@@ -265,7 +266,7 @@ TEST_F(MemoCrossCheck, VisualFoxProTablesReadTheirMemosOrAreRefusedByName) {
       EXPECT_EQ(RecCount(), 0);
       CloseArea();
     }
-    EXPECT_EQ(test::readFile(path), tableBytes);
+    EXPECT_EQ(test::readFile(SysPath(path)), tableBytes);
   }
 }
 

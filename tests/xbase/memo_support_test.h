@@ -30,15 +30,15 @@ inline const MemoKind kFpt{"FoxPro", 0xF5, 64};
 // A closed table NAME (C 10), NOTE (M) with an empty memo file of the kind; returns its path.
 inline std::string CreateMemoTable(const std::filesystem::path& p, const MemoKind& kind, uint16_t blockSize = 0) {
   std::string table = CreateTable(p, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}});
-  std::string bytes = test::readFile(table);
+  std::string bytes = test::readFile(p);
   bytes[0] = static_cast<char>(kind.version);
-  test::writeFile(table, bytes);
+  test::writeFile(p, bytes);
   std::filesystem::path dbt = p;
   dbt.replace_extension(".dbt");
   std::filesystem::remove(dbt);
   std::filesystem::path memoFile = p;
   memoFile.replace_extension(kind.version == 0xF5 ? ".fpt" : ".dbt");
-  NewMemoFile(memoFile.string(), kind.version, blockSize ? blockSize : kind.blockSize, "test");
+  NewMemoFile(test::DosPath(memoFile), kind.version, blockSize ? blockSize : kind.blockSize, "test");
   EXPECT_EQ(engineState.XbErrorCode, 0);
   return table;
 }

@@ -139,7 +139,7 @@ TEST_F(MemoFiles, OpenWithTheTableAndCloseWithIt) {
   EXPECT_EQ(CurrentBlock()->MemoBlock->FileName, MemoPath(table, kFpt));
   OpenMemofile(XbNoExtension(table));
   EXPECT_EQ(engineState.XbErrorCode, 1007);
-  EXPECT_EQ(XbTakeErrorContext(), XbNoExtension(table) + ".FPT [USE]");
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(XbNoExtension(table)) + ".FPT [USE]");
   CloseArea();
 
   // The memo file is found whatever the case of its name; without it the table does not open.
@@ -151,7 +151,7 @@ TEST_F(MemoFiles, OpenWithTheTableAndCloseWithIt) {
   USE(table);
   EXPECT_EQ(engineState.XbErrorCode, 2);
   // The missing memo file is named, then the table whose opening failed.
-  EXPECT_EQ(XbTakeErrorContext(), "Memo-Datei nicht gefunden: " + XbNoExtension(table) + ".FPT [USE]\r\n"
+  EXPECT_EQ(XbTakeErrorContext(), "Memo-Datei nicht gefunden: " + XbMsgName(XbNoExtension(table)) + ".FPT [USE]\r\n"
                                   "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + table + ",@Buffer,0)]");
   EXPECT_EQ(CurrentBlock(), nullptr);
 }
@@ -315,7 +315,7 @@ TEST_F(MemoFiles, ARefusedLockNamesTheRealMemoFile) {
   ASSERT_EQ(LockRange(false, fd, 10, 1), 0);  // another program is appending
   EXPECT_EQ(AddMemo("waits"), 0);
   EXPECT_EQ(engineState.XbErrorCode, 1017);
-  EXPECT_EQ(XbTakeErrorContext(), memoFile + " [AddMemo()]");
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(memoFile) + " [AddMemo()]");
   ::close(fd);
   EXPECT_GT(AddMemo("now"), 0);
 }
@@ -481,7 +481,7 @@ TEST_F(MemoFiles, TablesWithoutMemoFileAreRefused) {
   TMemoTextFile f;
   EXPECT_FALSE(f.Assign(1));
   EXPECT_EQ(engineState.XbErrorCode, 1019);
-  EXPECT_EQ(XbTakeErrorContext(), AreaFileName() + " No Memo Field [AssignMemo]");
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(AreaFileName()) + " No Memo Field [AssignMemo]");
   CloseArea();
   EXPECT_FALSE(f.Assign(1));
   EXPECT_EQ(engineState.XbErrorCode, 215);
@@ -608,7 +608,7 @@ TEST_F(MemoPacking, AReferencePastTheEndStopsThePack) {
   const std::string memoBefore = FileBytes(memoFile_);
   EXPECT_FALSE(Pack());
   EXPECT_EQ(engineState.XbErrorCode, 1003);
-  EXPECT_EQ(XbTakeErrorContext(), memoFile_ + " Memo block # 9999 Record # 3 [PackMemo]");
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(memoFile_) + " Memo block # 9999 Record # 3 [PackMemo]");
   EXPECT_EQ(FileBytes(memoFile_), memoBefore);
 }
 

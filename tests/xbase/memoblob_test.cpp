@@ -132,7 +132,7 @@ TEST_F(BlobStreams, BadReferencesAndFailedWritesCloseTheStream) {
   GO(0);
   EXPECT_EQ(CreateBlobDescriptor(false, 77, 1), 0);
   EXPECT_EQ(engineState.XbErrorCode, 1003);
-  EXPECT_EQ(XbTakeErrorContext(), "77 " + MemoPath(table, kDbt4) + " Record # 0 [CreateBlobDescriptor]");
+  EXPECT_EQ(XbTakeErrorContext(), "77 " + XbMsgName(MemoPath(table, kDbt4)) + " Record # 0 [CreateBlobDescriptor]");
   char buf[4];
   EXPECT_EQ(ReadBlobStream(buf, 4), 0);
 

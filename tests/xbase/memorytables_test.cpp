@@ -176,7 +176,7 @@ TEST_F(VirtualFiles, DeletePackReadAndSnip) {
     cb.VFileArg = n;
     VFileDispatch(cb);
     EXPECT_EQ(engineState.XbErrorCode, 212);
-    EXPECT_EQ(XbTakeErrorContext(), "Versuch auf ung\xFCltigen Datensatz zu positionieren " + std::to_string(n) +
+    EXPECT_EQ(XbTakeErrorContext(), "Versuch auf ung\xFCltigen Datensatz zu positionieren " + XbMsgName(std::to_string(n)) +
                                         "  Anzahl Datens\xE4tze in Datenbank ist 2LIST VIRTUAL FILE [VFiles]");
   }
   GO(2);

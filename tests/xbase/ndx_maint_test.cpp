@@ -257,7 +257,7 @@ TEST_F(DamagedIndexes, EveryBadFieldGivesAClearErrorAndNoCrash) {
   for (const Case& c : cases) {
     std::string bytes = good_;
     c.damage(bytes);
-    test::writeFile(Path("d.ndx"), bytes);
+    test::writeFile(SysPath(Path("d.ndx")), bytes);
     engineState.XbErrorCode = 0;
     bool opened = false;
     try {
@@ -298,7 +298,7 @@ TEST_F(DamagedIndexes, KeyLengthAndMissingTableErrorsSayWhatTheyFound) {
   Put16(bytes, 12, 12);
   Put16(bytes, 18, 20);
   Put16(bytes, 14, 25);
-  test::writeFile(Path("d.ndx"), bytes);
+  test::writeFile(SysPath(Path("d.ndx")), bytes);
   engineState.XbErrorCode = 0;
   try {
     Set_Index_To(Path("d.ndx"), 1);

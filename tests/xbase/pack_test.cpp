@@ -140,7 +140,7 @@ TEST_F(Packing, AFailedWriteLeavesTheTableAsItWas) {
     sigaction(SIGXFSZ, &old, nullptr);
   }
   EXPECT_NE(engineState.XbErrorCode, 0);
-  EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + AreaFileName());
+  EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + XbMsgName(AreaFileName()));
   EXPECT_EQ(FileBytes(table_), before);
   EXPECT_EQ(FilesInFolder(), 1u);
   EXPECT_FALSE(CurrentBlock()->Exclusive);  // shared again also after a failure
@@ -196,7 +196,7 @@ TEST_F(Packing, TablesOpenedForReadingOnlyAreNotPacked) {
     workAreas.OpenModeOverride = 0xFFFF;
     EXPECT_FALSE(Pack()) << mode;
     EXPECT_EQ(engineState.XbErrorCode, 5) << mode;
-    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + AreaFileName());
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + XbMsgName(AreaFileName()));
     EXPECT_EQ(RecCount(), 5);
     CloseArea();
     EXPECT_EQ(FileBytes(table_), before) << mode;

@@ -60,8 +60,8 @@ class TableAccessTest : public ::testing::Test {
     scriptedPrompter().clear();
     fs::create_directories(dbfDir());
     fs::create_directories(tempDir());
-    programState.DbfDir = dbfDir().string();
-    programState.TempDir = tempDir().string();
+    programState.DbfDir = test::DosPath(dbfDir());
+    programState.TempDir = test::DosPath(tempDir());
   }
   void TearDown() override {
     InitTableHost();
@@ -167,7 +167,7 @@ TEST_F(TableAccessTest, MissingTableOrEarlierErrorOpensNothing) {
 TEST_F(TableAccessTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   const fs::path folder = dir_ / test::U8(u8"Tabellen Größe");
   fs::create_directories(folder);
-  programState.DbfDir = (dir_ / "Tabellen Gr\x94\xE1" "e").string();  // the program's (DOS) name
+  programState.DbfDir = dir_.dos() + "/Tabellen Gr\x94\xE1" "e";  // the program's (DOS) name
   const fs::path file = folder / test::U8(u8"Maße.dbf");
   const std::string named = test::U8(u8"Tabellen Größe/Maße.dbf");
   const std::string good = makeDbf(kFields, kRecords);
@@ -410,7 +410,7 @@ TEST_F(TableAccessTest, AnOrderThatCannotBeWrittenIsReportedAndTheProgramGoesOn)
 
 TEST_F(TableAccessTest, AProgramThatEndsWithTheTableAndItsOrderOpenEndsCleanly) {
   writeTable("mat.dbf");
-  const auto r = test::runCommand(std::string(QORVA_XBASE_EXIT_PROBE) + " '" + dbfDir().string() + "' '" +
+  const auto r = test::runCommand(test::ShellQuote(QORVA_XBASE_EXIT_PROBE) + " '" + dbfDir().string() + "' '" +
                                   tempDir().string() + "' mat 2>&1");
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
@@ -590,9 +590,9 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   const std::string path = writeTable("mat.dbf");
   writeFile(dbfDir() / "mat.dbt", std::string(512, '\0'));
   const std::string before = readFile(path);
-  const auto written = fs::last_write_time(path);
-  datafolder.Shipped = dbfDir().string();
-  datafolder.UserCopies = (dir_ / "user" / "qorva").string();
+  const auto written = fs::last_write_time(SysPath(path));
+  datafolder.Shipped = test::DosPath(dbfDir());
+  datafolder.UserCopies = test::DosPath((dir_ / "user" / "qorva"));
   const std::string copy = (dir_ / "user" / "qorva" / "mat.dbf").string();
 
   DbfOpenTable("mat");
@@ -605,7 +605,7 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   DbfSkip(1);
   DbfCloseTable();
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(fs::last_write_time(path), written);
+  EXPECT_EQ(fs::last_write_time(SysPath(path)), written);
   EXPECT_EQ(readFile(dir_ / "user" / "qorva" / "mat.dbt"), std::string(512, '\0'));
   EXPECT_EQ(Stored(copy, 3).substr(0, 7), " Eigen ");
   EXPECT_TRUE(Listing(tempDir()).empty()) << "nothing of it is left to the run's work files";
@@ -626,8 +626,8 @@ TEST_F(TableAccessTest, AnEditBrowseOfAShippedTableCopiesItOnlyAtTheFirstChange)
   const std::string path = writeTable("mat.dbf");
   writeFile(dbfDir() / "mat.dbt", std::string(512, '\0'));
   const std::string before = readFile(path);
-  datafolder.Shipped = dbfDir().string();
-  datafolder.UserCopies = (dir_ / "user" / "qorva").string();
+  datafolder.Shipped = test::DosPath(dbfDir());
+  datafolder.UserCopies = test::DosPath((dir_ / "user" / "qorva"));
   const fs::path copy = dir_ / "user" / "qorva" / "mat.dbf";
 
   DbfOpenTable("mat");
@@ -685,7 +685,7 @@ TEST_F(TableAccessTest, AFirstChangeInABrowseWhoseCopyCannotBeMadeIsToldAndChang
   const std::string path = writeTable("mat.dbf");
   const std::string before = readFile(path);
   writeFile(dir_ / "eine Datei", "kein Ordner");
-  datafolder.Shipped = dbfDir().string();
+  datafolder.Shipped = test::DosPath(dbfDir());
   const struct {
     std::string userCopies;
     const char* told;
@@ -725,7 +725,7 @@ TEST_F(TableAccessTest, FailedCopyForAChangeIsReportedAndChangesNothing) {
   fs::permissions(path, fs::perms::owner_read);
   // A copy left by an earlier run must not be taken for the table.
   writeFile(dir_ / "tmpfile", "not a folder");
-  programState.TempDir = (dir_ / "tmpfile").string();
+  programState.TempDir = test::DosPath((dir_ / "tmpfile"));
   DbfOpenTable("mat");
   EXPECT_FALSE(programState.ErrorFlag);
   ASSERT_TRUE(tableHost.Table.Active());

@@ -56,7 +56,7 @@ class TableFileTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& bytes) {
     auto p = dir / name;
     test::writeFile(p, bytes);
-    return p.string();
+    return test::DosPath(p);  // the engine's name of it
   }
   // Opens a file into cb with reporting off; the code of the open.
   uint16_t open(TDbfControlBlock& cb, const std::string& path, uint16_t mode = XbModeReadWriteDenyNone) {
@@ -77,7 +77,7 @@ TEST_F(TableFileTest, NewTableWithMemoField) {
   std::vector<TDbfFieldEntry> defs = {
       {}, {" name", 'C', 10, 3, 0}, {"price", 'n', 8, 2, 0}, {"DAY", 'D', 5, 0, 0}, {"OK", 'L', 0, 0, 0}, {"NOTE", 'M', 0, 0, 0}};
   TDbfControlBlock cb;
-  CreateDBF(cb, (dir / "t.dbf").string(), 5, defs);
+  CreateDBF(cb, test::DosPath((dir / "t.dbf")), 5, defs);
   ASSERT_EQ(engineState.XbErrorCode, 0);
   // The cleaned definitions come back to the caller.
   EXPECT_EQ(defs[1].Name, "NAME");
@@ -107,45 +107,45 @@ TEST_F(TableFileTest, NewTableWithMemoField) {
 
   // Binary, general and picture fields are memo references too.
   std::vector<TDbfFieldEntry> pic = {{}, {"PIC", 'g', 0, 0, 0}};
-  CreateDBF(cb, (dir / "PIC.DBF").string(), 1, pic);
+  CreateDBF(cb, test::DosPath((dir / "PIC.DBF")), 1, pic);
   EXPECT_EQ(pic[1].Len, 10);
   EXPECT_TRUE(std::filesystem::exists(dir / "PIC.DBT"));
-  ASSERT_EQ(open(cb, (dir / "pic.dbf").string()), 0);
+  ASSERT_EQ(open(cb, test::DosPath((dir / "pic.dbf"))), 0);
   EXPECT_EQ(cb.Header[0], 0x8B);
   EXPECT_TRUE(cb.HasMemo);
   EXPECT_EQ(cb.Fields[1].Type, 'M');
   CloseDbf(cb);
 
   defs.pop_back();
-  CreateDBF(cb, (dir / "u.dbf").string(), 4, defs);
+  CreateDBF(cb, test::DosPath((dir / "u.dbf")), 4, defs);
   EXPECT_EQ(static_cast<uint8_t>(test::readFile(dir / "u.dbf")[0]), 0x03);
   EXPECT_FALSE(std::filesystem::exists(dir / "u.dbt"));
 }
 
 TEST_F(TableFileTest, EmptyMemoFilesOfEachFamily) {
-  NewMemoFile((dir / "three").string(), 0x83, 512, "Test");
+  NewMemoFile(test::DosPath((dir / "three")), 0x83, 512, "Test");
   std::string d3 = test::readFile(dir / "three.DBT");
   ASSERT_EQ(d3.size(), 513u);
   EXPECT_EQ(d3[0], 1);
   EXPECT_EQ(d3.find_first_not_of('\0', 1), 512u);
   EXPECT_EQ(d3[512], '\x1A');
-  NewMemoFile((dir / "fox").string(), 0xF5, 64, "Test");
+  NewMemoFile(test::DosPath((dir / "fox")), 0xF5, 64, "Test");
   std::string fox = test::readFile(dir / "fox.FPT");
   ASSERT_EQ(fox.size(), 512u);
   EXPECT_EQ(fox.substr(0, 8), std::string("\0\0\0\x08\0\0\0\x40", 8));  // big-endian: next block 8, size 64
   EXPECT_EQ(SwapLong(0x01020304u), 0x04030201u);
   EXPECT_EQ(SwapWord(0x0102), 0x0201);
   engineState.XbErrorCode = 0;
-  NewMemoFile((dir / "no" / "such.dbt").string(), 0x8B, 512, "Test()");
+  NewMemoFile(test::DosPath((dir / "no" / "such.dbt")), 0x8B, 512, "Test()");
   EXPECT_EQ(engineState.XbErrorCode, 2);
-  EXPECT_EQ(XbTakeErrorContext(), "Cannot create memo file " + (dir / "no" / "such.dbt").string() + " [Test()]");
+  EXPECT_EQ(XbTakeErrorContext(), "Cannot create memo file " + XbMsgName(test::DosPath((dir / "no" / "such.dbt"))) + " [Test()]");
 }
 
 TEST_F(TableFileTest, ANewTableNeverEmptiesItsCaseTwin) {
   test::writeFile(dir / "t.dbf", "keep me");
   std::vector<TDbfFieldEntry> defs = {{}, {"A", 'C', 4, 0, 0}};
   TDbfControlBlock cb;
-  CreateDBF(cb, (dir / "T.DBF").string(), 1, defs);
+  CreateDBF(cb, test::DosPath((dir / "T.DBF")), 1, defs);
   ASSERT_EQ(engineState.XbErrorCode, 0);
   CloseDbf(cb);
   EXPECT_EQ(test::readFile(dir / "t.dbf"), "keep me");
@@ -161,7 +161,7 @@ TEST_F(TableFileTest, InvalidDefinitionWritesNoFile) {
   for (auto defs : bad) {
     TDbfControlBlock cb;
     engineState.XbErrorCode = 0;
-    CreateDBF(cb, (dir / "bad.dbf").string(), static_cast<uint16_t>(defs.size() - 1), defs);
+    CreateDBF(cb, test::DosPath((dir / "bad.dbf")), static_cast<uint16_t>(defs.size() - 1), defs);
     EXPECT_EQ(engineState.XbErrorCode, 211);
     EXPECT_EQ(XbTakeErrorContext(), "Felddefinition ung\xFCltig [CreateDBF]");
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.dbf"));
@@ -190,7 +190,7 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
        "Fehler beim Lesen von "},
       // The field and its type are the cause: a plain read error would hide them.
       {"unknown field type", [](std::string& s) { s[32 + 11] = 'I'; }, 211,
-       "Field: NAME [I] in " + (dir / "bad.dbf").string() + " ist kein g\xFCltiger Feldtyp [Use/OpenDbf]"},
+       "Field: NAME [I] in " + XbMsgName(test::DosPath((dir / "bad.dbf"))) + " ist kein g\xFCltiger Feldtyp [Use/OpenDbf]"},
       {"no fields", [](std::string& s) { s[32] = 0x0D; }, 210, "bad.dbf ist keine dBASE-Datenbank. (Keine Datenfelder) [Use/OpenDbf]"},
       {"header length 33", [](std::string& s) { put16(s, 8, 33); }, 210, "(Keine Datenfelder) [Use/OpenDbf]"},
       // A header that lies a little: records would be read shifted, fields dropped or overlapping.
@@ -230,11 +230,11 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
     EXPECT_EQ(cb.FileState, 0) << c.what;
     EXPECT_TRUE(cb.RawRecord.empty()) << c.what;
     // The file stays as it was.
-    EXPECT_EQ(test::readFile(path), bytes) << c.what;
+    EXPECT_EQ(test::readFile(SysPath(path)), bytes) << c.what;
   }
   TDbfControlBlock cb;
-  EXPECT_EQ(open(cb, (dir / "missing.dbf").string()), 2);
-  EXPECT_EQ(XbTakeErrorContext(), "Fehler beim \xD6" "ffnen von " + (dir / "missing.dbf").string() + " [USE/OpenDbf]");
+  EXPECT_EQ(open(cb, test::DosPath((dir / "missing.dbf"))), 2);
+  EXPECT_EQ(XbTakeErrorContext(), "Fehler beim \xD6" "ffnen von " + XbMsgName(test::DosPath((dir / "missing.dbf"))) + " [USE/OpenDbf]");
 }
 
 TEST_F(TableFileTest, FieldTypeErrorNamesTheField) {
@@ -432,7 +432,7 @@ TEST_F(TableFileTest, WideFieldsOfOtherWritersReadAndWriteWhole) {
     ASSERT_EQ(engineState.XbErrorCode, 0) << XbTakeErrorContext();
     EXPECT_EQ(GetFieldText(1).substr(0, c.newText.size()), c.newText);
     CloseArea();
-    const std::string after = test::readFile(path);
+    const std::string after = test::readFile(SysPath(path));
     ASSERT_EQ(after.size(), bytes.size());
     EXPECT_EQ(after.substr(0, 1) + after.substr(4, 97 - 4), bytes.substr(0, 1) + bytes.substr(4, 97 - 4));
     EXPECT_EQ(after.substr(97), " " + c.newStored + "   7\x1A");
@@ -443,13 +443,13 @@ TEST_F(TableFileTest, WideFieldsOfOtherWritersReadAndWriteWhole) {
   defs[1].Name = "NOTE", defs[1].Type = 'C', defs[1].Len = 300;
   defs[2].Name = "QTY", defs[2].Type = 'N', defs[2].Len = 4;
   TDbfControlBlock cb;
-  CreateDBF(cb, (dir / "new.dbf").string(), 2, defs);
+  CreateDBF(cb, test::DosPath((dir / "new.dbf")), 2, defs);
   ASSERT_EQ(engineState.XbErrorCode, 0);
   const std::string made = test::readFile(dir / "new.dbf");
   EXPECT_EQ(static_cast<uint8_t>(made[32 + 16]), 44);
   EXPECT_EQ(static_cast<uint8_t>(made[32 + 17]), 1);
   EXPECT_EQ(get16(made, 10), 305);
-  ASSERT_EQ(open(cb, (dir / "new.dbf").string()), 0);
+  ASSERT_EQ(open(cb, test::DosPath((dir / "new.dbf"))), 0);
   EXPECT_EQ(cb.Fields[1].Len, 300);
   EXPECT_EQ(cb.Fields[2].Offset, 301);
   CloseDbf(cb);
@@ -474,8 +474,8 @@ TEST_F(TableFileTest, EmptyTable) {
 TEST_F(TableFileTest, AppendsBecomePermanentAtCloseOrAtOnceWhenShared) {
   std::vector<TDbfFieldEntry> defs = {{}, {"NAME", 'C', 5, 0, 0}};
   TDbfControlBlock cb;
-  CreateDBF(cb, (dir / "s.dbf").string(), 1, defs);
-  ASSERT_EQ(open(cb, (dir / "s.dbf").string()), 0);
+  CreateDBF(cb, test::DosPath((dir / "s.dbf")), 1, defs);
+  ASSERT_EQ(open(cb, test::DosPath((dir / "s.dbf"))), 0);
   for (const char* r : {" first", "*secnd"}) {
     setRaw(cb, r);
     AppendDbfRecord(cb);
@@ -487,8 +487,8 @@ TEST_F(TableFileTest, AppendsBecomePermanentAtCloseOrAtOnceWhenShared) {
   EXPECT_EQ(shared.substr(65), " first*secnd\x1A");
   CloseDbf(cb);
 
-  CreateDBF(cb, (dir / "a.dbf").string(), 1, defs);
-  ASSERT_EQ(open(cb, (dir / "a.dbf").string(), XbModeReadWriteDenyAll), 0);
+  CreateDBF(cb, test::DosPath((dir / "a.dbf")), 1, defs);
+  ASSERT_EQ(open(cb, test::DosPath((dir / "a.dbf")), XbModeReadWriteDenyAll), 0);
   cb.Exclusive = true;
   setRaw(cb, " first");
   AppendDbfRecord(cb);
@@ -516,7 +516,7 @@ TEST_F(TableFileTest, RewritingARecordKeepsTheFileLength) {
   PutDbfRecord(cb, 1);
   EXPECT_EQ(cb.FileState, 2);
   CloseDbf(cb);
-  std::string f = test::readFile(path);
+  std::string f = test::readFile(SysPath(path));
   ASSERT_EQ(f.size(), bytes.size());
   std::string expected = bytes;
   expected.replace(1, 3, "\x7C\x03\x05");
@@ -533,7 +533,7 @@ TEST_F(TableFileTest, WritingFarBeyondTheEndAppendsOneRecord) {
   EXPECT_EQ(cb.RecCount, 2);
   EXPECT_EQ(cb.RecNo, 2);
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path).substr(97), " aaaaa   1 new     5\x1A");
+  EXPECT_EQ(test::readFile(SysPath(path)).substr(97), " aaaaa   1 new     5\x1A");
 }
 
 TEST_F(TableFileTest, RecordNumbersBelowOneAreRefusedForWrites) {
@@ -556,7 +556,7 @@ TEST_F(TableFileTest, RecordNumbersBelowOneAreRefusedForWrites) {
   EXPECT_EQ(cb.RecCount, 1);
   EXPECT_EQ(cb.FileState, 1);
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::readFile(SysPath(path)), bytes);
 }
 
 TEST_F(TableFileTest, FailedAppendLeavesNoPhantomRecord) {
@@ -575,7 +575,7 @@ TEST_F(TableFileTest, FailedAppendLeavesNoPhantomRecord) {
   EXPECT_EQ(cb.FileState, 1);
   CloseDbf(cb);
   EXPECT_EQ(engineState.XbErrorCode, 0);
-  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::readFile(SysPath(path)), bytes);
 }
 
 TEST_F(TableFileTest, AHeaderThatCannotBeWrittenIsReportedAtTheFlush) {
@@ -597,7 +597,7 @@ TEST_F(TableFileTest, AHeaderThatCannotBeWrittenIsReportedAtTheFlush) {
   EXPECT_EQ(cb.FileState, 2);  // still due
   CloseDbf(cb);
   XbTakeErrorContext();
-  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::readFile(SysPath(path)), bytes);
 }
 
 TEST_F(TableFileTest, DeletionByteOnly) {
@@ -609,7 +609,7 @@ TEST_F(TableFileTest, DeletionByteOnly) {
   WriteDeleteFlag(cb, 2);
   EXPECT_EQ(cb.FileState, 2);
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path).substr(97), " aaaaa   1*bbbbb   2\x1A");
+  EXPECT_EQ(test::readFile(SysPath(path)).substr(97), " aaaaa   1*bbbbb   2\x1A");
 }
 
 TEST_F(TableFileTest, DosTextIsConvertedOnReadAndWrite) {
@@ -622,7 +622,7 @@ TEST_F(TableFileTest, DosTextIsConvertedOnReadAndWrite) {
   PutDbfRecord(cb, 1);
   EXPECT_EQ(raw(cb), "*\xC4\xD6\xDC" "ab   1");
   CloseDbf(cb);
-  EXPECT_EQ(test::readFile(path).substr(97, 10), "*\x8E\x99\x9A" "ab   1");
+  EXPECT_EQ(test::readFile(SysPath(path)).substr(97, 10), "*\x8E\x99\x9A" "ab   1");
   // Every byte survives a read-modify-write.
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -660,7 +660,7 @@ TEST_F(TableFileTest, DosTextIsConvertedWhereverItStands) {
       CloseDbf(cb);
       std::string stored;
       for (const auto& r : records) stored += r;
-      ASSERT_EQ(test::readFile(path).substr(cb.HeaderLen, stored.size()), stored) << int(len);
+      ASSERT_EQ(test::readFile(SysPath(path)).substr(cb.HeaderLen, stored.size()), stored) << int(len);
     }
   }
 }
@@ -710,12 +710,12 @@ TEST_F(TableFileTest, AWrongCountOpensWithTheRecordsThatAreThere) {
       EXPECT_EQ(engineState.XbErrorCode, 212);
       engineState.XbErrorCode = 0;
       XbTakeErrorContext();
-      EXPECT_EQ(test::readFile(path), bytes);
+      EXPECT_EQ(test::readFile(SysPath(path)), bytes);
       if (writes) PutDbfRecord(cb, 7);  // record 7 as it is
       CloseDbf(cb);
       EXPECT_EQ(engineState.XbErrorCode, 0);
       // Other programs read the same records once the table was written.
-      const std::string after = test::readFile(path);
+      const std::string after = test::readFile(SysPath(path));
       EXPECT_EQ(writes ? after.substr(4) : after, writes ? repaired.substr(4) : bytes);
     }
   }

@@ -136,7 +136,7 @@ TEST_F(WorkAreasTest, UseFindsTheFileWhateverTheCaseAndTakesAliasAndExclusive) {
   USE("customer alias cu exclusive");
   ASSERT_EQ(engineState.XbErrorCode, 0) << XbTakeErrorContext();
   // The table goes by the name of the file opened.
-  EXPECT_EQ(AreaFileName(), (dir.path() / "customer.dbf").string());
+  EXPECT_EQ(AreaFileName(), test::DosPath((dir.path() / "customer.dbf")));
   EXPECT_EQ(AreaAlias(), "CU");
   EXPECT_TRUE(CurrentBlock()->Exclusive);
   EXPECT_TRUE(CurrentBlock()->OemConvert);
@@ -209,7 +209,7 @@ TEST_F(WorkAreasTest, EmptyTable) {
   EXPECT_TRUE(dBOF());
   EXPECT_EQ(SField(1), "      ");
   SKIP(1);
-  EXPECT_EQ(error(), std::make_pair(uint16_t{212}, "Datenbank \"" + (dir.path() / "e.dbf").string() + "\" ist leer. [SKIP]"));
+  EXPECT_EQ(error(), std::make_pair(uint16_t{212}, "Datenbank \"" + XbMsgName(test::DosPath((dir.path() / "e.dbf"))) + "\" ist leer. [SKIP]"));
   GO(1);
   EXPECT_EQ(error().first, 212);
   GoTop();
@@ -240,7 +240,7 @@ TEST_F(WorkAreasTest, NavigationOverAllRecords) {
   EXPECT_EQ(SField(1), "      ");
   EXPECT_EQ(SField(3), "    0.00");
   SKIP(1);
-  EXPECT_EQ(error(), std::make_pair(uint16_t{212}, "Datenbank \"" + (dir.path() / "five.dbf").string() + "\" ist hinter EOF. [SKIP]"));
+  EXPECT_EQ(error(), std::make_pair(uint16_t{212}, "Datenbank \"" + XbMsgName(test::DosPath((dir.path() / "five.dbf"))) + "\" ist hinter EOF. [SKIP]"));
   SKIP(-1);
   EXPECT_EQ(RecNo(), 5);
   GoTop();
@@ -599,7 +599,7 @@ TEST_F(WorkAreasTest, EditsOnAWalkWriteTheSameBytesAsOnWholeRecords) {
     const std::filesystem::path folder = dir / (whole ? "whole" : "walk");
     std::filesystem::create_directories(folder);
     test::writeFile(folder / "t.dbf", image);
-    USE((folder / "t").string() + " exclusive");
+    USE(test::DosPath((folder / "t")) + " exclusive");
     ASSERT_EQ(engineState.XbErrorCode, 0);
     if (whole) FieldAddress(0);
     GoTop();
@@ -615,14 +615,14 @@ TEST_F(WorkAreasTest, EditsOnAWalkWriteTheSameBytesAsOnWholeRecords) {
     GO(1);
     DeleteRec();
     GO(6);
-    ASSERT_TRUE(MakeIndex((folder / "t.ndx").string(), "NAME", false, 0, false, false)) << XbErrorMessage();
+    ASSERT_TRUE(MakeIndex(test::DosPath((folder / "t.ndx")), "NAME", false, 0, false, false)) << XbErrorMessage();
     afterIndexing[whole] = readAll();  // the record stood on before, as it was
-    SetIndexList((folder / "t.ndx").string());
+    SetIndexList(test::DosPath((folder / "t.ndx")));
     ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
     GO(5);
     SetFieldText(1, "Aaron");
     Replace();
-    AppendFrom((dir / "src").string());
+    AppendFrom(test::DosPath((dir / "src")));
     ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
     EXPECT_EQ(RecCount(), 13);
     CloseAll();
@@ -707,18 +707,18 @@ TEST_F(WorkAreasTest, MemoFileOpensWithTheTable) {
   std::string bytes = makeDbf(kFields, {row(' ', "a", "1.00", 'T', "0")});
   bytes[0] = static_cast<char>(0x8B);
   test::writeFile(dir / "m.dbf", bytes);
-  CreateMemofile((dir / "m").string());
+  CreateMemofile(test::DosPath((dir / "m")));
   USE("m");
   ASSERT_EQ(engineState.XbErrorCode, 0);
   ASSERT_NE(CurrentBlock()->MemoBlock, nullptr);
-  EXPECT_EQ(CurrentBlock()->MemoBlock->FileName, (dir.path() / "m.DBT").string());
+  EXPECT_EQ(CurrentBlock()->MemoBlock->FileName, test::DosPath((dir.path() / "m.DBT")));
   EXPECT_EQ(CurrentBlock()->MemoBlock->BlockSize, 512);
   const int fd = CurrentBlock()->MemoBlock->File;
   CloseArea();
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // closed with the table
   std::filesystem::remove(dir / "m.DBT");
   USE("m");
-  EXPECT_EQ(error(), std::make_pair(uint16_t{2}, "Memo-Datei nicht gefunden: " + (dir.path() / "m.DBT").string() +
+  EXPECT_EQ(error(), std::make_pair(uint16_t{2}, "Memo-Datei nicht gefunden: " + XbMsgName(test::DosPath((dir.path() / "m.DBT"))) +
                                                     " [USE]\r\nProblem beim \xD6" "ffnen der Memo-Datei [USE(m,@Buffer,0)]"));
   EXPECT_EQ(CurrentBlock(), nullptr);
 }
@@ -791,7 +791,7 @@ TEST_F(WorkAreasTest, DamagedTableLeavesTheAreaFree) {
   EXPECT_EQ(CurrentBlock(), nullptr);
   // The file is not held open: it can be opened exclusively at once.
   int fd = -1;
-  EXPECT_EQ(XbOpenFile((dir / "bad.dbf").string(), XbModeReadWriteDenyAll, fd), 0);
+  EXPECT_EQ(XbOpenFile(test::DosPath((dir / "bad.dbf")), XbModeReadWriteDenyAll, fd), 0);
   XbCloseFile(fd);
 }
 
@@ -828,7 +828,7 @@ TEST_F(WorkAreasTest, CaseTwinsAreOpenedAsWritten) {
     USE(c.command);
     ASSERT_EQ(engineState.XbErrorCode, 0) << c.command << ": " << XbTakeErrorContext();
     EXPECT_EQ(RecCount(), c.records) << c.command;
-    EXPECT_EQ(AreaFileName(), (dir.path() / c.opened).string()) << c.command;
+    EXPECT_EQ(AreaFileName(), test::DosPath((dir.path() / c.opened))) << c.command;
     CloseArea();
   }
   // A folder is never looked up whatever its case.
@@ -851,7 +851,7 @@ TEST_F(WorkAreasTest, MemoNamesFollowTheTableOpened) {
     ASSERT_EQ(engineState.XbErrorCode, 0) << name;
     const std::string stem = name.substr(0, 1);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened.back(), (dir.path() / stem).string());
+    EXPECT_EQ(opened.back(), test::DosPath((dir.path() / stem)));
     // The memo file of the table, whichever case a memo module writes the extension in.
     const std::string memo = (dir.path() / (stem + (stem == "t" ? ".dbt" : ".DBT"))).string();
     EXPECT_EQ(XbCompanionName(AreaFileName(), "DBT"), memo) << name;

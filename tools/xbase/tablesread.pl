@@ -1,6 +1,7 @@
 #!/usr/bin/perl
 # Prints dBase tables in a canonical text form, read with Perl's XBase module.
 # Usage: tablesread.pl TABLE.DBF...
+#        tablesread.pl --list FILE      the tables' paths in FILE, one a line (any number of them)
 # The form is that of tablesread.py: "table <path>", then "error <message>" when XBase refuses the
 # table, else "field <name> <type> <length> <decimals>" per field and "live <values>" and
 # "deleted <values>" per record (live ones first, each group in file order), then "end". Texts and
@@ -22,7 +23,14 @@ sub canon {
     return unpack("H*", $value);
 }
 
-for my $path (@ARGV) {
+my @paths = @ARGV;
+if (@paths && $paths[0] eq '--list') {
+    open(my $list, '<:raw', $paths[1]) or die "$paths[1]: $!\n";
+    @paths = grep { length } map { chomp; $_ } <$list>;
+    close($list);
+}
+
+for my $path (@paths) {
     print "table $path\n";
     my $table = XBase->new($path);
     if (not $table) {

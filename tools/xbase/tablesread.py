@@ -2,6 +2,7 @@
 """Prints dBase tables in a canonical text form, read with dbfread.
 
 Usage: tablesread.py TABLE.DBF...
+       tablesread.py --list FILE      the tables' paths in FILE, one a line (any number of them)
 
 For each table, one item per line:
   table <path as given>
@@ -18,6 +19,7 @@ Texts are read byte for byte (latin-1), so no code page stands between the file 
 """
 import datetime
 import decimal
+import os
 import sys
 
 from dbfread import DBF, FieldParser
@@ -46,7 +48,7 @@ def canon(value):
 
 
 def dump(path):
-    out = ["table " + path]
+    out = []
     try:
         # Records as lists of (name, value) in field order: two fields may have one name.
         table = DBF(path, encoding="latin-1", parserclass=Parser, recfactory=list, load=False)
@@ -58,15 +60,19 @@ def dump(path):
     except Exception as e:  # the table is refused: say why, and go on with the next
         out.append("error " + " ".join(str(e).split()))
     out.append("end")
-    return out
+    # The path as the system names it, the rest byte for byte as the tables hold it.
+    return [b"table " + os.fsencode(path)] + [line.encode("latin-1", "replace") for line in out]
 
 
 def main():
     out = []
-    for path in sys.argv[1:]:
+    paths = sys.argv[1:]
+    if paths[:1] == ["--list"]:
+        with open(paths[1], "rb") as f:
+            paths = [os.fsdecode(line) for line in f.read().split(b"\n") if line]
+    for path in paths:
         out += dump(path)
-    # Names and messages byte for byte, as the tables hold them.
-    sys.stdout.buffer.write(("\n".join(out) + "\n").encode("latin-1", "replace"))
+    sys.stdout.buffer.write(b"\n".join(out) + b"\n")
     return 0
 
 

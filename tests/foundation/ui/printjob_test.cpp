@@ -30,7 +30,7 @@ class PrintQueueTest : public ::testing::Test {
     if (!server_.skipReason().empty()) GTEST_SKIP() << server_.skipReason();
     InitAllSettings();
     InitPrinterChoice();
-    programState.TempDir = scratch_.path().string();
+    programState.TempDir = test::DosPath(scratch_.path());
     test::scriptedPrompter().clear();
   }
   void TearDown() override {
@@ -111,7 +111,7 @@ TEST_F(PrintQueueTest, AReportGoesToTheQueueOrIsTold) {
   const std::filesystem::path report = scratch_ / "$OUT1.TMP";
   test::writeFile(report, "Bericht\r\n\f\r\nSeite 2\r\n");
   ReportViewerWindow viewer;
-  viewer.PrintFileName = report.string();
+  viewer.PrintFileName = test::DosPath(report);
   auto print = [&viewer] {
     test::OnNextModalOf<QPrintDialog>([](QPrintDialog* d) {
       EXPECT_EQ(d->printer()->printerName(), "PDF");
@@ -138,19 +138,19 @@ TEST_F(PrintQueueTest, AReportGoesToTheQueueOrIsTold) {
 TEST_F(PrintQueueTest, ATextPrintersFileGoesToTheDefaultPrinterAsItIs) {
   const std::filesystem::path port = scratch_ / "LPT1";
   test::writeFile(port, "\x1b" "EBandst\x84rke\r\n\f");
-  EXPECT_TRUE(PrintRawTextFile(port.string()));
+  EXPECT_TRUE(PrintRawTextFile(test::DosPath(port)));
   EXPECT_EQ(Told(), "");
   const test::PrintServer::Job job = server_.newestJob();
   EXPECT_EQ(job.format, "application/vnd.cups-raw");
   EXPECT_EQ(job.document, test::readFile(port));
 
   server_.run("cupsreject PDF");
-  EXPECT_FALSE(PrintRawTextFile(port.string()));
+  EXPECT_FALSE(PrintRawTextFile(test::DosPath(port)));
   EXPECT_EQ(Told(), "Drucker \"PDF\": nimmt keine Auftr\u00e4ge an");
   EXPECT_TRUE(programState.ErrorFlag);
   server_.stop();
   test::scriptedPrompter().clear();
-  EXPECT_FALSE(PrintRawTextFile(port.string()));
+  EXPECT_FALSE(PrintRawTextFile(test::DosPath(port)));
   EXPECT_EQ(Told(), "Textdrucker: " + Unreachable());
 }
 

@@ -63,7 +63,7 @@ class ShowfileTest : public ::testing::Test {
     InitAllSettings();
     InitReportWriter();
     programState.ProgName = "QORVA";
-    programState.TempDir = scratch.path().string();
+    programState.TempDir = test::DosPath(scratch.path());
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();
   }
@@ -208,7 +208,7 @@ TEST_F(ShowfileTest, AReportNoProgramTookIsKeptBesideTheSpringAndNamed) {
     for (const auto& c : commands) {
       for (const int openerFails : {0, 3}) {
         SCOPED_TRACE(std::string(c.name) + ", " + f.name + (openerFails ? ", no program" : ", no opener"));
-        ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+        ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
         const std::string work = workdir.Dir;
         test::scriptedPrompter().clear();
         test::recordingLauncher().openerMissing = openerFails == 0;
@@ -256,7 +256,7 @@ TEST_F(ShowfileTest, AReportIsNeverKeptOverTheSpringFileItself) {
   ASSERT_TRUE(DosNameFromSys(spring.string(), programState.CurrentFileName));
   programState.FileNameHasPath = true;
   ASSERT_TRUE(DosNameFromSys(scratch.path().string() + "/", programState.DataDir));
-  ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+  ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
   test::recordingLauncher().openerMissing = true;
   services().ReportViewer = [](const std::string&) { ReportViewerWindow().fileExportToEditorTriggered(); };
   WriteOneLineReport(OutputDeviceCode::Screen, "feder2.txt", "Federkraft 0815");
@@ -325,7 +325,7 @@ TEST_F(ShowfileTest, AReportThatCannotBeKeptInAReadOnlySpringFolderSaysWhy) {
 // The report of a run with its private work folder: the caption names the spring's report, not the
 // work file that goes with the run.
 TEST_F(ShowfileTest, TheCaptionNamesTheReportNotTheWorkFile) {
-  ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+  ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
   programState.CurrentFileName = "feder";
   test::writeFile(WorkPath("outwin.txt"), "x\r\n");
   {
@@ -361,7 +361,7 @@ TEST_F(ShowfileTest, PrintingGivesOneSheetPerTextPage) {
     const fs::path pdf = scratch / ("r" + std::to_string(n++) + ".pdf");
     test::writeFile(txt, c.text);
     std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(txt.string(), lines));
+    ASSERT_TRUE(ReadTextLines(test::DosPath(txt), lines));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -377,7 +377,7 @@ TEST_F(ShowfileTest, ViewerPrintCommandPrintsThePrintFile) {
   const fs::path print = scratch / "$OUT1.TMP";
   test::writeFile(print, "a\r\n\f\r\nb\r\n");
   ReportViewerWindow form;
-  form.PrintFileName = print.string();
+  form.PrintFileName = test::DosPath(print);
   form.filePrintAction->trigger();
   EXPECT_EQ(pages, 2);
 }
@@ -386,15 +386,15 @@ TEST_F(ShowfileTest, ViewerPrintCommandPrintsThePrintFile) {
 // (the spring's folder, named after the spring), and the user is told where the file went.
 TEST_F(ShowfileTest, AReportPrintedWithoutAPrinterGoesIntoThePdfFileOfTheSpringsFolder) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
-  programState.DataDir = scratch.path().string() + "/";
+  programState.DataDir = test::DosPath(scratch.path()) + "/";
   programState.CurrentFileName = "Feder \x8E" "16";
   const std::string proposal = PdfFileProposal("KWENDAL");
   EXPECT_EQ(proposal, programState.DataDir + "Feder \x8E" "16.pdf");
   programState.DataDir.clear();
-  programState.StartDir = scratch.path().string();
+  programState.StartDir = test::DosPath(scratch.path());
   EXPECT_EQ(PdfFileProposal("KWENDAL"), proposal) << "without a data folder, the start folder";
   programState.CurrentFileName.clear();
-  EXPECT_EQ(PdfFileProposal("KWENDAL"), scratch.path().string() + "/KWENDAL.pdf");
+  EXPECT_EQ(PdfFileProposal("KWENDAL"), test::DosPath(scratch.path()) + "/KWENDAL.pdf");
 
   programState.CurrentFileName = "Feder \x8E" "16";
   QString proposed;

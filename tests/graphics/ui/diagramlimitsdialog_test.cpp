@@ -53,8 +53,8 @@ class LimitsDialogTest : public ::testing::Test {
     InitDiagramState();
     InitCadKernel();
     InitGraphicsState();
-    programState.TempDir = dir.path().string();
-    programState.CadDir = dir.path().string();
+    programState.TempDir = test::DosPath(dir.path());
+    programState.CadDir = test::DosPath(dir.path());
     cadSettings.ExecCadFile = false;
     services().ShowHelpText = [this](uint16_t topic, uint16_t mode) {
       help.emplace_back(topic, mode);
@@ -158,7 +158,7 @@ class DiagramWithDialogTest : public LimitsDialogTest {
     desktopSettings.DiagramLimitsQuery = true;
     desktopSettings.CadBatchMode = true;
     utilstr.ProgramParams.clear();
-    programState.CurrentFileName = (dir / "diagramm").string();
+    programState.CurrentFileName = test::DosPath((dir / "diagramm"));
     CadBeginOutput(1);
     ASSERT_FALSE(programState.ErrorFlag);
     CadPageSetup(0, 0, 160, 120, 1);

@@ -216,7 +216,7 @@ class PrintQueueMeasureTest : public PrintMeasureTest {
     if (!server_.skipReason().empty()) GTEST_SKIP() << server_.skipReason();
     if (QStandardPaths::findExecutable("gs").isEmpty())
       GTEST_SKIP() << "Ghostscript is not installed (printer-driver-cups-pdf brings it)";
-    programState.TempDir = dir_.path().string();  // the pages' work file
+    programState.TempDir = test::DosPath(dir_.path());  // the pages' work file
   }
 
   QImage printOnQueue(QPageLayout::Orientation orientation, const std::string& stem) {

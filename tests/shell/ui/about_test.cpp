@@ -15,6 +15,7 @@
 #include "graphics/graphicsstate.h"
 #include "shell/ui/about.h"
 #include "shell/ui/systeminfowindow.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -88,7 +89,7 @@ TEST(SystemInfo, TheFactsOfThisComputer) {
   const SystemFacts f = GatherSystemFacts();
   char self[4096] = {};
   ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  EXPECT_EQ(f.programFile, self);
+  EXPECT_EQ(f.programFile, test::DosPath(self));  // named as the program names files
   EXPECT_TRUE(f.volumeKnown);
   EXPECT_FALSE(f.fileSystem.empty());
   EXPECT_GT(f.totalMB, 0);

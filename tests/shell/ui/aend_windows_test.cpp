@@ -52,7 +52,7 @@ class ChangeWindowTest : public ::testing::Test {
     InitReportWriter();
     previous_ = installServices(HeadlessServices());
     services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(file)); };
-    programState.TempDir = scratch_.path().string() + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
     programState.CurrentFileName = "feder";
     test::scriptedPrompter().clear();
     test::recordingLauncher().clear();
@@ -361,7 +361,7 @@ TEST_F(ChangeWindowTest, LongDrawingDataDoNotWidenTheDrawingInformation) {
 
 TEST_F(ChangeWindowTest, DocumentLinksAreEditedAndStartedFromTheirWindow) {
   test::recordingLauncher().installed = {"mousepad"};
-  programState.DataDir = scratch_.path().string() + "/";
+  programState.DataDir = test::DosPath(scratch_.path()) + "/";
   spring().documents.DocumentLinks[2] = {"mousepad", "spec.txt"};
   test::scriptedPrompter().push(std::string("/usr/bin/mousepad"));
   test::OnNextModalOf<DocumentWindow>([](DocumentWindow* w) {

@@ -27,7 +27,7 @@ class ErrorHelpWindowTest : public ::testing::Test {
   void SetUp() override {
     InitAllSettings();
     programState.ProgStem = "qorva";
-    programState.PltDir = dir.path().string();
+    programState.PltDir = test::DosPath(dir.path());
     test::writeFile(dir / "qorva.err", File);
     scriptedPrompter().clear();
   }

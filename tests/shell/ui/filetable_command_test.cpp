@@ -42,7 +42,7 @@ class FileTableCommandTest : public SpringTest {
   }
   // The spring the user has open when the command starts: "offen", 44 wide, unchanged.
   void openSpring(MainWindow& w) {
-    programState.DataDir = scratch_.path().string() + "/";
+    programState.DataDir = scratch_.dos() + "/";
     programState.CurrentFileName = "offen";
     w.spring().family.BandWidth = 44;
     programState.InputModified = false;
@@ -53,7 +53,7 @@ class FileTableCommandTest : public SpringTest {
 
 TEST_F(FileTableCommandTest, AChosenRowIsReadWhileTheTableStaysOpen) {
   MainWindow w;
-  programState.DataDir = scratch_.path().string() + "/";
+  programState.DataDir = scratch_.dos() + "/";
   programState.InputModified = false;
   MainMenu* menu = MainMenuOf(w);
   ASSERT_TRUE(menu && menu->fileOpenTableAction && menu->fileOpenTableAction->isEnabled());
@@ -172,7 +172,7 @@ TEST_F(FileTableCommandTest, TheCommandTellsCancelFromAFileThatCannotBeRead) {
   };
   for (const Case& c : cases) {
     MainWindow w;
-    programState.DataDir = scratch_.path().string() + "/";
+    programState.DataDir = scratch_.dos() + "/";
     programState.CurrentFileName = "offen";
     programState.InputModified = c.changedInput;
     scriptedPrompter().clear();
@@ -238,7 +238,7 @@ TEST_F(FileTableCommandTest, AnEmptySearchChoosesNothingAndAMatchOnTheOpeningCel
 // A file deleted after the table was read: the message names it, in its folder.
 TEST_F(FileTableCommandTest, AFileGoneSinceTheTableWasReadIsNamed) {
   MainWindow w;
-  programState.DataDir = scratch_.path().string() + "/";
+  programState.DataDir = scratch_.dos() + "/";
   programState.InputModified = false;
   scriptedPrompter().clear();
   bool chosen = false;

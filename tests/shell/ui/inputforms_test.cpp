@@ -26,6 +26,7 @@
 #include "spring/spring.h"
 #include "tests/spring/springfixture.h"
 #include "tests/support/ui/nextmodal.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -466,8 +467,8 @@ TEST_F(InputFormsTest, DrawingTextsStopAtTheirLimits) {
 // Umlauts and "|" typed into the drawing texts reach the spring file and come back from it.
 TEST_F(InputFormsTest, TypedDrawingTextsSurviveTheSpringFile) {
   test::ScratchDir dir;
-  programState.DataDir = dir.path().string() + "/";
-  programState.TempDir = dir.path().string() + "/";
+  programState.DataDir = test::DosPath(dir.path()) + "/";
+  programState.TempDir = test::DosPath(dir.path()) + "/";
   open_.family.DrawingName = "Gr\x94\xE1" "e";  // shown with its umlauts
   test::OnNextModalOf<DrawingTextsForm>([](DrawingTextsForm* f) {
     EXPECT_EQ(f->drawingNameEdit->text(), QString::fromUtf8("Größe"));
@@ -479,12 +480,12 @@ TEST_F(InputFormsTest, TypedDrawingTextsSurviveTheSpringFile) {
   EditDrawingText(open_);
   const std::string name = "Feder|Gr\x94\xE1" "e";
   ASSERT_EQ(open_.family.DrawingName, name);
-  ASSERT_TRUE(WriteSpringFile(open_, (dir / "bar.qva").string()));
+  ASSERT_TRUE(WriteSpringFile(open_, test::DosPath((dir / "bar.qva"))));
 
   open_.family.DrawingName.clear();
   open_.family.DrawingNumber.clear();
   open_.TitleLines = {};
-  ASSERT_TRUE(ReadSpringFile(open_, (dir / "bar.qva").string()));
+  ASSERT_TRUE(ReadSpringFile(open_, test::DosPath((dir / "bar.qva"))));
   EXPECT_EQ(open_.family.DrawingName, name);
   EXPECT_EQ(open_.family.DrawingNumber, "A|1");
   EXPECT_EQ(open_.TitleLines[1], name + "  Zeichn.Nr.: A|1");

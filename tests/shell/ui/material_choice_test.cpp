@@ -32,7 +32,7 @@ class MaterialChoiceWindowTest : public ::testing::Test {
     services().DbfBrowseWindow = ShowTableBrowseWindow;
     installMaterialTable(nullptr);  // the program's own dBase table
     programState.DbfDir = kData;
-    programState.TempDir = scratch_.path().string();
+    programState.TempDir = test::DosPath(scratch_.path());
     test::scriptedPrompter().clear();
   }
   void TearDown() override {

@@ -71,13 +71,13 @@ class MenuCommandsTest : public ::testing::Test {
     test::recordingLauncher().installed = {"xdg-open"};
     // The program's files where a user's installation has them; the spring files in a folder of
     // their own.
-    programState.DbfDir = kData.string();
-    programState.PltDir = kData.string();
-    programState.ProgramDir = kData.string();
-    desktopSettings.ManualDir = kData.string();
-    programState.DataDir = scratch_.path().string() + "/";
-    programState.TempDir = scratch_.path().string() + "/";
-    desktopSettings.ConfigDir = scratch_.path().string();  // the session file written at the window's end
+    programState.DbfDir = test::DosPath(kData);
+    programState.PltDir = test::DosPath(kData);
+    programState.ProgramDir = test::DosPath(kData);
+    desktopSettings.ManualDir = test::DosPath(kData);
+    programState.DataDir = test::DosPath(scratch_.path()) + "/";
+    programState.TempDir = test::DosPath(scratch_.path()) + "/";
+    desktopSettings.ConfigDir = test::DosPath(scratch_.path());  // the session file written at the window's end
     InitRecentMenu(*MainMenuOf(*form_), Item("fileExitAction"));  // as the start-up does
     ASSERT_TRUE(ReadDefaultSpring(form_->spring()));  // the spring the window starts with
     form_->show();
@@ -229,7 +229,7 @@ TEST_F(MenuCommandsTest, FileNewStartsFromTheDefaultSpringWithNothingOfTheOldOne
   defaults.family.DrawingName = "Mitgeliefert";
   ASSERT_TRUE(SaveSpringFile(defaults, shipped + "/null.qva"));
   defaults.family.DrawingName = "Startordner";
-  ASSERT_TRUE(SaveSpringFile(defaults, (scratch_ / "null.qva").string()));
+  ASSERT_TRUE(SaveSpringFile(defaults, test::DosPath((scratch_ / "null.qva"))));
   programState.DataDir = dataDir;
   struct Case {
     const char* name;
@@ -307,7 +307,7 @@ TEST_F(MenuCommandsTest, LookingAtATableTheEngineRefusesLeavesTheSpringAsItWas) 
   const bool fatal = programState.FatalError;
   // Field 1 of the table with a type the engine does not know.
   test::writeFile(scratch_ / "yeb9wst.dbf", test::withByte(test::readFile(kData / "yeb9wst.dbf"), 32 + 11, 'X'));
-  programState.DbfDir = scratch_.path().string();
+  programState.DbfDir = test::DosPath(scratch_.path());
   test::scriptedPrompter().clear();
   Item("databaseMaterialAction")->trigger();
   const auto& asked = test::scriptedPrompter().asked();
@@ -512,7 +512,7 @@ TEST_F(MenuCommandsTest, ARefusedPreDesignLeavesTheSpringAsItWas) {
   services().ShowCalcMessages = [&] { ++messageLists; };
   CalcSpring(spring());
   const std::vector<std::string> own = Messages();
-  ASSERT_TRUE(SaveSpringFile(spring(), (scratch_ / "vorher.qva").string()));
+  ASSERT_TRUE(SaveSpringFile(spring(), test::DosPath((scratch_ / "vorher.qva"))));
   const std::string before = test::readFile(scratch_ / "vorher.qva");
   programState.InputModified = false;
   auto preDesign = [this](const char* force, const char* ratio) {
@@ -538,7 +538,7 @@ TEST_F(MenuCommandsTest, ARefusedPreDesignLeavesTheSpringAsItWas) {
     EXPECT_EQ(messageLists, 1) << "the refusal is shown";
     messageLists = 0;
     EXPECT_FALSE(programState.InputModified) << "nothing of the spring changed";
-    ASSERT_TRUE(SaveSpringFile(spring(), (scratch_ / "nachher.qva").string()));
+    ASSERT_TRUE(SaveSpringFile(spring(), test::DosPath((scratch_ / "nachher.qva"))));
     EXPECT_EQ(test::readFile(scratch_ / "nachher.qva"), before);
     fs::remove(scratch_ / "nachher.qva");
   }
@@ -607,7 +607,7 @@ TEST_F(MenuCommandsTest, EscAtTheLastMessageListStillDrawsTheNewSpring) {
 // Help > Demo: the user's changes are saved or given up first; the tour runs on a spring without a
 // name, so that nothing of it is ever saved over the user's file.
 TEST_F(MenuCommandsTest, TheDemonstrationAsksFirstAndRunsOnAnUnnamedSpring) {
-  ASSERT_TRUE(SaveSpringFile(spring(), (scratch_ / "meine.qva").string()));
+  ASSERT_TRUE(SaveSpringFile(spring(), test::DosPath((scratch_ / "meine.qva"))));
   const std::string mine = test::readFile(scratch_ / "meine.qva");
   programState.CurrentFileName = "meine";
   spring().family.DrawingName = "Meine Feder";
@@ -681,7 +681,7 @@ TEST_F(MenuCommandsTest, HelpOpensTheManualAndTheMakersPages) {
   EXPECT_EQ(opened, (std::vector<std::string>{(kData / "qorva.htm").string(), "https://www.kwendal.de/qorva_d.htm",
                                               "https://www.kwendal.de/"}));
   // No manual in the folder: told, and nothing opened.
-  desktopSettings.ManualDir = scratch_.path().string();
+  desktopSettings.ManualDir = test::DosPath(scratch_.path());
   test::recordingLauncher().clear();
   test::scriptedPrompter().clear();
   Item("helpManualAction")->trigger();

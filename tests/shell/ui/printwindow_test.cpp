@@ -84,9 +84,9 @@ class PrintWindowTest : public ::testing::Test {
     fs::create_directories(dir_ / "dbf");
     fs::create_directories(dir_ / "tmp");
     fs::copy_file(kData / "printout.dbf", dir_ / "dbf" / "printout.dbf");
-    programState.DbfDir = (dir_ / "dbf").string();
-    programState.TempDir = (dir_ / "tmp").string();
-    desktopSettings.WorkingDir = (dir_ / "work").string();
+    programState.DbfDir = test::DosPath((dir_ / "dbf"));
+    programState.TempDir = test::DosPath((dir_ / "tmp"));
+    desktopSettings.WorkingDir = test::DosPath((dir_ / "work"));
     StartTableEngine();
     InitPrinterChoice();
     scriptedPrompter().clear();
@@ -124,7 +124,7 @@ class PrintWindowTest : public ::testing::Test {
 TEST(PrintPresetTable, TheShippedTableIsWhatTheToolMakes) {
   test::ScratchDir dir;
   std::string error;
-  ASSERT_TRUE(WritePrintPresetTable((dir / "printout.dbf").string(), &error)) << error;
+  ASSERT_TRUE(WritePrintPresetTable(test::DosPath((dir / "printout.dbf")), &error)) << error;
   EXPECT_EQ(test::readFile(dir / "printout.dbf"), test::readFile(kData / "printout.dbf"))
       << "data/printout.dbf is not what qorva_mkprintout makes";
 }
@@ -196,9 +196,9 @@ TEST_F(PrintWindowTest, PresetsArePickedAndStored) {
 // The shipped table stays as installed: a new preset goes to the user's copy, which the window
 // offers from then on.
 TEST_F(PrintWindowTest, ANewPresetOfTheShippedTableGoesToTheUsersCopy) {
-  datafolder.Shipped = (dir_ / "dbf").string();
-  datafolder.UserCopies = (dir_ / "user").string();
-  desktopSettings.WorkingDir = (dir_ / "dbf").string();  // started in the data folder itself
+  datafolder.Shipped = test::DosPath((dir_ / "dbf"));
+  datafolder.UserCopies = test::DosPath((dir_ / "user"));
+  desktopSettings.WorkingDir = test::DosPath((dir_ / "dbf"));  // started in the data folder itself
   const std::string shipped = test::readFile(dir_ / "dbf" / "printout.dbf");
   PrintWindow w;
   scriptedPrompter().push(std::string("Mein Satz"));
@@ -214,7 +214,7 @@ TEST_F(PrintWindowTest, ANewPresetOfTheShippedTableGoesToTheUsersCopy) {
 TEST_F(PrintWindowTest, TheWorkingFoldersTableComesFirstAndAnEmptyTableTakesAPreset) {
   fs::create_directories(dir_ / "work");
   std::string error;
-  ASSERT_TRUE(DbfWriteTable((dir_ / "work" / "printout.dbf").string(), PrintPresetFields(), {}, LocalDateTime{},
+  ASSERT_TRUE(DbfWriteTable(test::DosPath(dir_ / "work" / "printout.dbf"), PrintPresetFields(), {}, LocalDateTime{},
                             &error))
       << error;
   PrintWindow w;
@@ -324,7 +324,7 @@ TEST_F(PrintWindowTest, ThePrintCommandTellsCancelFromAFailedPrinter) {
 // prints nothing and leaves the window open.
 TEST_F(PrintWindowTest, WithoutAPrinterThePageGoesIntoANamedPdfFile) {
   line(0, 0, 100, 100);
-  programState.DataDir = dir_.string();
+  programState.DataDir = test::DosPath(dir_);
   programState.CurrentFileName = "feder";
   PrintWindow w;
   if (!w.printer().printerName().isEmpty()) GTEST_SKIP() << "this machine has a printer";
@@ -356,7 +356,7 @@ TEST_F(PrintWindowTest, WithoutAPrinterThePageGoesIntoANamedPdfFile) {
 TEST_F(PrintWindowTest, APresetMarkedDeletedIsNotTaken) {
   fs::create_directories(dir_ / "work");
   std::string error;
-  ASSERT_TRUE(DbfWriteTable((dir_ / "work" / "printout.dbf").string(), PrintPresetFields(),
+  ASSERT_TRUE(DbfWriteTable(test::DosPath(dir_ / "work" / "printout.dbf"), PrintPresetFields(),
                             {{true, {"Alt A3", "0.5", "0.5", "9", "9", "T", "T", "T", "T"}},
                              {false, {"Neu", "2", "2", "0", "0", "F", "F", "F", "F"}}},
                             LocalDateTime{}, &error))

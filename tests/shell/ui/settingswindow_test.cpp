@@ -58,7 +58,7 @@ class ConfigWindowTest : public ::testing::Test {
     InitAllSettings();
     services() = HeadlessServices();
     programState.HelpLevel = 0;
-    desktopSettings.ConfigDir = dir_.path().string() + "/";
+    desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
     scriptedPrompter().clear();
   }
   void TearDown() override {
@@ -256,7 +256,7 @@ TEST_F(ConfigWindowTest, SavingKeepsAnUnsetDataFolderUnset) {
     SCOPED_TRACE(set ? "set" : "unset");
     InitAllSettings();
     programState.HelpLevel = 0;
-    desktopSettings.ConfigDir = dir_.path().string() + "/";
+    desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
     programState.CadDir = programState.StartDir;
     CheckDirectories();  // as at the start, without a configuration file
     scriptedPrompter().clear();
@@ -533,7 +533,7 @@ TEST_F(ConfigWindowTest, WhatTheWindowTakesAtTheBoundsTheFileKeeps) {
       InitAllSettings();
       programState.HelpLevel = 0;
       programState.SigDigits = digits;
-      desktopSettings.ConfigDir = dir_.path().string() + "/";
+      desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
       scriptedPrompter().clear();
       SettingsWindow w;
       (w.*c.field)->setText(c.typed);
@@ -542,7 +542,7 @@ TEST_F(ConfigWindowTest, WhatTheWindowTakesAtTheBoundsTheFileKeeps) {
       EXPECT_TRUE(scriptedPrompter().asked().empty());
       EXPECT_NEAR(static_cast<double>(c.setting()), static_cast<double>(c.taken), 1e-9);
       InitAllSettings();
-      desktopSettings.ConfigDir = dir_.path().string() + "/";
+      desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
       ASSERT_TRUE(ReadConfigFile());
       EXPECT_NEAR(static_cast<double>(c.setting()), static_cast<double>(c.taken), 1e-5) << "read back";
     }
@@ -704,7 +704,7 @@ TEST_F(ConfigWindowTest, CommandLinesSetHereAreKeptAndOffered) {
     w.okButton->click();
   }
   InitAllSettings();
-  desktopSettings.ConfigDir = dir_.path().string() + "/";
+  desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
   ASSERT_TRUE(ReadConfigFile());
   EXPECT_EQ(cadSettings.VentrixCmdLines[3], "/opt/plot/DRITTE VENTRIX.DXF /CPS");
   EXPECT_EQ(cadSettings.VentrixCmdCount, 3);
@@ -733,7 +733,7 @@ TEST_F(ConfigWindowTest, CommandLinesSetHereAreKeptAndOffered) {
 }
 
 TEST_F(ConfigWindowTest, ExportAndImportMatchTheProgramsOwnFile) {
-  programState.DbfDir = dir_.path().string();  // a folder that is there: the window takes no other
+  programState.DbfDir = test::DosPath(dir_.path());  // a folder that is there: the window takes no other
   cadSettings.LayerNames[3] = "MITTE";
   printSettings.TextWindowPos = {20, 40, 650, 400};
   programState.GraphResX = 799;
@@ -752,7 +752,7 @@ TEST_F(ConfigWindowTest, ExportAndImportMatchTheProgramsOwnFile) {
     w.exportButton->click();
     EXPECT_FALSE(programState.ErrorFlag);
   }
-  EXPECT_EQ(desktopSettings.ConfigDir, dir_.path().string() + "/") << "restored after the export";
+  EXPECT_EQ(desktopSettings.ConfigDir, test::DosPath(dir_.path()) + "/") << "restored after the export";
   EXPECT_EQ(cadSettings.CadTextFont, "ISOCP") << "export takes the controls over";
   WriteConfigFile();
   const std::string own = test::readFile(dir_.path() / "KWENDAL.cfg");
@@ -761,14 +761,14 @@ TEST_F(ConfigWindowTest, ExportAndImportMatchTheProgramsOwnFile) {
 
   InitAllSettings();
   programState.HelpLevel = 0;
-  desktopSettings.ConfigDir = dir_.path().string() + "/";
+  desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
   std::filesystem::remove(dir_.path() / "KWENDAL.cfg");
   SettingsWindow w;
   scriptedPrompter().push(exported);
   w.importButton->click();
   EXPECT_EQ(w.cadTextStyleEdit->text(), "ISOCP") << "the window shows what was read";
   EXPECT_TRUE(w.hideWarningsCheckBox->isChecked());
-  EXPECT_EQ(desktopSettings.ConfigDir, dir_.path().string() + "/");
+  EXPECT_EQ(desktopSettings.ConfigDir, test::DosPath(dir_.path()) + "/");
   w.okButton->click();
   WriteConfigFile();
   EXPECT_EQ(test::readFile(dir_.path() / "KWENDAL.cfg"), own);
@@ -810,7 +810,7 @@ TEST_F(ConfigWindowTest, SavingKeepsAnUnsetTemporaryFolderUnset) {
     SCOPED_TRACE(c.name);
     InitAllSettings();
     programState.HelpLevel = 0;
-    desktopSettings.ConfigDir = dir_.path().string() + "/";
+    desktopSettings.ConfigDir = test::DosPath(dir_.path()) + "/";
     programState.CadDir = programState.StartDir;
     CheckDirectories();  // as at the start, with an empty temporary folder
     scriptedPrompter().clear();

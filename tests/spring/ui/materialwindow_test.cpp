@@ -18,6 +18,7 @@
 #include "spring/ui/materialwindow.h"
 #include "tests/spring/springfixture.h"
 #include "tests/xbase/dbfimage_test.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -477,8 +478,8 @@ TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
   const fs::path folder = dir.path() / test::U8(u8"Tabellen Größe");
   fs::create_directories(folder);
   installMaterialTable(nullptr);  // the program's own dBase table
-  programState.DbfDir = (dir.path() / "Tabellen Gr\x94\xE1" "e").string();  // the program's (DOS) name
-  programState.TempDir = dir.path().string();
+  programState.DbfDir = test::DosPath(dir.path()) + "/Tabellen Gr\x94\xE1" "e";  // the program's (DOS) name
+  programState.TempDir = test::DosPath(dir.path());
   const fs::path table = folder / "yeb9wst.dbf";
   const std::string named = test::U8(u8"Tabellen Größe/yeb9wst.dbf");
   const std::string good = test::readFile(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -14,7 +16,8 @@
 namespace qorva::test {
 
 // Runs act on the next shown modal window of type W other than notThis; a window that never comes
-// fails the test with `missing` instead of hanging it.
+// fails the test with `missing` instead of hanging it. An act that stops at a failed ASSERT leaves
+// the window waiting for an answer: it is closed then, so the test ends with its failure.
 template <class W = QWidget>
 void OnNextModalOf(std::function<void(std::type_identity_t<W>*)> act, QWidget* notThis = nullptr,
                    const char* missing = "no modal window appeared") {
@@ -26,7 +29,14 @@ void OnNextModalOf(std::function<void(std::type_identity_t<W>*)> act, QWidget* n
     if (w && w != notThis && w->isVisible()) {
       timer->stop();
       timer->deleteLater();
+      QPointer<QWidget> shown = w;
       act(w);
+      if (::testing::Test::HasFatalFailure() && shown && shown->isVisible() && shown->isModal()) {
+        if (auto* d = qobject_cast<QDialog*>(shown.data()))
+          d->reject();
+        else
+          shown->close();
+      }
     } else if (++*ticks > 1000) {
       timer->stop();
       timer->deleteLater();

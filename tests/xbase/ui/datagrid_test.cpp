@@ -19,6 +19,7 @@
 #include "xbase/nationaldates.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/ui/qttext.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva::xbtest {
 namespace {
@@ -357,7 +358,7 @@ TEST_F(GridTest, CtrlDelDeletesARecordAfterTheQuestion) {
 
 TEST_F(GridTest, ASortedViewTakesItsOrderFromTheIndexAndKeepsItAcrossEdits) {
   grid_.show();
-  ds_.IndexOn("NAME", (dir_.path() / "BYNAME").string());
+  ds_.IndexOn("NAME", test::DosPath((dir_.path() / "BYNAME")));
   model_->reload();
   const std::vector<QString> order{"Drei", "Eins", "Zwei"};
   for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, 0), order[static_cast<size_t>(r)]);

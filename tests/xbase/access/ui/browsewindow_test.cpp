@@ -67,12 +67,12 @@ class BrowseWindowTest : public ::testing::Test {
     scriptedPrompter().clear();
     BrowseSearchTerm().clear();
     fs::create_directories(dir_.path() / "tmp");
-    programState.TempDir = (dir_.path() / "tmp").string();
+    programState.TempDir = test::DosPath((dir_.path() / "tmp"));
     path_ = (dir_.path() / "t.dbf").string();
     test::writeFile(path_, test::makeDbf(kFields, kRecords));
     previous_ = installServices(HeadlessServices());
     services().DbfBrowseWindow = ShowTableBrowseWindow;
-    host().OpenFile(path_);
+    host().OpenFile(test::DosPath(path_));
     ASSERT_TRUE(host().Active());
     host().SetTitles("Titel eins", "Titel zwei");
   }
@@ -473,7 +473,7 @@ TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
   memo[0] = 2;
   memo += std::string("Erste Notiz \x84\x94\x81\x1A", 16) + std::string(496, '\0');
   test::writeFile(dir_.path() / "notizen.dbt", memo);
-  host().OpenFile(table.string());
+  host().OpenFile(test::DosPath(table));
   ASSERT_TRUE(host().Active());
   Browse("", 0, [](BrowseWindow* w) {
     Row(w, 0);
@@ -505,7 +505,7 @@ TEST_F(BrowseWindowTest, AnAppendedCopyKeepsEveryValueAndANewRecordHoldsWhatWasT
       {"NAME", 'C', 12, 0}, {"MENGE", 'N', 5, 0}, {"PREIS", 'N', 7, 2}, {"OK", 'L', 1, 0}, {"LEER", 'N', 4, 0}};
   const std::string first = std::string(" \xE5\xF3\xEA \xCF\xF0\xE8\xE2\xE5\xF2  ") + "    0   0.00F    ";
   test::writeFile(table, test::makeDbf(fields, {first, " Zweite          7   1.50T   3"}));
-  host().OpenFile(table.string());
+  host().OpenFile(test::DosPath(table));
   ASSERT_TRUE(host().Active());
   Browse("", 0, [](BrowseWindow* w) {
     auto* m = w->XbGrid1->gridModel();
@@ -664,7 +664,7 @@ TEST_F(BrowseWindowTest, AnEditNotYetWrittenIsWrittenBeforeAppendingOrSavingAsTe
 TEST_F(BrowseWindowTest, HtmlExportHoldsEveryCharacterAndListsEveryRecord) {
   test::writeFile(path_, test::makeDbf(kFields, {" A&B<c>\"     1.00T", "*gel\x94scht    2.00F",
                                                  " \xE5 \xF3 \xEA \xDA\xC4\xFC   3.50T"}));
-  host().OpenFile(path_);
+  host().OpenFile(test::DosPath(path_));
   const std::string out = (dir_.path() / "export").string();
   desktopSettings.HtmlBrowser = "";
   Browse("", 1, [&out](BrowseWindow* w) {
@@ -818,9 +818,9 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
   void SetUp() override {
     BrowseWindowTest::SetUp();
     host().CloseFile();
-    programState.DbfDir = dir_.path().string();
-    datafolder.Shipped = dir_.path().string();
-    datafolder.UserCopies = (dir_.path() / "user" / "qorva").string();
+    programState.DbfDir = test::DosPath(dir_.path());
+    datafolder.Shipped = test::DosPath(dir_.path());
+    datafolder.UserCopies = test::DosPath((dir_.path() / "user" / "qorva"));
     copy_ = (dir_.path() / "user" / "qorva" / "t.dbf").string();
     shipped_ = readFile(path_);
   }
@@ -986,7 +986,7 @@ TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
         w->cancelButton->click();
     });
     EXPECT_FALSE(fs::exists(dir_.path() / "user"));
-    EXPECT_EQ(host().FileName(), path_);
+    EXPECT_EQ(host().FileName(), test::DosPath(path_));
     EXPECT_TRUE(host().ReadOnly());
     DbfCloseTable();
   }
@@ -996,10 +996,10 @@ TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
     w->okButton->click();
   });
   EXPECT_FALSE(fs::exists(copy_));
-  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_EQ(host().FileName(), test::DosPath(path_));
   DbfCloseTable();
   DbfOpenTable("t");
-  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_EQ(host().FileName(), test::DosPath(path_));
   DbfCloseTable();
   EXPECT_EQ(readFile(path_), shipped_);
 }
@@ -1009,7 +1009,7 @@ TEST_F(ShippedTableBrowseTest, ABrowseThatChangesNothingMakesNoCopy) {
 // and nothing is lost.
 TEST_F(ShippedTableBrowseTest, AChangeWhoseCopyCannotBeMadeIsToldAndRefused) {
   test::writeFile(dir_.path() / "eine Datei", "kein Ordner");
-  datafolder.UserCopies = (dir_.path() / "eine Datei" / "qorva").string();
+  datafolder.UserCopies = test::DosPath((dir_.path() / "eine Datei" / "qorva"));
   struct Watcher : ScriptedPrompter {
     std::function<void()> told;
     void message(const std::string& caption, const std::string& text) override {
@@ -1058,7 +1058,7 @@ TEST_F(ShippedTableBrowseTest, AChangeWhoseCopyCannotBeMadeIsToldAndRefused) {
     w->okButton->click();
   });
   installPrompter(std::move(previous));
-  EXPECT_EQ(host().FileName(), path_);
+  EXPECT_EQ(host().FileName(), test::DosPath(path_));
   EXPECT_TRUE(host().ReadOnly());
   DbfCloseTable();
   EXPECT_EQ(readFile(path_), shipped_);
