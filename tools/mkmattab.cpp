@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sysname.h"
 #include "spring/materialsource.h"
 #include "spring/materialtable.h"
 
@@ -18,7 +19,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  if (!qorva::WriteMaterialTableDbf(rows, argv[2], &error)) {
+  // The engine takes names in the program's code page; the command line hands the system's.
+  std::string table;
+  if (!qorva::DosNameFromSys(argv[2], table)) {
+    std::fprintf(stderr, "%s: the name has a character the program's code page lacks\n", argv[2]);
+    return 1;
+  }
+  if (!qorva::WriteMaterialTableDbf(rows, table, &error)) {
     std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
     return 1;
   }

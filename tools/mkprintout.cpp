@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sysname.h"
 #include "shell/printpreset.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!qorva::WritePrintPresetTable(argv[1], &error)) {
+  // The engine takes names in the program's code page; the command line hands the system's.
+  std::string table;
+  if (!qorva::DosNameFromSys(argv[1], table)) {
+    std::fprintf(stderr, "%s: the name has a character the program's code page lacks\n", argv[1]);
+    return 1;
+  }
+  if (!qorva::WritePrintPresetTable(table, &error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }
