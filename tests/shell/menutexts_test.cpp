@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "foundation/windowtext.h"
 #include "platform/codepage.h"
 #include "shell/familymenutexts.h"
+#include "tests/support/testsupport.h"
 
 namespace qorva {
 namespace {
@@ -258,6 +260,72 @@ TEST_F(MenuTextsTest, ResetGoesBackToGerman) {
   EXPECT_FALSE(menuTexts.MenuTextFile.utf8);
   EXPECT_EQ(familyMenuTexts.FamilyTextGoodman.text, "&Goodman-Diagramm");
   EXPECT_EQ(menuTexts.MenuTextLinks.text, "Links");
+}
+
+// A caption as the menu shows it: without its access key and the dots of an item that opens a window.
+std::string Shown(const MenuCaption& c) {
+  std::string s;
+  const std::string utf8 = MenuCaptionUtf8(c);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '&' && i + 1 < utf8.size()) ++i;  // "&&" shows one "&"
+    s += utf8[i];
+  }
+  return EndsWithDots(s) ? s.substr(0, s.size() - 3) : s;
+}
+
+// A letter of a word, umlauts (UTF-8 bytes) included.
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c & 0x80) != 0; }
+
+// The help texts, the error help and the demonstration send the user to a menu item as
+// "Bearbeiten > Nachrechnung": each such path names a menu of the main window and one of its items,
+// as the German captions have them.
+TEST_F(MenuTextsTest, ShippedTextsNameMenuItemsThatExist) {
+  const MenuTexts& t = menuTexts;
+  const std::map<std::string, std::vector<std::string>> menus = {
+      {Shown(t.MenuTextFile),
+       {Shown(t.MenuTextNew), Shown(t.MenuTextOpen), Shown(t.MenuTextSave), Shown(t.MenuTextSaveAs),
+        Shown(t.MenuTextPrint), Shown(t.MenuTextPrinterSetup), Shown(t.MenuTextSettings), Shown(t.MenuTextExit)}},
+      {Shown(t.MenuTextEdit),
+       {Shown(t.MenuTextNew), Shown(t.MenuTextText), Shown(t.MenuTextMaterial), Shown(t.MenuTextApplication),
+        Shown(t.MenuTextRecalculation), Shown(t.MenuTextPreDesign)}},
+      {Shown(t.MenuTextView),
+       {Shown(t.MenuTextPrintout), Shown(t.MenuTextProductionDrawing), Shown(t.MenuTextErrorMessages)}},
+      {Shown(t.MenuTextCad), {Shown(t.MenuTextProductionDrawing)}},
+      {Shown(t.MenuTextDatabase), {Shown(t.MenuTextMaterial)}},
+      {Shown(t.MenuTextDocument),
+       {Shown(t.MenuTextDrawingData), Shown(t.MenuTextChangesInfo), Shown(t.MenuTextChangesPrint),
+        Shown(t.MenuTextChangeNew), Shown(t.MenuTextChangeEdit), Shown(t.MenuTextChangeDelete),
+        Shown(t.MenuTextLinks)}},
+      {Shown(t.MenuTextHelp),
+       {Shown(t.MenuTextManual), Shown(t.MenuTextHelpPicture), Shown(t.MenuTextErrorMessages), Shown(t.MenuTextDemo)}},
+  };
+  ASSERT_EQ(menus.count("Bearbeiten"), 1u);
+  int paths = 0;
+  for (const char* file : {"qorva.err", "qorva.hlp", "qorva.dem"}) {
+    const std::string text =
+        DosToUtf8Whole(test::readFile(std::filesystem::path(QORVA_SOURCE_DIR) / "data" / file));
+    for (size_t at = text.find(" > "); at != std::string::npos; at = text.find(" > ", at + 3)) {
+      size_t b = at;
+      while (b > 0 && IsLetter(text[b - 1])) --b;
+      size_t e = at + 3;
+      while (e < text.size() && IsLetter(text[e])) ++e;
+      const std::string menu = text.substr(b, at - b);
+      // A path joins two capitalised words; "Dn > De" or "sig.2 > sig.zul" compare values.
+      if (menu.size() < 3 || e - (at + 3) < 3 || !(menu[0] >= 'A' && menu[0] <= 'Z')) continue;
+      ++paths;
+      const std::string rest = text.substr(at + 3, text.find_first_of("\r\n", at) - (at + 3));
+      const auto m = menus.find(menu);
+      if (m == menus.end()) {
+        ADD_FAILURE() << file << ": no menu \"" << menu << "\" in \"" << menu << " > " << rest << "\"";
+        continue;
+      }
+      bool found = false;
+      for (const std::string& item : m->second)
+        found = found || (rest.starts_with(item) && (rest.size() == item.size() || !IsLetter(rest[item.size()])));
+      EXPECT_TRUE(found) << file << ": no item in \"" << menu << " > " << rest << "\"";
+    }
+  }
+  EXPECT_GT(paths, 3);
 }
 
 }  // namespace
