@@ -101,7 +101,7 @@ TEST_F(ScreenBlocks, BlockIsWrittenToItsFileAndDrawnAtEveryInsertion) {
 // folder (the start folder when none is set) is taken for the user's: only his block folder is.
 TEST_F(ScreenBlocks, OwnBlockFilesAreInTheRunsWorkFolder) {
   ASSERT_TRUE(MakeWorkDir(programState.TempDir));
-  const fs::path work = workdir.Dir;
+  const fs::path work = SysPath(workdir.Dir);
   cadSettings.DwgNoFooter = true;
   // Another run's block of the same name (its marker first), and a user's block.
   const std::string line = Pairs({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "7"}, {21, "0"}});
@@ -305,7 +305,7 @@ TEST_F(ScreenBlocks, MissingBlockAndNamesWithSeparators) {
   Begin();
   CadBeginEntities();
   for (const std::string& name : {std::string("fehlt"), std::string("../$boese"), std::string("..\\boese"),
-                                  (dir / "boese").string()}) {
+                                  dir.dos("boese")}) {
     programState.ErrorFlag = false;
     ClearErrorList();
     const size_t from = graphicsState.DisplayList.size();

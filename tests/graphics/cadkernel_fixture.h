@@ -114,10 +114,12 @@ struct DxfCheck {
   }
 };
 
-// Reads a DXF file with ezdxf and audits it (tools/graphics/dxfcheck.py).
+// Reads a DXF file (its name on the disk: SysPath of a name the program holds) with ezdxf and audits
+// it (tools/graphics/dxfcheck.py).
 inline DxfCheck CheckDxf(const fs::path& file) {
   const std::string checker = std::string(QORVA_SOURCE_DIR) + "/tools/graphics/dxfcheck.py";
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + checker + "' '" + file.string() + "'");
+  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + test::ShellQuote(checker) + " " +
+                                  test::ShellQuote(file.string()));
   DxfCheck c{r.exitCode, {}, r.output};
   size_t pos = 0;
   while (pos < r.output.size()) {

@@ -38,7 +38,7 @@ TEST_F(CadKernelTest, WriterReceivesEveryPrimitiveWithTheOriginOffset) {
   programState.CurrentFileName = test::DosPath((dir / "feder"));
   CadBeginOutput(5);
   ASSERT_FALSE(programState.ErrorFlag);
-  EXPECT_EQ(cadrun.CadFileName, (dir / "feder.txt").string());
+  EXPECT_EQ(cadrun.CadFileName, dir.dos("feder.txt"));
   CadSetOrigin(10, 20);
   CadLine(1, 2, 3, 4);
   CadCircle(5, 6, 7);
@@ -239,10 +239,10 @@ TEST_F(CadKernelTest, SavedNameGetsTheExtensionOfTheOutput) {
     programState.ErrorFlag = false;
     test::scriptedPrompter().clear();
     test::scriptedPrompter().push(0);  // DXF
-    test::scriptedPrompter().push((dir / typed).string());
+    test::scriptedPrompter().push((dir / typed).string());  // the file dialog gives the system's name
     CadBeginOutput(0);
     ASSERT_FALSE(programState.ErrorFlag) << typed;
-    EXPECT_EQ(cadrun.CadFileName, (dir / "plan.dxf").string()) << typed;
+    EXPECT_EQ(cadrun.CadFileName, dir.dos("plan.dxf")) << typed;
     EXPECT_EQ(cadSettings.CadCode, 1);
     CadEndOutput();
     fs::remove(dir / "plan.dxf");
@@ -309,7 +309,7 @@ TEST_F(CadKernelTest, PlotWorkFileIsInTheRunsPrivateFolder) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(test::readFile(dir / "opfer"), "mine");
   EXPECT_EQ(cadrun.CadFileName, workdir.Dir + "/ventrix.dxf");
-  EXPECT_EQ(CheckDxf(cadrun.CadFileName).exitCode, 0);
+  EXPECT_EQ(CheckDxf(SysPath(cadrun.CadFileName)).exitCode, 0);
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
   EXPECT_EQ(test::recordingLauncher().launched()[0].args,
             (std::vector<std::string>{"-c", "myplot " + ShellQuote(workdir.Dir + "/ventrix") + " /CHPL"}));
@@ -348,7 +348,7 @@ TEST_F(CadKernelTest, PlotRunWritesItsWorkFileAndStartsTheCommandLine) {
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
 
   // The border stands inside the ENTITIES section, before the drawing.
-  const DxfCheck r = CheckDxf(cadrun.CadFileName);
+  const DxfCheck r = CheckDxf(SysPath(cadrun.CadFileName));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::vector<std::string> expected = {"entities",
                                              "  LINE layer=19 (0,0) (0,210)",
@@ -445,7 +445,7 @@ TEST_F(CadKernelTest, PlotWorkFileDefinesTheUserBlocksItInserts) {
     CadEndSection();
     CadEndOutput();
     EXPECT_FALSE(programState.ErrorFlag);
-    const DxfCheck r = CheckDxf(TrimAndAddSlash(programState.TempDir) + "ventrix.dxf");
+    const DxfCheck r = CheckDxf(SysPath(TrimAndAddSlash(programState.TempDir) + "ventrix.dxf"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* line : {"block LOGO_2 base=(0,0)", "  LINE layer=3 (0,0) (480,360)",
                              "  INSERT layer=2 LOGO_2 (145.6,1.2) sx=0.333333 sy=0.333333 rot=0",
@@ -502,7 +502,7 @@ TEST_F(CadKernelTest, DxfFileOfAWholeDrawingPassesTheAudit) {
   CadEndOutput();
   ASSERT_FALSE(programState.ErrorFlag);
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);
-  EXPECT_EQ(test::recordingLauncher().launched()[0].program, (dir / "zeichnung.dxf").string());
+  EXPECT_EQ(test::recordingLauncher().launched()[0].program, dir.dos("zeichnung.dxf"));
 
   const DxfCheck r = CheckDxf(dir / "zeichnung.dxf");
   ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -347,8 +347,8 @@ TEST(CadDimDxfTest, DimensionsInADxfFilePassTheAuditAndKeepTheirGeometry) {
       "  elif t == 'TEXT': print(t, l, e.dxf.text, f(e.dxf.insert.x, e.dxf.insert.y, e.dxf.height, "
       "e.dxf.rotation), '%.2f' % e.dxf.width)\n";
   test::writeFile(dir / "check.py", script);
-  auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + (dir / "check.py").string() + "' '" +
-                            file.string() + "'");
+  auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + test::ShellQuote((dir / "check.py").string()) + " " +
+                            test::ShellQuote(file.string()));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::string& out = r.output;
   EXPECT_NE(out.find("errors 0\n"), std::string::npos) << out;

@@ -55,7 +55,8 @@ struct CheckResult {
 
 // Reads a file with ezdxf (through the checker script) and audits it.
 CheckResult CheckDxf(const fs::path& file) {
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + kChecker + "' '" + file.string() + "'");
+  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + test::ShellQuote(kChecker) + " " +
+                                  test::ShellQuote(file.string()));
   return {r.exitCode, SplitLines(r.output, "\n"), r.output};
 }
 
@@ -77,12 +78,11 @@ class DxfWriterTest : public ::testing::Test {
   // the file themselves (DxfClose) or the helper closes it.
   template <class F>
   std::string written(F&& calls, const std::string& name = "out.dxf") {
-    const std::string path = (dir / name).string();
-    AssignText(ShareTextFile, path);
+    AssignText(ShareTextFile, dir.dos(name));
     EXPECT_TRUE(ShareTextFile.Rewrite());
     calls();
     if (ShareTextFile.IsOpen()) ShareTextFile.Close();
-    return test::readFile(path);
+    return test::readFile(dir / name);
   }
 
   test::ScratchDir dir;

@@ -11,6 +11,7 @@
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
 #include "foundation/utilfile.h"
+#include "foundation/windowtext.h"
 #include "graphics/graphicsstate.h"
 #include "tests/support/testsupport.h"
 
@@ -86,14 +87,18 @@ TEST_F(GraphicsDrawTest, TextsAreRecordedWithEveryCharacterOfTheCodePage) {
 
 TEST_F(GraphicsDrawTest, CheckFileFoundNamesAMissingFileWithoutBlanks) {
   test::ScratchDir dir;
-  const std::string missing = (dir / "my dir").string() + "/pic.plt";
+  const std::string missing = dir.dos("my dir") + "/pic.plt";
   EXPECT_FALSE(CheckFileFound(missing));
   EXPECT_TRUE(programState.ErrorFlag);
   const auto& asked = test::scriptedPrompter().asked();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, AskKind::Message);
   EXPECT_EQ(asked[0].caption, programState.ProgTitle);
-  EXPECT_EQ(asked[0].text, (dir / "mydir").string() + "/pic.plt nicht gefunden !");
+  // Every blank of the name goes, those of the folders above too; the message reaches the prompter as UTF-8.
+  std::string shown = DosToUtf8(missing);
+  std::erase(shown, ' ');
+  EXPECT_EQ(asked[0].text, shown + " nicht gefunden !");
+  EXPECT_TRUE(asked[0].text.ends_with("/mydir/pic.plt nicht gefunden !")) << asked[0].text;
 
   programState.ErrorFlag = false;
   test::writeFile(dir / "pic.plt", "IN;\n");

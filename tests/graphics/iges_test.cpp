@@ -237,7 +237,8 @@ struct OcctResult {
 
 OcctResult ReadWithOcct(const fs::path& file, const std::string& more = "") {
   const std::string script = std::string(QORVA_SOURCE_DIR) + "/tools/graphics/igescheck.sh";
-  const auto r = test::runCommand("'" + script + "' '" + file.string() + "' '" + more + "' 2>&1");
+  const auto r = test::runCommand(test::ShellQuote(script) + " " + test::ShellQuote(file.string()) + " " +
+                                  test::ShellQuote(more) + " 2>&1");
   OcctResult o;
   o.output = r.output;
   std::size_t pos = 0;
@@ -636,11 +637,12 @@ TEST_F(IgesTest, ParameterFileIsPrivateAndRemoved) {
   CadBeginOutput(2);
   CadPageSetup(0, 0, 160, 120, 0);
   CadLine(0, 0, 1, 1);
-  const std::string paramFile = IgesParamFileName();
-  ASSERT_FALSE(paramFile.empty());
+  const std::string paramName = IgesParamFileName();
+  ASSERT_FALSE(paramName.empty());
+  const fs::path paramFile = SysPath(paramName);
   // In the work folder, not beside the output.
-  EXPECT_EQ(fs::path(paramFile).parent_path(), dir / "tmp");
-  EXPECT_NE(fs::path(paramFile).filename(), "KWENIGES.$$$");
+  EXPECT_EQ(paramFile.parent_path(), dir / "tmp");
+  EXPECT_NE(paramFile.filename(), "KWENIGES.$$$");
   EXPECT_TRUE(fs::exists(paramFile));
   CadEndOutput();
   ASSERT_FALSE(programState.ErrorFlag);
@@ -657,7 +659,7 @@ TEST_F(IgesTest, FailedWriteDropsEverything) {
   CadPageSetup(0, 0, 160, 120, 0);
   CadLine(0, 0, 1, 1);
   ASSERT_FALSE(programState.ErrorFlag);
-  const std::string paramFile = IgesParamFileName();
+  const fs::path paramFile = SysPath(IgesParamFileName());
   // A write that fails: the parameter file's descriptor now points at a full device.
   ASSERT_NO_THROW({
     const int full = ::open("/dev/full", O_WRONLY);
@@ -692,7 +694,7 @@ TEST_F(IgesTest, ARunNeverEndedLeavesNoFilesAtProgramEnd) {
         CadBeginOutput(2);
         CadPageSetup(0, 0, 160, 120, 0);
         CadLine(0, 0, 1, 1);
-        if (IgesParamFileName().empty() || !fs::exists(IgesParamFileName())) std::_Exit(3);
+        if (IgesParamFileName().empty() || !fs::exists(SysPath(IgesParamFileName()))) std::_Exit(3);
         std::exit(0);  // the caller stopped without ending the output
       },
       testing::ExitedWithCode(0), "");

@@ -47,7 +47,7 @@ long NumberAfter(const std::string &out, const std::string &label) {
 }
 
 AdmeshReport Admesh(const fs::path &file) {
-  const auto r = test::runCommand("admesh --exact --normal-values '" + file.string() + "'");
+  const auto r = test::runCommand("admesh --exact --normal-values " + test::ShellQuote(file.string()));
   AdmeshReport a{r.exitCode, r.output, {}, -1, -1, -1};
   const size_t t = r.output.find("File type          : ");
   if (t != std::string::npos) a.type = r.output.substr(t + 21, r.output.find('\n', t) - t - 21);

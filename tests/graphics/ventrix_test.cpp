@@ -77,9 +77,10 @@ class VentrixTest : public ::testing::Test {
     VentrixSetup(cmdLine, 0);
   }
 
-  // What the plot program receives when the line runs through /bin/sh.
+  // What the plot program receives when the line runs through /bin/sh (the launcher hands it over
+  // in the system's names).
   static std::string argsReceived(const std::string& cmdLine) {
-    test::CommandResult r = test::runCommand(cmdLine);
+    test::CommandResult r = test::runCommand(SysName(cmdLine));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return r.output;
   }
@@ -246,7 +247,7 @@ TEST_F(VentrixTest, LongerLineGoesIntoAnExecutableShellScript) {
   const std::string line = "ventrix/WVENTRIX " + std::string(30, 't') + "/ventrix /CHPL";
   ASSERT_EQ(line.size(), 61u);
   const fs::path batch = dir_.path() / "batch.d x" / "plot.BAT";
-  EXPECT_EQ(cmdLine, "/bin/sh '" + batch.string() + "'");
+  EXPECT_EQ(cmdLine, "/bin/sh '" + test::DosPath(batch) + "'");
   EXPECT_EQ(readFile(batch), "#!/bin/sh\n" + line + "\n");
   struct stat st{};
   ASSERT_EQ(::stat(batch.c_str(), &st), 0);

@@ -682,8 +682,8 @@ class ShippedSpringTest : public SpringTest {
   // s written to its file and read back into a new spring, which takes its material from the table
   // and is calculated.
   Spring Reopened(const Spring& s) {
-    const std::string path = (dir_ / "feder.qva").string();
-    std::filesystem::remove(path);
+    const std::string path = dir_.dos("feder.qva");
+    std::filesystem::remove(SysPath(path));
     EXPECT_TRUE(WriteSpringFile(s, path));
     Spring back = NewSpring();
     EXPECT_TRUE(ReadSpringFile(back, path));
@@ -890,16 +890,16 @@ TEST_F(SettingsSpringTest, AFileDecidesOnTheValuesOfItsFiguresAtEverySetting) {
   };
   Spring start = NewSpring();
   ASSERT_TRUE(LoadMaterialByNumber(start.family, 14));
-  const std::string path = (dir_ / "feder14.qva").string();
+  const std::string path = dir_.dos("feder14.qva");
   ASSERT_TRUE(WriteSpringFile(start, path));
-  const std::vector<std::string> lines = Lines(readFile(path));
+  const std::vector<std::string> lines = Lines(readFile(SysPath(path)));
   constexpr std::size_t kFigures = 7;  // the header's lines before b
   ASSERT_GT(lines.size(), kFigures + 5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.figures[2]);
     std::vector<std::string> written = lines;
     std::copy(c.figures.begin(), c.figures.end(), written.begin() + kFigures);
-    writeFile(path, Join(written));
+    writeFile(SysPath(path), Join(written));
     const Spring reference = OpenedAt(3, path);
     const std::vector<std::string> messages = Messages();
     const long double e = reference.family.OperatingEModulus, b = StrToReal(c.figures[0]),
@@ -915,10 +915,10 @@ TEST_F(SettingsSpringTest, AFileDecidesOnTheValuesOfItsFiguresAtEverySetting) {
       ExpectSameSpring(back, reference);
       EXPECT_EQ(Messages(), messages);
       // Saved at this setting and opened at the start setting.
-      const std::string again = (dir_ / "again.qva").string();
-      std::filesystem::remove(again);
+      const std::string again = dir_.dos("again.qva");
+      std::filesystem::remove(SysPath(again));
       ASSERT_TRUE(WriteSpringFile(back, again));
-      const std::vector<std::string> saved = Lines(readFile(again));
+      const std::vector<std::string> saved = Lines(readFile(SysPath(again)));
       ASSERT_GT(saved.size(), kFigures + 5);
       EXPECT_EQ(std::vector<std::string>(saved.begin() + kFigures, saved.begin() + kFigures + 5), c.figures);
       ExpectSameSpring(OpenedAt(3, again), reference);
@@ -945,7 +945,7 @@ TEST_F(SettingsSpringTest, PreDesignsDecideAlikeAtEverySetting) {
         for (long double ratio : {30.0L, 50.0L, 100.0L})
           for (long double stressRatio : {1.0L, 1.25L})
             cases.push_back({material, temperatures[next++ % 4], {force, travel, ratio, stressRatio}});
-  const std::string path = (dir_ / "vorausgelegt.qva").string();
+  const std::string path = dir_.dos("vorausgelegt.qva");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "material " << c.material << ", " << D(c.wish.Force) << " N over "
                                     << D(c.wish.Travel) << " mm, b/t " << D(c.wish.WidthThicknessRatio) << ", "
@@ -955,7 +955,7 @@ TEST_F(SettingsSpringTest, PreDesignsDecideAlikeAtEverySetting) {
     std::vector<std::string> messages = Messages();
     // The pre-design alone names a force it does not reach.
     std::erase_if(messages, [](const std::string& m) { return m.rfind("Warnung: F2 nicht erreicht", 0) == 0; });
-    std::filesystem::remove(path);
+    std::filesystem::remove(SysPath(path));
     ASSERT_TRUE(WriteSpringFile(designed, path));
     const Spring reference = OpenedAt(3, path);
     ASSERT_EQ(Messages(), messages);
@@ -978,7 +978,7 @@ TEST_F(SettingsSpringTest, PreDesignsDecideAlikeAtEverySetting) {
       programState.SigDigits = digits;
       const Spring other = Designed(c.material, c.theta, c.wish);
       ExpectSameSpring(other, designed);
-      std::filesystem::remove(path);
+      std::filesystem::remove(SysPath(path));
       ASSERT_TRUE(WriteSpringFile(other, path));
       ExpectSameSpring(OpenedAt(3, path), reference);
       EXPECT_EQ(Messages(), messages);

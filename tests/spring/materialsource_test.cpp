@@ -202,7 +202,7 @@ TEST(MaterialSourceReader, RejectsMalformedLinesWithAClearMessage) {
     const auto path = dir / ("case" + std::to_string(++n) + ".tsv");
     test::writeFile(path, c.file);
     std::string err;
-    const auto rows = ReadMaterialSource(test::DosPath(path), &err);
+    const auto rows = ReadMaterialSource(path.string(), &err);  // the reader takes the system's name
     EXPECT_TRUE(rows.empty()) << c.expected;
     EXPECT_NE(err.find(c.expected), std::string::npos) << "got: " << err;
     EXPECT_EQ(err.rfind(path.string(), 0), 0u) << "the message starts with the file: " << err;
@@ -210,7 +210,7 @@ TEST(MaterialSourceReader, RejectsMalformedLinesWithAClearMessage) {
   const auto path = dir / "misnamed.tsv";
   test::writeFile(path, misnamed + "\n" + line + "\n");
   std::string err;
-  EXPECT_TRUE(ReadMaterialSource(test::DosPath(path), &err).empty());
+  EXPECT_TRUE(ReadMaterialSource(path.string(), &err).empty());
   EXPECT_NE(err.find("line 1: header column 7 is \"RHO\", expected \"Rho\""), std::string::npos) << err;
 }
 

@@ -40,7 +40,7 @@ class ShippedTableTest : public SpringTest {
   void SetUp() override {
     SpringTest::SetUp();
     installMaterialTable(nullptr);  // the program's own table
-    programState.DbfDir = kDataDir;
+    programState.DbfDir = test::DosPath(kDataDir);
     programState.TempDir = test::DosPath(scratch_.path());
   }
   void TearDown() override {
@@ -54,14 +54,14 @@ class ShippedTableTest : public SpringTest {
 TEST_F(ShippedTableTest, RebuiltFromItsSourceByteForByte) {
   const std::vector<MaterialSourceRow> rows = SourceRows();
   ASSERT_GE(rows.size(), 12u);
-  const std::string rebuilt = (scratch_ / "yeb9wst.dbf").string();
+  const std::string rebuilt = scratch_.dos("yeb9wst.dbf");
   std::string error;
   ASSERT_TRUE(WriteMaterialTableDbf(rows, rebuilt, &error)) << error;
-  EXPECT_EQ(readFile(rebuilt), readFile(kTable)) << "data/yeb9wst.dbf is not what qorva_mkmattab makes of data/yeb9wst.tsv";
+  EXPECT_EQ(readFile(SysPath(rebuilt)), readFile(kTable)) << "data/yeb9wst.dbf is not what qorva_mkmattab makes of data/yeb9wst.tsv";
   // Building again over it replaces the table and leaves no work file.
   ASSERT_TRUE(WriteMaterialTableDbf(rows, rebuilt, &error)) << error;
-  EXPECT_EQ(readFile(rebuilt), readFile(kTable));
-  EXPECT_FALSE(std::filesystem::exists(rebuilt + ".new"));
+  EXPECT_EQ(readFile(SysPath(rebuilt)), readFile(kTable));
+  EXPECT_FALSE(std::filesystem::exists(SysPath(rebuilt + ".new")));
 
   // A value the table cannot hold is refused before anything is written.
   std::vector<MaterialSourceRow> bad = rows;
@@ -100,7 +100,8 @@ for row in rows:
 print("fields", ",".join("%s:%s%d.%d" % f for f in fields))
 print("records", len(table.records), "deleted", len(table.deleted))
 )");
-  const CommandResult r = runCommand(std::string(QORVA_PYTHON) + " " + script + " " + kTable + " " + kSource);
+  const CommandResult r = runCommand(std::string(QORVA_PYTHON) + " " + ShellQuote(script) + " " + ShellQuote(kTable) + " " +
+                                     ShellQuote(kSource));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("fields TEXT1:C50.0,TEXT2:C50.0,TEXT3:C50.0,TEXT4:C50.0,EMODINT:N11.0,RHO:N14.4,"),
             std::string::npos)
@@ -302,7 +303,7 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTableFromI
   datafolder.Shipped = test::DosPath(shipped);
   datafolder.UserCopies = test::DosPath((scratch_ / "user" / "qorva"));
   programState.DbfDir = test::DosPath(shipped);
-  const std::string copy = (scratch_ / "user" / "qorva" / "yeb9wst.dbf").string();
+  const std::string copy = test::DosPath(scratch_ / "user" / "qorva" / "yeb9wst.dbf");
 
   const struct {
     uint16_t mode;
@@ -333,13 +334,13 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTableFromI
     BrowseMaterialTable(t, mode, "", "Material");
     t.close();
     EXPECT_EQ(recNo, 3) << "the window starts on the record it was opened on";
-    EXPECT_EQ(file, (shipped / "yeb9wst.dbf").string());
+    EXPECT_EQ(file, test::DosPath(shipped / "yeb9wst.dbf"));
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(mayChange, mode == 0) << "only an edit browse may change it";
     EXPECT_EQ(fs::exists(scratch_ / "user"), change) << "nothing is copied before a change";
     if (change) {
       EXPECT_EQ(changed, copy);
-      EXPECT_NE(readFile(copy).find("Federband gepr\x81" "ft"), std::string::npos);
+      EXPECT_NE(readFile(SysPath(copy)).find("Federband gepr\x81" "ft"), std::string::npos);
       ASSERT_TRUE(t.open("yeb9wst.dbf"));
       EXPECT_EQ(tableHost.Table.FileName(), copy) << "the copy is read from then on";
       t.close();

@@ -126,7 +126,7 @@ TEST_F(ReportTest, HtmlReportsAreStrictHtml) {
     writeFile(path("check.htm"), *html);
     const CommandResult r = runCommand(std::string(QORVA_PYTHON) +
                                        " -c \"import html5lib,sys; html5lib.HTMLParser(strict=True).parse("
-                                       "open(sys.argv[1],'rb'))\" " + path("check.htm"));
+                                       "open(sys.argv[1],'rb'))\" " + ShellQuote(path("check.htm")));
     EXPECT_EQ(r.exitCode, 0) << r.output;
   }
 }

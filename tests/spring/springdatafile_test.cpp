@@ -50,6 +50,8 @@ class SpringFileTest : public SpringTest {
   // A spring file as the program names it; the disk and the file dialog take the system's name.
   std::string path(const std::string& name) const { return test::DosPath(dir_ / name); }
   std::string sys(const std::string& name) const { return (dir_ / name).string(); }
+  // The file as a message names it (messages reach the prompter as UTF-8).
+  std::string shown(const std::string& name) const { return DosToUtf8(path(name)); }
 
   // Writes the test's spring to name (a path with extension) and returns the bytes.
   std::string written(const std::string& name) {
@@ -392,7 +394,7 @@ TEST_F(SpringFileTest, DamagedFilesLeaveTheSpringAsItWas) {
     const auto& asked = scriptedPrompter().asked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, AskKind::Message);
-    EXPECT_NE(asked[0].text.find(file), std::string::npos) << asked[0].text;
+    EXPECT_NE(asked[0].text.find(DosToUtf8(file)), std::string::npos) << asked[0].text;
     // Nothing of the spring read into changed.
     EXPECT_EQ(programState.CurrentFileName, "bisher");
     EXPECT_EQ(programState.DataDir, dataDir);
@@ -875,7 +877,7 @@ TEST_F(TypedMaterialTest, ADamagedMaterialBlockIsToldAndReadsNothing) {
     EXPECT_TRUE(programState.ErrorFlag);
     ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
     const std::string told = scriptedPrompter().asked()[0].text;
-    EXPECT_NE(told.find("Datei " + path("damaged.qva") + " fehlerhaft, "), std::string::npos) << told;
+    EXPECT_NE(told.find("Datei " + shown("damaged.qva") + " fehlerhaft, "), std::string::npos) << told;
     EXPECT_NE(told.find("Zeile " + IntStr(static_cast<int64_t>(c.line + 1)) + ": "), std::string::npos) << told;
     EXPECT_NE(told.find(DosToUtf8(c.what)), std::string::npos) << told;
     EXPECT_EQ(written("after.qva"), before) << "the spring stays as it was";
@@ -952,7 +954,7 @@ TEST_F(SpringFileTest, TheTablesOtherValuesAreNeverTakenSilently) {
   EXPECT_TRUE(read);
   EXPECT_EQ(spring.family.EModulus, 200000);
   EXPECT_EQ(spring.product.Force2, savedForce);
-  EXPECT_EQ(log.str(), "Meldung: Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + path("saved.qva") +
+  EXPECT_EQ(log.str(), "Meldung: Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + shown("saved.qva") +
                            ": die Werkstofftabelle hat andere Werte (E: Datei 200000, Tabelle 185000) - gerechnet mit "
                            "den Werten der Datei\n");
 }
@@ -972,7 +974,7 @@ TEST_F(SpringFileTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith)
   useTable(rows);
   const Spring before = spring;
   const std::string fault = ": Werkstoffwert Rho 99 nicht in 0..30 in der Werkstofftabelle yeb9wst.dbf";
-  const std::string byNumber = "Werkstoff Nr. 12 der Datei " + path("bynumber.qva") + fault;
+  const std::string byNumber = "Werkstoff Nr. 12 der Datei " + shown("bynumber.qva") + fault;
   const std::string choose = byNumber + " - bitte Werkstoff w\xC3\xA4hlen !";
   const std::string notRead = byNumber + " - nicht eingelesen !";
   struct Case {
@@ -984,7 +986,7 @@ TEST_F(SpringFileTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith)
     std::vector<std::string> told;
   } cases[] = {
       {"its own values", "saved.qva", {}, true, 12,
-       {"Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + path("saved.qva") + fault +
+       {"Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei " + shown("saved.qva") + fault +
         " - gerechnet mit den Werten der Datei"}},
       {"by number, none chosen", "bynumber.qva", {Cancel{}}, false, 12, {choose, "Material", notRead}},
       {"by number, another chosen", "bynumber.qva", {1}, true, 1, {choose, "Material"}},
@@ -1073,7 +1075,7 @@ TEST_F(SpringFileTest, FailedSaveKeepsTheOldFileAndTellsTheCaller) {
   EXPECT_TRUE(programState.InputModified);
   EXPECT_EQ(readFile(sys("spring.qva")), old);
   ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
-  EXPECT_NE(scriptedPrompter().asked()[0].text.find(path("spring.qva")), std::string::npos);
+  EXPECT_NE(scriptedPrompter().asked()[0].text.find(shown("spring.qva")), std::string::npos);
   // No half-written file is left beside it.
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_.path())) files += e.is_regular_file() ? 1 : 0;
@@ -1121,7 +1123,7 @@ TEST_F(SpringFileTest, SaveRefusesASpringWhoseFileOpenWouldRefuse) {
     SCOPED_TRACE(c.name);
     spring = start;
     useTableEndingInStartMaterial("100000");
-    if (!fs::exists(path(c.file))) writeFile(sys(c.file), "bisher\r\n");
+    if (!fs::exists(sys(c.file))) writeFile(sys(c.file), "bisher\r\n");
     const std::string old = readFile(sys(c.file));
     ASSERT_NO_FATAL_FAILURE(c.make());
     programState.InputModified = true;
@@ -1132,7 +1134,7 @@ TEST_F(SpringFileTest, SaveRefusesASpringWhoseFileOpenWouldRefuse) {
     EXPECT_EQ(readFile(sys(c.file)), old) << "nothing written";
     ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
     const std::string told = scriptedPrompter().asked()[0].text;
-    EXPECT_NE(told.find("Datei " + path(c.file) + " nicht gespeichert: "), std::string::npos) << told;
+    EXPECT_NE(told.find("Datei " + shown(c.file) + " nicht gespeichert: "), std::string::npos) << told;
     EXPECT_NE(told.find(DosToUtf8(c.what)), std::string::npos) << told;
   }
   // The file that read still reads.
@@ -1180,11 +1182,11 @@ TEST_F(SpringFileTest, SaveAsAsksForTheNameAndCancelWritesNothing) {
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 
-  scriptedPrompter().push(path("neu.qva"));
+  scriptedPrompter().push(sys("neu.qva"));  // the file dialog gives the system's name
   EXPECT_TRUE(WriteSpringFile(spring, ""));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(programState.CurrentFileName, "neu");
-  EXPECT_TRUE(fs::exists(path("neu.qva")));
+  EXPECT_TRUE(fs::exists(sys("neu.qva")));
   // Saved under its name, the spring reads back.
   EXPECT_TRUE(ReadSpringFile(spring, "neu"));
 }
