@@ -21,6 +21,7 @@
 #include "foundation/settings.h"
 #include "foundation/utilfile.h"
 #include "foundation/view3d.h"
+#include "foundation/windowtext.h"
 #include "foundation/desktopsettings.h"
 #include "foundation/printsettings.h"
 #include "tests/support/filehelpers.h"
@@ -850,7 +851,7 @@ TEST_F(ConfigFileTest, LookupOrder) {
   auto place = [&](const fs::path& file, uint16_t level) {
     Reset();
     fs::create_directories(file.parent_path());
-    desktopSettings.ConfigDir = file.parent_path().string();
+    desktopSettings.ConfigDir = test::DosPath(file.parent_path());
     programState.HelpLevel = level;
     WriteConfigFile();
     ASSERT_TRUE(fs::exists(file));
@@ -866,18 +867,19 @@ TEST_F(ConfigFileTest, LookupOrder) {
     std::string configDir;
     bool homeSet = true;
   };
-  const std::string cfgDir = (dir_ / "cfg").string();
+  // The environment holds the system's names; the folder found is the program's (DOS) name.
+  const std::string cfgDir = test::DosPath(dir_ / "cfg");
   const std::vector<Case> cases = {
       {"configuration folder first", {atCfg, atKwendal, atStem}, xdg.string(), 1, cfgDir},
-      {"then kwendal", {atKwendal, atStem}, xdg.string(), 2, (xdg / "kwendal").string() + "/"},
-      {"then kwendal/qorva", {atStem}, xdg.string(), 3, (xdg / "kwendal" / "qorva").string() + "/"},
+      {"then kwendal", {atKwendal, atStem}, xdg.string(), 2, test::DosPath(xdg / "kwendal") + "/"},
+      {"then kwendal/qorva", {atStem}, xdg.string(), 3, test::DosPath(xdg / "kwendal" / "qorva") + "/"},
       {"~/.config without the variable", {atHome}, std::nullopt, 4,
-       (home / ".config" / "kwendal").string() + "/"},
+       test::DosPath(home / ".config" / "kwendal") + "/"},
       {"~/.config for a relative variable", {atHome}, std::string("rel/xdg"), 4,
-       (home / ".config" / "kwendal").string() + "/"},
-      {"the variable instead of ~/.config", {atHome}, xdg.string(), 0, (xdg / "kwendal").string() + "/"},
-      {"none", {}, xdg.string(), 0, (xdg / "kwendal").string() + "/"},
-      {"none, without the variable", {}, std::nullopt, 0, (home / ".config" / "kwendal").string() + "/"},
+       test::DosPath(home / ".config" / "kwendal") + "/"},
+      {"the variable instead of ~/.config", {atHome}, xdg.string(), 0, test::DosPath(xdg / "kwendal") + "/"},
+      {"none", {}, xdg.string(), 0, test::DosPath(xdg / "kwendal") + "/"},
+      {"none, without the variable", {}, std::nullopt, 0, test::DosPath(home / ".config" / "kwendal") + "/"},
       {"none, and no folder of the user's", {}, std::nullopt, 0, cfgDir, false},
   };
   const std::vector<std::pair<fs::path, uint16_t>> levels = {{atCfg, 1}, {atKwendal, 2}, {atStem, 3}, {atHome, 4}};
@@ -947,7 +949,7 @@ TEST_F(ConfigFileTest, SavedSettingsAreFoundFromAnyStartFolder) {
     if (c.present) {
       Reset();
       fs::create_directories(c.present->parent_path());
-      desktopSettings.ConfigDir = c.present->parent_path().string();
+      desktopSettings.ConfigDir = test::DosPath(c.present->parent_path());
       ASSERT_TRUE(WriteConfigFile());
     }
     // The first start, in the folder "cfg": the settings are saved, then the session at the end.
@@ -991,7 +993,9 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(readFile(ConfigPath()), old);
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0], "Datei " + ConfigPath().string() + " nicht geschrieben: Diskette/Platte voll !");
+  // Shown as the window shows the program's text (the settings above spell it in plain ASCII).
+  EXPECT_EQ(Messages()[0],
+            DosToUtf8("Datei " + DosPath(ConfigPath()) + " nicht geschrieben: Diskette/Platte voll !"));
   // No temporary file is left beside it.
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "cfg")) ++files;
@@ -1134,8 +1138,8 @@ TEST_F(ConfigFileTest, EmptyFoldersBecomeTheDataFolderOrTheStartFolder) {
   CheckDirectories();
   const fs::path data = fs::path(QORVA_SOURCE_DIR) / "data";
   for (const std::string* dir : {&programState.DbfDir, &programState.PltDir, &programState.ProgramDir})
-    EXPECT_TRUE(fs::equivalent(fs::path(*dir), data)) << *dir;
-  const std::string start = dir_.path().string() + "/";
+    EXPECT_TRUE(fs::equivalent(SysPath(*dir), data)) << *dir;
+  const std::string start = dir_.dos() + "/";
   EXPECT_EQ(programState.TempDir, start);
   EXPECT_EQ(programState.EdiDir, start);
   EXPECT_EQ(desktopSettings.DefaultDataDir, start);
@@ -1147,8 +1151,8 @@ TEST_F(ConfigFileTest, EmptyFoldersBecomeTheDataFolderOrTheStartFolder) {
 // one: the next start, from any folder, sends the run's work folder to the system's temporary
 // folder again. A folder named in the file or set after the check is saved as it is.
 TEST_F(ConfigFileTest, AnUnsetTemporaryFolderStaysUnsetWhenSaved) {
-  const std::string start = dir_.path().string() + "/";
-  const std::string own = (dir_ / "tmp").string() + "/";
+  const std::string start = dir_.dos() + "/";
+  const std::string own = dir_.dos("tmp") + "/";
   fs::create_directories(dir_ / "tmp");
   const std::string label = "Ordner f\x81r tempor\x84re Dateien";
   struct Case {
@@ -1187,7 +1191,7 @@ TEST_F(ConfigFileTest, AnUnsetTemporaryFolderStaysUnsetWhenSaved) {
 // is this run's alone: saving the settings keeps those settings unset, so a start from another folder
 // or after the program has moved puts in its own. A folder the user sets is saved.
 TEST_F(ConfigFileTest, FoldersTheStartPutsInAreSavedUnset) {
-  const std::string own = (dir_ / "eigen").string() + "/";
+  const std::string own = dir_.dos("eigen") + "/";
   fs::create_directories(dir_ / "eigen");
   struct Case {
     const char* label;
@@ -1228,9 +1232,9 @@ TEST_F(ConfigFileTest, FoldersTheStartPutsInAreSavedUnset) {
 }
 
 TEST_F(ConfigFileTest, MissingFoldersAreReportedInOrderAndTheTemporaryFolderAskedFor) {
-  const std::string missing = (dir_ / "gone").string() + "/";
-  const std::string newTemp = (dir_ / "tmp").string();
-  fs::create_directories(newTemp);
+  const std::string missing = dir_.dos("gone") + "/";
+  const std::string newTemp = dir_.dos("tmp");
+  fs::create_directories(dir_ / "tmp");
   for (bool cancel : {false, true}) {
     SCOPED_TRACE(cancel);
     Reset();
@@ -1240,11 +1244,11 @@ TEST_F(ConfigFileTest, MissingFoldersAreReportedInOrderAndTheTemporaryFolderAske
     if (cancel) {
       scriptedPrompter().push(Cancel{});
     } else {
-      scriptedPrompter().push(newTemp);
+      scriptedPrompter().push(DosToUtf8(newTemp));  // typed into the window, as its UTF-8
     }
     CheckDirectories();
     // Each message names the folder, as the setting holds it.
-    const std::string named = ": \"" + missing + "\"";
+    const std::string named = ": \"" + DosToUtf8(missing) + "\"";
     const std::vector<std::string> expected = {
         "ung\xC3\xBCltiger CAD Ordner konfiguriert" + named,
         "ung\xC3\xBCltiger DBF Ordner konfiguriert" + named,
@@ -1257,7 +1261,7 @@ TEST_F(ConfigFileTest, MissingFoldersAreReportedInOrderAndTheTemporaryFolderAske
     EXPECT_EQ(Messages(), expected);
     const AskRecord& prompt = scriptedPrompter().asked()[4];
     EXPECT_EQ(prompt.kind, AskKind::Text);
-    EXPECT_EQ(prompt.preset, missing);
+    EXPECT_EQ(prompt.preset, DosToUtf8(missing));
     EXPECT_EQ(prompt.preselect, 60);
     EXPECT_EQ(programState.TempDir, cancel ? missing : newTemp);
     EXPECT_EQ(programState.ErrorFlag, cancel);

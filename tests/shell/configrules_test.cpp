@@ -125,12 +125,11 @@ TEST(ConfigRulesTest, ALayerColourOfZeroNeverReachesTheDxfLayerTable) {
   cadSettings.LayerNames = {"0", "EINS", "ZWEI", "DREI", "VIER", "FUENF"};
   cadSettings.LayerColors = {0, 0, 256, 3, -256, 255};  // as an edited configuration may bring them
   cadSettings.ColorLayerColors[16] = 0;
-  const std::string path = (dir.path() / "t.dxf").string();
-  AssignText(ShareTextFile, path);
+  AssignText(ShareTextFile, dir.dos("t.dxf"));
   ASSERT_TRUE(ShareTextFile.Rewrite());
   DxfTables();
   ShareTextFile.Close();
-  const std::string dxf = test::readFile(path);
+  const std::string dxf = test::readFile(dir / "t.dxf");
   EXPECT_EQ(LayerColourIn(dxf, "EINS"), 7);
   EXPECT_EQ(LayerColourIn(dxf, "ZWEI"), 7);
   EXPECT_EQ(LayerColourIn(dxf, "DREI"), 3) << "valid colours stay as they were";

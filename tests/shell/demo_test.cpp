@@ -98,7 +98,7 @@ TEST_F(DemoTest, MissingFileAndShortFlagLines) {
   char f1 = 'a', f2 = 'b';
   std::string text;
   ReadDemoText(1, f1, f2, text);
-  EXPECT_EQ(text, "Demosteuerdatei " + (dir / "qorva.dem").string() + " nicht gefunden !");
+  EXPECT_EQ(text, "Demosteuerdatei " + dir.dos("qorva.dem") + " nicht gefunden !");
   EXPECT_EQ(f1, 'a');  // the flags stay as they were
   EXPECT_EQ(f2, 'b');
 

@@ -31,7 +31,7 @@ class ChangeRecordTest : public ::testing::Test {
     InitAllSettings();
     InitReportWriter();
     previous_ = installServices(HeadlessServices());
-    services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(file)); };
+    services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(SysPath(file))); };
     programState.TempDir = test::DosPath(scratch_.path()) + "/";
     programState.DataDir = test::DosPath(scratch_.path()) + "/";
     programState.CurrentFileName = "feder";
@@ -370,14 +370,14 @@ TEST_F(DocumentLinkTest, WhatCannotBeStartedOrOpenedIsTold) {
   struct Refusing : RecordingLauncher {
     bool openDocument(const std::string&) override { return false; }
   };
-  const std::string there = (scratch_ / "da.txt").string();
-  test::writeFile(there, "x");
+  const std::string there = test::DosPath(scratch_ / "da.txt");
+  test::writeFile(scratch_ / "da.txt", "x");
   auto refusing = std::make_unique<Refusing>();
   refusing->installed = {"xdg-open"};  // there, and still it opens nothing: no package to name
   auto previous = installLauncher(std::move(refusing));
   EXPECT_FALSE(ExecDocumentFile(there));
   installLauncher(std::move(previous));
-  EXPECT_EQ(LastMessage(), "Datei kann nicht ge\xC3\xB6" "ffnet werden: " + there);
+  EXPECT_EQ(LastMessage(), "Datei kann nicht ge\xC3\xB6" "ffnet werden: " + SysName(there));
 
   EXPECT_TRUE(ExecDocumentFile(there));
   ASSERT_EQ(test::recordingLauncher().launched().size(), 1u);

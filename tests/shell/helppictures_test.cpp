@@ -11,6 +11,7 @@
 #include "foundation/datafolder.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "foundation/windowtext.h"
 #include "foundation/printsettings.h"
 #include "graphics/graphicsstate.h"
 #include "platform/services.h"
@@ -150,7 +151,11 @@ TEST_F(HelpPicturesTest, MissingPictureIsToldAndTheNullPictureShown) {
   EXPECT_EQ(afterFirst, std::vector<std::string>{LineOf(9)}) << "the null picture stands in for the missing one";
   const auto& asked = scriptedPrompter().asked();
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked[0].text, (dir / "fehlt.plt").string() + " nicht gefunden !");
+  // The message names the file without its blanks (a picture's name is padded with them).
+  std::string shown;
+  for (char c : DosToUtf8(dir.dos("fehlt.plt")))
+    if (c != ' ') shown += c;
+  EXPECT_EQ(asked[0].text, shown + " nicht gefunden !");
   ASSERT_EQ(requests.size(), 2u) << "the browser goes on";
   EXPECT_EQ(LastLine(), LineOf(2));
 }
@@ -319,7 +324,7 @@ TEST_F(HelpPicturesTest, HowTheBrowserEndsKeepsTheIndex) {
   };
   for (const Case& c : cases) {
     WriteIndex(ThreePictures);
-    datafolder.Shipped = c.noCopyFolder ? dir.path().string() : "";
+    datafolder.Shipped = c.noCopyFolder ? dir.dos() : "";
     datafolder.UserCopies.clear();
     scriptedPrompter().clear();
     requests.clear();

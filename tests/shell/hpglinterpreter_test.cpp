@@ -8,6 +8,7 @@
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "foundation/windowtext.h"
 #include "graphics/graphicsstate.h"
 #include "shell/hpglinterpreter.h"
 #include "shell/hpglstate.h"
@@ -152,14 +153,18 @@ TEST_F(HpglInterpreterTest, FileIsFoundInAnyCaseAndClearsErrorFlag) {
 
 TEST_F(HpglInterpreterTest, MissingOrUnreadableFileIsToldAndDrawsNothing) {
   test::ScratchDir dir;
-  for (const std::string& name : {(dir / "fehlt.plt").string(), dir.path().string()}) {
+  for (const std::string& name : {dir.dos("fehlt.plt"), dir.dos()}) {
     scriptedPrompter().clear();
     Reset();
     EXPECT_FALSE(DrawHpglFile(name)) << name;
     EXPECT_TRUE(programState.ErrorFlag) << name;
     EXPECT_TRUE(graphicsState.DisplayList.empty()) << name;
     ASSERT_EQ(scriptedPrompter().asked().size(), 1u) << name;
-    EXPECT_EQ(scriptedPrompter().asked()[0].text, name + " nicht gefunden !");
+    // The name is shown without its blanks (a picture's name is padded with them).
+    std::string shown;
+    for (char c : DosToUtf8(name))
+      if (c != ' ') shown += c;
+    EXPECT_EQ(scriptedPrompter().asked()[0].text, shown + " nicht gefunden !");
   }
 }
 

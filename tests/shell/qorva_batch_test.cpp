@@ -211,7 +211,7 @@ TEST_F(BatchTest, TheMaterialTheSpringWasSavedWithIsCalculatedWith) {
 // its number alone is not read, and no result is written.
 TEST_F(BatchTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith) {
   std::string error;
-  std::vector<MaterialSourceRow> rows = ReadMaterialSource(test::DosPath((kData / "yeb9wst.tsv")), &error);
+  std::vector<MaterialSourceRow> rows = ReadMaterialSource((kData / "yeb9wst.tsv").string(), &error);
   ASSERT_GE(rows.size(), 12u) << error;
   rows[11].fields[6] = "99";
   // The user's copy of the table stands in for the shipped one.
@@ -353,15 +353,12 @@ TEST_F(BatchTest, AMaterialTableThatCannotBeReadIsToldAsItIsAndEndsTheRun) {
   const fs::path tables = dir_ / fs::path(u8(u8"Tabellen Größe"));
   fs::create_directories(tables);
   std::string config = readFile(fs::path(QORVA_SOURCE_DIR) / "tests/shell/data/configio_default.cfg");
-  for (const auto& [label, value] : {std::pair<std::string, std::string>{"DBF Ordner\r\n", tables.string()},
-                                     {"Default Data Directory\r\n", ""}}) {
+  // The configuration holds names in the program's code page.
+  for (const auto& [label, dos] : {std::pair<std::string, std::string>{"DBF Ordner\r\n", test::DosPath(tables)},
+                                   {"Default Data Directory\r\n", ""}}) {
     const size_t at = config.find(label);
     ASSERT_NE(at, std::string::npos) << label;
     const size_t from = at + label.size();
-    // The configuration holds names in the program's code page: "ö" is byte 0x94, "ß" 0xE1.
-    std::string dos = value;
-    for (const auto& [utf8, byte] : {std::pair<std::string, std::string>{u8(u8"ö"), "\x94"}, {u8(u8"ß"), "\xE1"}})
-      for (size_t p = dos.find(utf8); p != std::string::npos; p = dos.find(utf8)) dos.replace(p, utf8.size(), byte);
     config.replace(from, config.find("\r\n", from) - from, dos);
   }
   const std::string configured = tables.string() + "/";
@@ -520,6 +517,23 @@ TEST_F(BatchTest, AResultLeftFromAnEarlierRunDoesNotPassForThisOne) {
   EXPECT_EQ(readFile(dir_ / "test.txt"), earlier);
 }
 
+// A name as strace shows it, its bytes outside printable ASCII written as octal escapes ("\\303").
+std::string StraceUnescaped(const std::string& shown) {
+  std::string name;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\\' && i + 3 < shown.size()) {
+      const std::string digits = shown.substr(i + 1, 3);
+      if (digits.find_first_not_of("01234567") == std::string::npos) {
+        name += static_cast<char>(std::stoi(digits, nullptr, 8));
+        i += 3;
+        continue;
+      }
+    }
+    name += shown[i];
+  }
+  return name;
+}
+
 // A run waits for the disk only for the result it puts in place: the report's work copies live in
 // the private work folder, which goes at the end of the run.
 TEST_F(BatchTest, OnlyTheResultKeptIsSyncedToTheDisk) {
@@ -535,7 +549,7 @@ TEST_F(BatchTest, OnlyTheResultKeptIsSyncedToTheDisk) {
   for (size_t pos = 0; (pos = log.find("sync(", pos)) != std::string::npos; ++pos) {
     const size_t open = log.find('<', pos), close = log.find('>', pos);
     if (open != std::string::npos && close != std::string::npos && open < log.find('\n', pos))
-      synced.push_back(log.substr(open + 1, close - open - 1));
+      synced.push_back(StraceUnescaped(log.substr(open + 1, close - open - 1)));
   }
   ASSERT_EQ(synced.size(), 1u) << log;
   // The one file synced is the result's temporary twin beside it, not a file of the work folder.

@@ -76,14 +76,15 @@ class InstalledProgramTest : public ::testing::Test {
 TEST_F(InstalledProgramTest, FindsItsFilesFromAnyFolderAndKeepsTheUsersChangesInTheUsersCopy) {
   // The build's own install script ends by writing the build's install_manifest.txt, the list a
   // user's `cmake --install build` leaves for uninstalling: the test runs the scripts of the build's
-  // folders, which install everything and write no manifest.
+  // folders, which install everything and write no manifest. The build's paths are UTF-8: read as
+  // plain strings, their lines would break at every byte beyond ASCII.
   const fs::path build = fs::path(QORVA_BINARY).parent_path().parent_path();
   const fs::path manifest = build / "install_manifest.txt";
   const bool hadManifest = fs::exists(manifest);
   const FileState manifestBefore = StateOf(manifest);
   test::writeFile(root_ / "install.cmake", "set(CMAKE_INSTALL_PREFIX [==[" + prefix_.string() + "]==])\n" +
                                                "file(STRINGS [==[" + (build / "cmake_install.cmake").string() +
-                                               "]==] lines REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"cmake(
+                                               "]==] lines ENCODING UTF-8 REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"cmake(
 if(NOT lines)
   message(FATAL_ERROR "no install scripts in the build")
 endif()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/programstate.h"
+#include "foundation/windowtext.h"
 #include "foundation/workdir.h"
 #include "foundation/spreadsheetapp.h"
 #include "foundation/desktopsettings.h"
@@ -95,6 +96,7 @@ class SpreadsheetTest : public SpringTest {
     spring_.product = calc.product;
     programState.CurrentFileName = "feder";
   }
+  // The documents handed to the desktop, named as the program names them (DOS code page).
   std::vector<std::string> opened() const {
     std::vector<std::string> v;
     for (const auto& l : recordingLauncher().launched())
@@ -116,7 +118,7 @@ TEST_F(SpreadsheetTest, TheFileTableGoesCellByCellIntoAWorkbookOfItsOwn) {
   ExportGridToExcel(rows);
   ASSERT_EQ(opened().size(), 2u);
   EXPECT_NE(opened()[0], opened()[1]) << "each export writes its own workbook";
-  const std::string cells = SheetCells(opened()[1], scratch_.path());
+  const std::string cells = SheetCells(SysPath(opened()[1]), scratch_.path());
   const std::string header =
       "s:File|s:Date  y/m/d|s:No.|s:F|s:b|s:t|s:s|s:De|s:Di|s:Dn|s:sig.2|s:sig.z|s:Material|s:Mat.No.|s:E|s:Rm|s:cycles\n";
   EXPECT_EQ(cells.substr(0, header.size()), header) << "the header is row 1";
@@ -132,13 +134,14 @@ TEST_F(SpreadsheetTest, TheFileTableGoesCellByCellIntoAWorkbookOfItsOwn) {
 // The program runs in the user's locale, where printf writes "0,25": the workbooks (their numbers
 // and their page setup) are written as any reader reads them.
 TEST_F(SpreadsheetTest, WorkbooksWrittenInAGermanLocaleOpenWithTheirNumbers) {
-  const std::string path = (scratch_ / "german.xlsx").string();
+  const std::string path = scratch_.dos("german.xlsx");
   {
     LocaleGuard german("de_DE.UTF-8");
     std::string error;
     EXPECT_TRUE(WriteRowsToXlsx({{"Breite", "50.5", "0,25"}, {"Gr\xC3\xB6\xC3\x9F" "e", "-3e2"}}, path, error)) << error;
   }
-  EXPECT_EQ(SheetCells(path, scratch_.path()), "s:Breite|n:50.5|n:0.25\ns:Gr\xC3\xB6\xC3\x9F" "e|n:-300\n");
+  EXPECT_EQ(SheetCells(scratch_ / "german.xlsx", scratch_.path()),
+            "s:Breite|n:50.5|n:0.25\ns:Gr\xC3\xB6\xC3\x9F" "e|n:-300\n");
 }
 
 TEST_F(SpreadsheetTest, AWorkbookThatCannotBeWrittenOrOpenedIsTold) {
@@ -195,7 +198,7 @@ TEST_F(SpreadsheetTest, ExportSavesChangedInputFirstAndWritesTheFileLineByLine) 
   EXPECT_FALSE(programState.InputModified);
   EXPECT_NE(readFile(scratch_ / "feder.qva").find("\r\n42.0000000\r\n"), std::string::npos);
   ASSERT_EQ(opened().size(), 1u);
-  const std::string cells = SheetCells(opened()[0], scratch_.path());
+  const std::string cells = SheetCells(SysPath(opened()[0]), scratch_.path());
   EXPECT_EQ(cells.substr(0, 3), "s:-");
   EXPECT_NE(cells.find("\ns:42.0000000\n"), std::string::npos) << cells;
 
@@ -215,7 +218,7 @@ TEST_F(SpreadsheetTest, ExportPassesOverNamesThatOthersHoldWithALink) {
   ExcelExport(spring_);
   EXPECT_FALSE(programState.ErrorFlag);
   ASSERT_EQ(opened().size(), 1u);
-  EXPECT_EQ(opened()[0], (scratch_ / "qorva-file-3.xlsx").string());
+  EXPECT_EQ(opened()[0], scratch_.dos("qorva-file-3.xlsx"));
   EXPECT_TRUE(fs::is_symlink(scratch_ / "qorva-file-1.xlsx"));
   EXPECT_TRUE(fs::is_symlink(scratch_ / "qorva-file-2.xlsx"));
   EXPECT_FALSE(fs::exists(scratch_ / "fehlt.xlsx"));
@@ -238,7 +241,7 @@ TEST_F(SpreadsheetTest, PrintoutPutsTheTextResultsIntoCells) {
   EXPECT_EQ(desktopSettings.TextDevice, 1);
   EXPECT_TRUE(desktopSettings.TextDeviceQuery);
   ASSERT_EQ(opened().size(), 1u);
-  const std::string cells = SheetCells(opened()[0], scratch_.path());
+  const std::string cells = SheetCells(SysPath(opened()[0]), scratch_.path());
   // The band width row of the results, its value a number.
   EXPECT_NE(cells.find("|n:50\n"), std::string::npos) << cells;
   EXPECT_NE(cells.find("s:QORVA"), std::string::npos) << cells;
@@ -285,17 +288,18 @@ TEST_F(SpreadsheetTest, ImportReadsColumnAAndRefusesAWorkbookNoSpringFileCouldBe
   ASSERT_NO_FATAL_FAILURE(readFeder());
   ExcelExport(spring_);
   ASSERT_EQ(opened().size(), 1u);
-  const fs::path book = opened()[0];
+  const std::string book = opened()[0];
+  const fs::path bookFile = SysPath(book);
   // A cell in the last column of every row changes nothing of the spring file's lines.
-  EditWorkbook(book, "for r in range(1, ws.max_row + 1): ws.cell(row=r, column=16384, value=r)", scratch_.path());
+  EditWorkbook(bookFile, "for r in range(1, ws.max_row + 1): ws.cell(row=r, column=16384, value=r)", scratch_.path());
   std::vector<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error)) << error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(book, lines, error)) << error;
   EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
   // A row far below any spring file's last line: refused with a message, nothing read.
-  EditWorkbook(book, "ws['A1001'] = 'x'", scratch_.path());
-  EXPECT_FALSE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error));
-  EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ": mehr als 1000 Zeilen");
+  EditWorkbook(bookFile, "ws['A1001'] = 'x'", scratch_.path());
+  EXPECT_FALSE(ReadSpringLinesFromXlsx(book, lines, error));
+  EXPECT_EQ(error, "Arbeitsmappe " + book + ": mehr als 1000 Zeilen");
 }
 
 TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
@@ -303,30 +307,31 @@ TEST_F(SpreadsheetTest, ImportTakesTheSpringBackFromTheChangedWorkbook) {
   const long double width = spring_.family.BandWidth;
   ExcelExport(spring_);
   ASSERT_EQ(opened().size(), 1u);
-  const fs::path book = opened()[0];
+  const std::string book = opened()[0];
+  const fs::path bookFile = SysPath(book);
 
   // Unchanged, the workbook gives the spring file's lines back byte for byte.
   std::vector<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error)) << error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(book, lines, error)) << error;
   EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
 
   // The band width typed as a number in the spreadsheet; the title line with an umlaut and "&".
   const std::string row = std::to_string(std::distance(lines.begin(),
       std::find(lines.begin(), lines.end(), std::string("50.0000000"))) + 1);
   ASSERT_NE(row, std::to_string(lines.size() + 1)) << "no band width line";
-  EditWorkbook(book, "ws['A" + row + "'] = 44.5\nws['A5'] = 'Größe & Form'", scratch_.path());
+  EditWorkbook(bookFile, "ws['A" + row + "'] = 44.5\nws['A5'] = 'Größe & Form'", scratch_.path());
   // The workbook gives its spring in memory: no spring file is written for it, and the spring it
   // is read on top of stays as it is until it takes it over.
   const std::vector<std::string> files = SortedNames(scratch_.path());
-  const SpringFileRead read = ReadSpringFromXlsx(test::DosPath(book), spring_);
+  const SpringFileRead read = ReadSpringFromXlsx(book, spring_);
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.spring.family.BandWidth, 44.5L);
   EXPECT_EQ(read.spring.TitleLines[1], "Gr\x94\xE1" "e & Form");
   EXPECT_EQ(spring_.family.BandWidth, width);
   EXPECT_EQ(SortedNames(scratch_.path()), files);
 
-  scriptedPrompter().push(book.string());
+  scriptedPrompter().push(bookFile.string());
   EXPECT_TRUE(ExcelImport(spring_));
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_EQ(spring_.family.BandWidth, 44.5L);
@@ -345,21 +350,22 @@ TEST_F(SpreadsheetTest, ATypedMaterialGoesThroughTheWorkbookAndBack) {
   ExcelExport(spring_);
   ASSERT_FALSE(programState.ErrorFlag);
   ASSERT_EQ(opened().size(), 1u);
-  const fs::path book = opened()[0];
-  const std::string cells = SheetCells(book, scratch_.path());
+  const std::string book = opened()[0];
+  const fs::path bookFile = SysPath(book);
+  const std::string cells = SheetCells(bookFile, scratch_.path());
   EXPECT_NE(cells.find("\ns:Werkstoff andere\ns:Federstahl Spezial G\u00fcte 7\ns:190000.0000000\n"), std::string::npos)
       << cells;
   std::vector<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error)) << error;
+  ASSERT_TRUE(ReadSpringLinesFromXlsx(book, lines, error)) << error;
   EXPECT_EQ(AsFileText(lines), readFile(scratch_ / "feder.qva"));
 
   const std::string row = std::to_string(std::distance(lines.begin(),
       std::find(lines.begin(), lines.end(), std::string("190000.0000000"))) + 1);
   ASSERT_NE(row, std::to_string(lines.size() + 1)) << "no typed modulus";
-  EditWorkbook(book, "ws['A" + row + "'] = 195000", scratch_.path());
+  EditWorkbook(bookFile, "ws['A" + row + "'] = 195000", scratch_.path());
   Spring imported = NewSpring();
-  scriptedPrompter().push(book.string());
+  scriptedPrompter().push(bookFile.string());
   EXPECT_TRUE(ExcelImport(imported));
   EXPECT_EQ(imported.family.MaterialSource, 2);
   EXPECT_EQ(imported.family.MaterialText, "Federstahl Spezial G\x81te 7");
@@ -372,8 +378,9 @@ TEST_F(SpreadsheetTest, ImportOfADamagedWorkbookKeepsTheSpring) {
   ASSERT_NO_FATAL_FAILURE(readFeder());
   ExcelExport(spring_);
   ASSERT_EQ(opened().size(), 1u);
-  const fs::path book = opened()[0];
-  const std::string whole = readFile(book);
+  const std::string book = opened()[0];
+  const fs::path bookFile = SysPath(book);
+  const std::string whole = readFile(bookFile);
   struct Case {
     const char* what;
     std::string bytes;
@@ -394,9 +401,9 @@ TEST_F(SpreadsheetTest, ImportOfADamagedWorkbookKeepsTheSpring) {
     EXPECT_EQ(scriptedPrompter().asked().back().kind, AskKind::Message);
   }
   // A workbook whose lines are no spring file: the reader refuses it, the spring stays.
-  EditWorkbook(book, "ws['A10'] = 'keine Zahl'", scratch_.path());
+  EditWorkbook(bookFile, "ws['A10'] = 'keine Zahl'", scratch_.path());
   scriptedPrompter().clear();
-  scriptedPrompter().push(book.string());
+  scriptedPrompter().push(bookFile.string());
   EXPECT_FALSE(ExcelImport(spring_));
   EXPECT_EQ(spring_.family.BandWidth, 33);
   // Cancelled: nothing asked beyond the dialog.
@@ -413,7 +420,8 @@ TEST_F(SpreadsheetTest, ImportOnATableTheEngineRefusesSaysSoAndKeepsTheSpring) {
   ASSERT_NO_FATAL_FAILURE(readFeder());
   ExcelExport(spring_);
   ASSERT_EQ(opened().size(), 1u);
-  const fs::path book = opened()[0];
+  const std::string book = opened()[0];
+  const fs::path bookFile = SysPath(book);
   // The program's own dBase table, its header damaged, in a folder with an umlaut.
   const fs::path tables = scratch_ / U8(u8"Tabellen Größe");
   fs::create_directories(tables);
@@ -424,7 +432,7 @@ TEST_F(SpreadsheetTest, ImportOnATableTheEngineRefusesSaysSoAndKeepsTheSpring) {
   programState.DbfDir = test::DosPath(scratch_.path()) + "/Tabellen Gr\x94\xE1" "e";
   spring_.family.BandWidth = 33;
   scriptedPrompter().clear();
-  scriptedPrompter().push(book.string());
+  scriptedPrompter().push(bookFile.string());
   EXPECT_FALSE(ExcelImport(spring_));
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(spring_.family.BandWidth, 33);
@@ -433,7 +441,7 @@ TEST_F(SpreadsheetTest, ImportOnATableTheEngineRefusesSaysSoAndKeepsTheSpring) {
     if (a.kind != AskKind::OpenFile) told.push_back(a.text);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_NE(told[0].find("yeb9wst.dbf ist keine dBASE-Datenbank. (Zu viele Datenfelder)"), std::string::npos) << told[0];
-  EXPECT_EQ(told[1], "Werkstofftabelle yeb9wst.dbf nicht lesbar (siehe vorige Meldung) - Datei " + book.string() +
+  EXPECT_EQ(told[1], "Werkstofftabelle yeb9wst.dbf nicht lesbar (siehe vorige Meldung) - Datei " + DosToUtf8(book) +
                          " nicht eingelesen !");
 }
 
@@ -443,9 +451,10 @@ TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingT
   ASSERT_NO_FATAL_FAILURE(readFeder());
   ExcelExport(spring_);
   ASSERT_EQ(opened().size(), 1u);
-  const fs::path book = opened()[0];
-  const std::string exported = readFile(book);
-  const std::string where = "Arbeitsmappe " + book.string() + ", Blatt \"Sheet1\", Zelle ";
+  const std::string book = opened()[0];
+  const fs::path bookFile = SysPath(book);
+  const std::string exported = readFile(bookFile);
+  const std::string where = "Arbeitsmappe " + DosToUtf8(book) + ", Blatt \"Sheet1\", Zelle ";
   struct Case {
     const char* what;
     std::string edit;      // Python statements on the workbook (ws its first sheet)
@@ -469,12 +478,12 @@ TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeFile(book, exported);
-    EditWorkbook(book, c.edit, scratch_.path());
+    writeFile(bookFile, exported);
+    EditWorkbook(bookFile, c.edit, scratch_.path());
     desktopSettings.DateFormat = c.dateFormat;
     spring_.family.BandWidth = 33;
     scriptedPrompter().clear();
-    scriptedPrompter().push(book.string());
+    scriptedPrompter().push(bookFile.string());
     const bool taken = ExcelImport(spring_);
     EXPECT_EQ(taken, c.told.empty());
     if (taken) {
@@ -498,7 +507,8 @@ TEST_F(SpreadsheetTest, ImportReadsDatesAsDatesAndRefusesWhatItCannotTakeNamingT
 // One large shared string in every row is kept once and refused as more than a spring file holds,
 // with a message, not copied into each cell.
 TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
-  const fs::path book = scratch_ / "gross.xlsx";
+  const fs::path bookFile = scratch_ / "gross.xlsx";
+  const std::string book = scratch_.dos("gross.xlsx");
   writeFile(scratch_ / "make.py",
             "import sys, zipfile\n"
             "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
@@ -506,13 +516,14 @@ TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
             "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>' + ''.join("
             "'<row r=\"%d\"><c r=\"A%d\" t=\"s\"><v>0</v></c></row>' % (r, r) for r in range(1, 1001)) + '</sheetData></worksheet>')\n"
             "    z.writestr('xl/sharedStrings.xml', '<sst><si><t>' + 'x' * (8 << 20) + '</t></si></sst>')\n");
-  const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (scratch_ / "make.py").string() + "' '" + book.string() + "'");
+  const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (scratch_ / "make.py").string() + "' '" +
+                            bookFile.string() + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  ASSERT_LT(fs::file_size(book), 64u * 1024);
+  ASSERT_LT(fs::file_size(bookFile), 64u * 1024);
   std::vector<std::string> lines;
   std::string error;
-  EXPECT_FALSE(ReadSpringLinesFromXlsx(test::DosPath(book), lines, error));
-  EXPECT_EQ(error, "Arbeitsmappe " + book.string() + ", Blatt \"A\": mehr Text, als eine Federdatei fassen kann (1 MB) - nicht eingelesen !");
+  EXPECT_FALSE(ReadSpringLinesFromXlsx(book, lines, error));
+  EXPECT_EQ(error, "Arbeitsmappe " + book + ", Blatt \"A\": mehr Text, als eine Federdatei fassen kann (1 MB) - nicht eingelesen !");
   EXPECT_TRUE(lines.empty());
   // The memory the refusal takes: the peak the process reaches beyond what it held, measured in a
   // child that starts its peak afresh. A few copies of the string; a copy for each cell would be
@@ -531,7 +542,7 @@ TEST_F(SpreadsheetTest, ImportOfAWorkbookWithMoreTextThanASpringFileIsRefused) {
     const long before = kb("VmRSS:");
     std::vector<std::string> childLines;
     std::string childError;
-    ReadSpringLinesFromXlsx(test::DosPath(book), childLines, childError);
+    ReadSpringLinesFromXlsx(book, childLines, childError);
     const long peak = kb("VmHWM:");
     ::_exit(before < 0 || peak < 0 ? 255 : static_cast<int>(std::min(254L, (peak - before) / 1024)));
   }

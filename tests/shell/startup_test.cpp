@@ -11,6 +11,7 @@
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
 #include "foundation/utilstr.h"
+#include "foundation/windowtext.h"
 #include "foundation/workdir.h"
 #include "platform/sysname.h"
 #include "foundation/desktopsettings.h"
@@ -161,7 +162,7 @@ TEST(CommandLine, ExtensionIsLookedForInTheFileNameOnly) {
 TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUserAgrees) {
   const fs::path home = dir_ / "config";
   const test::ScopedEnv xdg("XDG_CONFIG_HOME", home.c_str());
-  const std::string evil = dir_.string() + "/b\x94se.sh";  // as the program's texts hold it
+  const std::string evil = test::DosPath(dir_) + "/b\x94se.sh";  // as the program's texts hold it
   auto& l = test::recordingLauncher();
   l.clear();
   l.installed = {evil};
@@ -198,8 +199,12 @@ TEST_F(StartupTest, AProgramOnlyTheStartFoldersConfigurationNamesStartsWhenTheUs
   scriptedPrompter().push(YesNoCancel::No);
   startAndPrint();
   ASSERT_EQ(questions().size(), 1u);
-  // The whole line that would run: the program and the report it is handed.
-  EXPECT_NE(questions()[0].find((dir_ / "b\xC3\xB6se.sh").string() + " " + WorkPath("outwin.txt")), std::string::npos)
+  // The whole line that would run: the program and the report it is handed, each quoted where the
+  // shell would need it (the checkout's path may hold blanks).
+  const auto shown = [](const std::string& word) {
+    return word.find_first_of(" \t\n'\"\\$`;&|<>()*?[]#~!{}") == std::string::npos ? word : test::ShellQuote(word);
+  };
+  EXPECT_NE(questions()[0].find(DosToUtf8(shown(evil) + " " + shown(WorkPath("outwin.txt")))), std::string::npos)
       << questions()[0];
   EXPECT_TRUE(l.launched().empty());
 
@@ -270,7 +275,7 @@ TEST_F(StartupTest, TheSessionAndTheSettingsBesideAStartFoldersConfigurationNeve
         fs::remove(old);
       InitAllSettings();
       SetProgramIdentity();
-      desktopSettings.ConfigDir = c.configFolder.string() + "/";
+      desktopSettings.ConfigDir = test::DosPath(c.configFolder) + "/";
       ASSERT_TRUE(WriteConfigFile());
 
       InitAllSettings();
@@ -434,21 +439,21 @@ TEST_F(StartupTest, EveryRunWorksInAPrivateFolderThatGoesAtItsEnd) {
   EXPECT_EQ(StartupCommandLine(ParseCommandLine({"t.qva", "/CAD6:1"}), spring_, true), std::optional<int>(ExitOk));
   const std::string work = workdir.Dir;
   ASSERT_FALSE(work.empty());
-  EXPECT_EQ(fs::path(work).parent_path(), dir_ / "tmp");
-  EXPECT_NE(fs::path(work).filename().string(), "qorva-XXXXXX");
+  EXPECT_EQ(SysPath(work).parent_path(), dir_ / "tmp");
+  EXPECT_NE(SysPath(work).filename().string(), "qorva-XXXXXX");
   struct stat st {};
-  ASSERT_EQ(stat(work.c_str(), &st), 0);
+  ASSERT_EQ(SysStat(work, st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(engineState.XbTempDir, work);
   EXPECT_TRUE(fs::exists(dir_ / "t.stl"));
   // The kernel's block files of the view are in the private folder, none beside the result.
   size_t blocks = 0;
-  for (const auto& e : fs::directory_iterator(work)) blocks += e.path().extension() == ".dx$";
+  for (const auto& e : fs::directory_iterator(SysPath(work))) blocks += e.path().extension() == ".dx$";
   EXPECT_GT(blocks, 0u);
   for (const fs::path& d : {dir_, dir_ / "tmp"})
     for (const auto& e : fs::directory_iterator(d)) EXPECT_NE(e.path().extension(), ".dx$") << e.path();
   ShutdownProgram();
-  EXPECT_FALSE(fs::exists(work));
+  EXPECT_FALSE(fs::exists(SysPath(work)));
   EXPECT_TRUE(workdir.Dir.empty());
   EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 
@@ -468,12 +473,12 @@ TEST_F(StartupTest, EveryRunWorksInAPrivateFolderThatGoesAtItsEnd) {
     EXPECT_EQ(StartupCommandLine(ParseCommandLine({"t.qva", "/I"}), spring_, true), std::optional<int>(ExitOk));
     const std::string priv = workdir.Dir;
     ASSERT_FALSE(priv.empty());
-    if (runtime) EXPECT_EQ(fs::path(priv).parent_path(), dir_ / "run");
-    else EXPECT_NE(fs::path(priv).parent_path(), dir_ / "run");
+    if (runtime) EXPECT_EQ(SysPath(priv).parent_path(), dir_ / "run");
+    else EXPECT_NE(SysPath(priv).parent_path(), dir_ / "run");
     EXPECT_EQ(programState.TempDir, test::DosPath((dir_ / "missing" / "")));  // the setting stays as configured
     EXPECT_TRUE(fs::exists(dir_ / "t.txt"));
     ShutdownProgram();
-    EXPECT_FALSE(fs::exists(priv));
+    EXPECT_FALSE(fs::exists(SysPath(priv)));
   }
   if (oldRuntime) {
     setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
@@ -491,7 +496,7 @@ TEST_F(StartupTest, WithoutAConfiguredFolderTheRunWorksInTheSystemsTemporaryFold
   programState.TempDir = "";
   EXPECT_EQ(StartupCommandLine(ParseCommandLine({"t.qva", "/I"}), spring_, true), std::optional<int>(ExitOk));
   ASSERT_FALSE(workdir.Dir.empty());
-  EXPECT_EQ(fs::path(workdir.Dir).parent_path(), dir_ / "systmp");
+  EXPECT_EQ(SysPath(workdir.Dir).parent_path(), dir_ / "systmp");
   EXPECT_EQ(test::SortedNames(dir_), (std::vector<std::string>{"systmp", "t.qva", "t.txt", "yeb9wst.dbf"}));
   const std::string result = readFile(dir_ / "t.txt");
   const size_t second = result.find("\r\n") + 2;
@@ -584,8 +589,9 @@ TEST_F(StartupTest, SaveQuestionAnswers) {
 
 TEST_F(StartupTest, SaveQuestionAndTitleShowAnUmlautNameAsItIs) {
   // The name in the data folder, and the same name given on the command line and saved there.
-  const std::string dir = dir_.string() + "/";
-  const std::string shown = dir + "Pr\xC3\xBC" "ffeder.qva";
+  const std::string dir = test::DosPath(dir_) + "/";
+  const std::string name = "Pr\xC3\xBC" "ffeder.qva";
+  const std::string shown = DosToUtf8(dir) + name;
   struct Case {
     const char* name;
     std::string current;
@@ -608,7 +614,8 @@ TEST_F(StartupTest, SaveQuestionAndTitleShowAnUmlautNameAsItIs) {
       EXPECT_EQ(scriptedPrompter().asked()[0].text, "Datei speichern (" + shown + ") ?");
       std::string title;
       SetAppTitle(title);
-      EXPECT_EQ(title.substr(title.size() - shown.size() + dir.size()), "Pr\xC3\xBC" "ffeder.qva") << title;
+      ASSERT_GE(title.size(), name.size()) << title;
+      EXPECT_EQ(title.substr(title.size() - name.size()), name) << title;
       EXPECT_EQ(title.find(".qva.qva"), std::string::npos) << title;
     }
     EXPECT_TRUE(fs::exists(dir_ / "Pr\xC3\xBC" "ffeder.qva"));
@@ -722,15 +729,17 @@ TEST(RecentFiles, LongPathsAreShortenedBetweenFirstAndLastSeparator) {
 TEST_F(StartupTest, OpeningAVanishedRecentFileRemovesIt) {
   auto& r = desktopSettings.RecentFiles;
   fs::copy_file(kData / "null.qva", dir_ / "here.qva");
-  r[1] = (dir_ / "gone.qva").string();
-  r[2] = (dir_ / "here.qva").string();
+  // The list holds the program's names; the message shows the name as the window does.
+  const std::string gone = test::DosPath(dir_ / "gone.qva"), here = test::DosPath(dir_ / "here.qva");
+  r[1] = gone;
+  r[2] = here;
   EXPECT_EQ(OpenRecentFileCore(spring_, 1), RecentOpen::Missing);
-  EXPECT_TRUE(messageContains("File " + (dir_ / "gone.qva").string() + " not found !"));
-  EXPECT_EQ(r[1], (dir_ / "here.qva").string());
+  EXPECT_TRUE(messageContains("File " + DosToUtf8(gone) + " not found !"));
+  EXPECT_EQ(r[1], here);
   EXPECT_EQ(OpenRecentFileCore(spring_, 1), RecentOpen::Read);
   EXPECT_EQ(programState.CurrentFileName, "here");
   EXPECT_EQ(programState.DataDir, test::DosPath(dir_) + "/");
-  EXPECT_EQ(r[1], (dir_ / "here.qva").string());
+  EXPECT_EQ(r[1], here);
   EXPECT_TRUE(r[2].empty());
 }
 
