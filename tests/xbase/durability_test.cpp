@@ -464,7 +464,7 @@ class KilledPack : public xbtest::IndexTest {
       }
       ndxEngine.BuildFault = step;
       Use(table_);
-      SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+      OpenBothIndexes();
       if (engineState.XbErrorCode != 0) return 101;
       if (const int failed = work(); failed != 0) return failed;
       CloseArea();
@@ -495,7 +495,7 @@ class KilledPack : public xbtest::IndexTest {
       EXPECT_EQ(XbRTrim(GetFieldText(1)), state[static_cast<size_t>(n - 1)].first) << n;
       EXPECT_EQ(xbtest::MemoOf(), state[static_cast<size_t>(n - 1)].second) << n;
     }
-    SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+    OpenBothIndexes();
     EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
     for (int32_t order : {1, 2}) {
       Set_Order_To(order);
@@ -527,7 +527,7 @@ class KilledPack : public xbtest::IndexTest {
         return 0;
       };
       Use(table_);
-      SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+      OpenBothIndexes();
       Pack();
       return 0;
     });
@@ -549,6 +549,11 @@ class KilledPack : public xbtest::IndexTest {
     return out;
   }
   std::string Path(const std::string& name) const { return dir_.dos(name); }
+  // Both indexes, the one by name controlling; one name at a time, as a list of names is split at
+  // blanks and the temporary folder's path may hold one.
+  void OpenBothIndexes() const {
+    if (SetIndexTo(Path("pkn.ndx"), 1) && SetIndexTo(Path("pkm.ndx"), 2)) Set_Order_To(1);
+  }
   test::TempFolder tmp_;
   test::ScratchDir dir_{tmp_.path()};
   std::string table_, memoFile_;
