@@ -247,7 +247,7 @@ TEST_F(AppendingFrom, Refusals) {
   EXPECT_EQ(engineState.XbErrorCode, 0);
   EXPECT_EQ(RecCount(), 0);
   EXPECT_EQ(AppendNoCommonNameText(source),
-            "Nichts angeh\xE4ngt: " + source + " hat keinen Feldnamen mit der Datenbank gemeinsam.");
+            "Nichts angeh\xE4ngt: " + XbMsgName(source) + " hat keinen Feldnamen mit der Datenbank gemeinsam.");
 
   // A copy whose header lies a little (its length a descriptor short, a field without width) is
   // refused by its name and the cause: nothing of it is appended, shifted or not.
@@ -266,7 +266,7 @@ TEST_F(AppendingFrom, Refusals) {
       bytes[64 + 16] = 0;
     }
     const std::string damaged = Path(what + ".dbf");
-    test::writeFile(damaged, bytes);
+    test::writeFile(SysPath(damaged), bytes);
     AppendFrom(damaged);
     EXPECT_EQ(engineState.XbErrorCode, 210) << what;
     EXPECT_EQ(XbTakeErrorContext(), XbMsgName(damaged) + " ist keine dBASE-Datenbank. " + cause);
@@ -291,12 +291,12 @@ TEST_F(AppendingFrom, TheSameFileUnderAnotherNameIsRefused) {
   CloseArea();
   const std::string destMemo = xbtest::MemoPath(dest, xbtest::kDbt4);
   fs::create_symlink(dir_.path(), dir_ / "ordner");
-  fs::create_symlink(dest, dir_ / "verweis.dbf");
-  fs::create_symlink(destMemo, dir_ / "verweis.dbt");
-  fs::create_hard_link(dest, dir_ / "hart.dbf");
-  fs::create_hard_link(destMemo, dir_ / "hart.dbt");
-  fs::copy_file(dest, dir_ / "zwilling.dbf");
-  fs::create_hard_link(destMemo, dir_ / "zwilling.dbt");
+  fs::create_symlink(SysPath(dest), dir_ / "verweis.dbf");
+  fs::create_symlink(SysPath(destMemo), dir_ / "verweis.dbt");
+  fs::create_hard_link(SysPath(dest), dir_ / "hart.dbf");
+  fs::create_hard_link(SysPath(destMemo), dir_ / "hart.dbt");
+  fs::copy_file(SysPath(dest), dir_ / "zwilling.dbf");
+  fs::create_hard_link(SysPath(destMemo), dir_ / "zwilling.dbt");
   const std::string before = FileBytes(dest), memoBefore = FileBytes(destMemo);
   for (const std::string& source : {Path("ordner/lager.dbf"), Path("verweis.dbf"), Path("hart.dbf"), Path("zwilling.dbf")}) {
     for (const bool openElsewhere : {false, true}) {
@@ -310,7 +310,7 @@ TEST_F(AppendingFrom, TheSameFileUnderAnotherNameIsRefused) {
       ASSERT_TRUE(FLock());
       AppendFrom(source);
       EXPECT_EQ(engineState.XbErrorCode, 214);
-      EXPECT_EQ(XbTakeErrorContext(), "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFrom(" + source + ")]");
+      EXPECT_EQ(XbTakeErrorContext(), "Datei kann nicht an sich selbst angeh\xE4ngt werden. [AppendFrom(" + XbMsgName(source) + ")]");
       EXPECT_EQ(RecCount(), 2);
       EXPECT_EQ(SelectedArea(), 1);
       EXPECT_EQ(AreaBlock(ScratchArea), nullptr);
@@ -335,7 +335,7 @@ TEST_F(AppendingFrom, MemosThatCannotBeReadAreToldBeforeAnythingIsAppended) {
   for (const char* name : {"eins", "zwei", "drei", "vier", "f\xFCnf"}) xbtest::AppendWithMemo(name, std::string("Vermerk ") + name);
   CloseArea();
   const std::string memoFile = xbtest::MemoPath(source, xbtest::kDbt4);
-  fs::resize_file(memoFile, 1024);  // the first memo (block 1) stays, the others lie beyond the end
+  fs::resize_file(SysPath(memoFile), 1024);  // the first memo (block 1) stays, the others lie beyond the end
   const std::string told = "4 Memos von " + XbMsgName(memoFile) +
                            " nicht lesbar, Fehler Nr. 1003 (Unzul\xE4ssige Memo-Adresse): Datensatz 2 Feld NOTE, Datensatz 3 Feld NOTE, "
                            "Datensatz 4 Feld NOTE und 1 weitere.";

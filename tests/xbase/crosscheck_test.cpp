@@ -25,6 +25,10 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// A name the engine was handed (DOS code page) as one word of a shell command line, which names
+// the file as the disk does.
+std::string QuoteName(const std::string& dosName) { return Quote(SysName(dosName)); }
+
 void RequireTools() {
   auto r = test::runCommand(std::string(QORVA_PYTHON) + " -c 'import dbfread'");
   ASSERT_EQ(r.exitCode, 0) << "python3-dbfread is missing for " << QORVA_PYTHON
@@ -108,7 +112,7 @@ std::string EngineCanon(const std::string& path, bool dos) {
 }
 
 std::string PythonCanon(const std::string& path, const std::string& encoding) {
-  auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + Quote(kScripts + "dbfcanon.py") + " " + Quote(path) +
+  auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + Quote(kScripts + "dbfcanon.py") + " " + QuoteName(path) +
                             " " + encoding);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   return r.output;
@@ -130,7 +134,7 @@ std::string Trim(const std::string& s) {
 }
 
 Dump ShapelibDump(const std::string& path) {
-  auto r = test::runCommand("dbfdump -h -r -m " + Quote(path));
+  auto r = test::runCommand("dbfdump -h -r -m " + QuoteName(path));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   Dump d;
   std::istringstream in(r.output);
@@ -354,7 +358,7 @@ TEST_F(CrossCheck, EngineReadsTablesWrittenByPython) {
       {"values": ["", -0.5, -7, "1899-12-31", false, -3.5, null]}]})");
   std::string path = Path("pyt.dbf");
   auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + Quote(kScripts + "dbfwrite.py") + " " +
-                            Quote(Path("desc.json")) + " " + Quote(path));
+                            QuoteName(Path("desc.json")) + " " + QuoteName(path));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   NewMemoFile(Path("pyt.dbt"), 0x83, 512, "test");  // the writer leaves the memo file out
   std::string py = PythonCanon(path, "cp437");
@@ -378,7 +382,7 @@ TEST_F(CrossCheck, EngineReadsTablesWrittenByPython) {
 
 TEST_F(CrossCheck, EngineReadsTablesWrittenByShapelib) {
   std::string path = Path("shp.dbf");
-  std::string q = Quote(path);
+  std::string q = QuoteName(path);
   auto r = test::runCommand("dbfcreate " + q + " -s NAME 12 -n PRICE 10 3 -n QTY 6 0 && dbfadd " + q +
                             " \"$(printf 'M\\201ller \\216')\" 12.125 -3 && dbfadd " + q + " '' 0 0 && dbfadd " + q +
                             " 'Zeile drei' -0.5 123456");
@@ -411,7 +415,7 @@ TEST_F(CrossCheck, EngineReadsTablesWrittenByShapelib) {
 // end-of-file byte), the deleted ones included.
 std::string PerlCount(const std::string& path) {
   auto r = test::runCommand("perl -MXBase -e 'my $t = XBase->new(shift) or die XBase->errstr; print $t->last_record + 1' " +
-                            Quote(path));
+                            QuoteName(path));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   return r.output;
 }
@@ -419,7 +423,7 @@ std::string DbfreadCount(const std::string& path) {
   auto r = test::runCommand(std::string(QORVA_PYTHON) +
                             " -c 'import sys; from dbfread import DBF; t = DBF(sys.argv[1], load=False); "
                             "print(len(list(t)) + len(list(t.deleted)), end=\"\")' " +
-                            Quote(path));
+                            QuoteName(path));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   return r.output;
 }
@@ -454,14 +458,14 @@ TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
   ASSERT_TRUE(ALock());
   for (int i = 1; i <= 3; ++i) AppendRow({std::string("name") + std::to_string(i), int64_t{i}});
   CloseArea();
-  test::writeFile(stale, test::readFile(stale) + " Stale Nam    4");
-  const std::string staleBytes = test::readFile(stale);
+  test::writeFile(SysPath(stale), test::readFile(SysPath(stale)) + " Stale Nam    4");
+  const std::string staleBytes = test::readFile(SysPath(stale));
   EXPECT_EQ(readOnly(stale), 3);
-  EXPECT_EQ(test::readFile(stale), staleBytes);
+  EXPECT_EQ(test::readFile(SysPath(stale)), staleBytes);
   rewriteFirst(stale);
   EXPECT_EQ(PerlCount(stale), "3");
   EXPECT_EQ(DbfreadCount(stale), "3");
-  EXPECT_EQ(test::readFile(stale).substr(4, 4), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(test::readFile(SysPath(stale)).substr(4, 4), std::string("\x03\0\0\0", 4));
 
   // An exclusive run killed after it appended 743 records to 300: no count, no end byte.
   const std::string killed = CreateTable(dir_ / "killed.dbf", fields);
@@ -477,23 +481,23 @@ TEST_F(CrossCheck, EveryProgramReadsTheRecordsTheEngineReads) {
     return 0;
   });
   ASSERT_EQ(rc, -1);
-  const std::string killedBytes = test::readFile(killed);
+  const std::string killedBytes = test::readFile(SysPath(killed));
   ASSERT_NE(killedBytes.back(), '\x1A');
   EXPECT_EQ(PerlCount(killed), "300");
   EXPECT_EQ(readOnly(killed), 1043);
-  EXPECT_EQ(test::readFile(killed), killedBytes);
+  EXPECT_EQ(test::readFile(SysPath(killed)), killedBytes);
   Use(killed);
   EXPECT_EQ(RecCount(), 1043);
   GO(1043);
   EXPECT_EQ(XbRTrim(GetFieldText(1)), "r1043");
   CloseArea();
-  EXPECT_EQ(test::readFile(killed), killedBytes);
+  EXPECT_EQ(test::readFile(SysPath(killed)), killedBytes);
   rewriteFirst(killed);
   EXPECT_EQ(PerlCount(killed), "1043");
   EXPECT_EQ(DbfreadCount(killed), "1043");
   // Another program's append now lands after the last record, not on record 301.
   auto r = test::runCommand("perl -MXBase -e 'my $t = XBase->new(shift) or die; $t->set_record($t->last_record + 1, \"perl\", 7) "
-                            "or die $t->errstr; $t->close' " + Quote(killed));
+                            "or die $t->errstr; $t->close' " + QuoteName(killed));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   Use(killed);
   EXPECT_EQ(RecCount(), 1044);

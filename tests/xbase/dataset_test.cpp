@@ -171,7 +171,7 @@ TEST_F(DatasetTest, EditPostCancelKeepUntouchedFieldsByteForByte) {
   size_t at = bytes.find(rec);
   ASSERT_NE(at, std::string::npos);
   bytes.replace(at + 11, 8, "00001.50");
-  test::writeFile(p, bytes);
+  test::writeFile(SysPath(p), bytes);
   TXbDbf ds;
   Open(ds, p);
   EXPECT_EQ(std::get<long double>(ds.FieldValue(1)), 1.5L);
@@ -205,7 +205,7 @@ TEST_F(DatasetTest, ARefusedLockShowsItsMessageAndTheFileState) {
   ds.s_SelectArea("test");
   uint64_t off = RecordLockOffset(CurrentBlock()->HeaderLen, CurrentBlock()->RecLen, 2);
   uint16_t len = CurrentBlock()->RecLen;
-  int other = ::open(p.c_str(), O_RDWR);
+  int other = SysOpen(p, O_RDWR);
   ASSERT_GE(other, 0);
   ASSERT_EQ(LockRange(false, other, off, len), 0);
   size_t asked = test::scriptedPrompter().asked().size();
@@ -339,12 +339,12 @@ TEST_F(DatasetCommandTest, SearchFindsUmlautsInADosTable) {
 
 TEST_F(DatasetCommandTest, AppendFromNeedsTheFileLock) {
   std::string p = MakeTable(2);
-  std::string src = dir_.path() / "S.DBF";
-  std::filesystem::copy_file(p, src);
+  std::string src = Path("S.DBF");
+  std::filesystem::copy_file(SysPath(p), SysPath(src));
   TXbDbf ds;
   Open(ds, p);
   ds.Next();
-  int other = ::open(p.c_str(), O_RDWR);
+  int other = SysOpen(p, O_RDWR);
   ASSERT_GE(other, 0);
   ds.s_SelectArea("test");
   uint64_t off = RecordLockOffset(CurrentBlock()->HeaderLen, CurrentBlock()->RecLen, 1);
@@ -368,7 +368,7 @@ TEST_F(DatasetCommandTest, AppendFromAsksAboutMemosThatCannotBeRead) {
   AppendWithMemo("eins", "erster Vermerk");
   AppendWithMemo("zwei", "zweiter Vermerk");
   CloseArea();
-  std::filesystem::resize_file(MemoPath(src, kDbt4), 1024);  // the second memo lies beyond the end
+  std::filesystem::resize_file(SysPath(MemoPath(src, kDbt4)), 1024);  // the second memo lies beyond the end
   TXbDbf ds;
   Open(ds, CreateMemoTable(dir_.path() / "ziel.dbf", kDbt4));
   for (const bool yes : {false, true}) {
@@ -565,7 +565,7 @@ TEST_F(DatasetTest, WithoutAFreeWorkAreaTheOpenIsRefusedAndNoOtherTableClosed) {
 
 TEST_F(DatasetTest, DatasetErrorsCarryTheEnginesMessageAndWhereItFailed) {
   const std::string junk = Path("JUNK.DBF");
-  test::writeFile(junk, std::string(600, 'x'));
+  test::writeFile(SysPath(junk), std::string(600, 'x'));
   TXbDbf ds;
   ds.Name = "xbdbf";
   ds.SetDbfFileName(junk);

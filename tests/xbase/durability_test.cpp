@@ -281,15 +281,16 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
   fs::create_directory(dir_ / "home");
   // On disk in UTF-8; the journal names files as the program does, in its code page.
   const fs::path victim = dir_ / "home" / "Gr\xC3\xB6\xC3\x9F" "e.txt";
-  const std::string victimDos = (dir_ / "home").string() + "/Gr\x94\xE1" "e.txt";
+  const std::string victimDos = Path("home") + "/Gr\x94\xE1" "e.txt";
   test::writeFile(victim, "meine Gr\xC3\xB6\xC3\x9F" "e\n");
   const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
-  const std::string tableBytes = test::readFile(SysPath(table)), memoBytes = test::readFile(dbt);
-  const std::string evil = (dir_ / "b\xC3\xB6se").string(), evilDos = dir_.path().string() + "/b\x94se";
+  const std::string tableBytes = test::readFile(SysPath(table)), memoBytes = test::readFile(SysPath(dbt));
+  const fs::path evil = dir_ / "b\xC3\xB6se";
+  const std::string evilDos = dir_.dos() + "/b\x94se";
   // The last line is what a pack of a table "teile.dbt" writes: that table's journal, not this one's.
   for (const auto& [line, refused] : {std::pair{evilDos + "\t" + victimDos, true}, std::pair{evilDos + "\t" + table, true},
-                                      std::pair{(dir_ / "teile.$PM").string() + "\t" + (dir_ / "andere.dbf").string(), true},
-                                      std::pair{(dir_ / "teile.$PD").string() + "\t" + dbt, false}}) {
+                                      std::pair{Path("teile.$PM") + "\t" + Path("andere.dbf"), true},
+                                      std::pair{Path("teile.$PD") + "\t" + dbt, false}}) {
     SCOPED_TRACE(line);
     test::writeFile(evil, "export EVIL=1\n");
     test::writeFile(dir_ / "teile.$PM", "fremd");
@@ -302,7 +303,7 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
     if (refused) {
       EXPECT_EQ(engineState.XbErrorCode, 13);
       const std::string context = XbTakeErrorContext();
-      EXPECT_NE(context.find(Path("teile.$PJ") + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
+      EXPECT_NE(context.find(XbMsgName(Path("teile.$PJ")) + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
       engineState.XbErrorCode = 0;
       EXPECT_EQ(test::readFile(dir_ / "teile.$PJ"), "PACK\n" + line + "\nREADY\n");
       fs::remove(dir_ / "teile.$PJ");
@@ -318,7 +319,7 @@ TEST_F(Durability, AJournalThatNamesOtherFilesMovesNothing) {
     fs::remove(dir_ / "teile.$PJ");
     EXPECT_EQ(test::readFile(victim), "meine Gr\xC3\xB6\xC3\x9F" "e\n");
     EXPECT_EQ(test::readFile(SysPath(table)), tableBytes);
-    EXPECT_EQ(test::readFile(dbt), memoBytes);
+    EXPECT_EQ(test::readFile(SysPath(dbt)), memoBytes);
     EXPECT_FALSE(fs::exists(dir_ / "andere.dbf"));
     EXPECT_EQ(test::readFile(evil), "export EVIL=1\n");
   }
@@ -343,7 +344,7 @@ TEST_F(Durability, APackNeverTakesAFileThatHasTheNameOfItsWorkFiles) {
   DeleteRec();
   CloseArea();
   const std::string dbt = xbtest::MemoPath(table, xbtest::kDbt4);
-  const std::string tableBytes = test::readFile(SysPath(table)), memoBytes = test::readFile(dbt);
+  const std::string tableBytes = test::readFile(SysPath(table)), memoBytes = test::readFile(SysPath(dbt));
   for (const char* name : {"teile.$$$", "teile.$$B", "teile.$PN", "teile.$PD", "teile.$PM"}) {
     SCOPED_TRACE(name);
     test::writeFile(dir_ / name, "meins");
@@ -355,7 +356,7 @@ TEST_F(Durability, APackNeverTakesAFileThatHasTheNameOfItsWorkFiles) {
     CloseArea();
     EXPECT_EQ(test::readFile(dir_ / name), "meins");
     EXPECT_EQ(test::readFile(SysPath(table)), tableBytes);
-    EXPECT_EQ(test::readFile(dbt), memoBytes);
+    EXPECT_EQ(test::readFile(SysPath(dbt)), memoBytes);
     EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"teile.dbf", "teile.dbt", name}));
     fs::remove(dir_ / name);
   }
@@ -384,8 +385,8 @@ TEST_F(Durability, APackOnAFullDiskSaysSoAndNamesTheFileItCouldNotWrite) {
     rlim_t limit;
     std::string context;
   };
-  for (const Case& c : {Case{2048, "Fehler beim Packen von " + table + ": " + Path("voll.$PN") + " kann nicht geschrieben werden"},
-                        Case{32768, dbt + ": " + Path("voll.$$$") + " kann nicht geschrieben werden [PackMemo]"}}) {
+  for (const Case& c : {Case{2048, "Fehler beim Packen von " + XbMsgName(table) + ": " + XbMsgName(Path("voll.$PN")) + " kann nicht geschrieben werden"},
+                        Case{32768, XbMsgName(dbt) + ": " + XbMsgName(Path("voll.$$$")) + " kann nicht geschrieben werden [PackMemo]"}}) {
     SCOPED_TRACE(c.limit);
     Use(table, " EXCLUSIVE");
     bool packed = true;
@@ -463,7 +464,7 @@ class KilledPack : public xbtest::IndexTest {
       }
       ndxEngine.BuildFault = step;
       Use(table_);
-      SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+      OpenBothIndexes();
       if (engineState.XbErrorCode != 0) return 101;
       if (const int failed = work(); failed != 0) return failed;
       CloseArea();
@@ -494,7 +495,7 @@ class KilledPack : public xbtest::IndexTest {
       EXPECT_EQ(XbRTrim(GetFieldText(1)), state[static_cast<size_t>(n - 1)].first) << n;
       EXPECT_EQ(xbtest::MemoOf(), state[static_cast<size_t>(n - 1)].second) << n;
     }
-    SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+    OpenBothIndexes();
     EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
     for (int32_t order : {1, 2}) {
       Set_Order_To(order);
@@ -526,7 +527,7 @@ class KilledPack : public xbtest::IndexTest {
         return 0;
       };
       Use(table_);
-      SetIndexList(Path("pkn.ndx") + " " + Path("pkm.ndx"));
+      OpenBothIndexes();
       Pack();
       return 0;
     });
@@ -548,6 +549,11 @@ class KilledPack : public xbtest::IndexTest {
     return out;
   }
   std::string Path(const std::string& name) const { return dir_.dos(name); }
+  // Both indexes, the one by name controlling; one name at a time, as a list of names is split at
+  // blanks and the temporary folder's path may hold one.
+  void OpenBothIndexes() const {
+    if (SetIndexTo(Path("pkn.ndx"), 1) && SetIndexTo(Path("pkm.ndx"), 2)) Set_Order_To(1);
+  }
   test::TempFolder tmp_;
   test::ScratchDir dir_{tmp_.path()};
   std::string table_, memoFile_;
@@ -650,8 +656,8 @@ TEST_F(KilledPack, AReaderWhoCannotFinishThePackIsRefusedAHalfPackedTable) {
     int step;
     std::string read;  // what the reader gets
   };
-  const std::string refused = "5|" + table_ + " ist halb gepackt: das Packen brach ab, und die alten Dateien k\xF6nnen " +
-                              "nicht zur\xFC" "ckgelegt werden (" + Path("pk.$PJ") + ") [USE/OpenDbf]";
+  const std::string refused = "5|" + XbMsgName(table_) + " ist halb gepackt: das Packen brach ab, und die alten Dateien k\xF6nnen " +
+                              "nicht zur\xFC" "ckgelegt werden (" + XbMsgName(Path("pk.$PJ")) + ") [USE/OpenDbf]";
   const std::vector<Case> cases{
       {"between the new memo file and the references", false, 6, refused},
       {"after the new table, before the memo file", true, 2, refused},
@@ -668,7 +674,7 @@ TEST_F(KilledPack, AReaderWhoCannotFinishThePackIsRefusedAHalfPackedTable) {
     mode_t mode;
     ~RestoreMode() { ::chmod(folder.c_str(), mode); }
   } restoreMode{runFolder, run.st_mode & 07777};
-  if (test::AsOrdinaryUser([this] { return ::access(table_.c_str(), R_OK) == 0 ? "" : "unreachable"; }) != "")
+  if (test::AsOrdinaryUser([this] { return SysAccess(table_, R_OK) == 0 ? "" : "unreachable"; }) != "")
     GTEST_SKIP() << "an ordinary user cannot reach " << table_ << " (a folder above it is closed to others)";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -704,28 +710,29 @@ TEST_F(KilledPack, AReaderWhoCannotFinishThePackIsRefusedAHalfPackedTable) {
 // it stays as it is, and the table opens as its files stand. A pack does not write through it.
 TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
   const std::string journal = Path("pk.$PJ");
+  const fs::path journalFile = SysPath(journal);
   const std::vector<std::pair<std::string, std::function<void()>>> cases{
-      {"eine Verkn\xC3\xBCpfung", [&] { fs::create_symlink("/dev/zero", journal); }},
+      {"eine Verkn\xC3\xBCpfung", [&] { fs::create_symlink("/dev/zero", journalFile); }},
       {"zu gro\xC3\x9F", [&] {
-         test::writeFile(journal, "PACK\n");
-         fs::resize_file(journal, uintmax_t{64} << 30);
+         test::writeFile(journalFile, "PACK\n");
+         fs::resize_file(journalFile, uintmax_t{64} << 30);
        }},
-      {"keine gew\xC3\xB6hnliche Datei", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); }},
-      {"keine gew\xC3\xB6hnliche Datei", [&] { fs::create_directory(journal); }},
+      {"keine gew\xC3\xB6hnliche Datei", [&] { ASSERT_EQ(::mkfifo(journalFile.c_str(), 0644), 0); }},
+      {"keine gew\xC3\xB6hnliche Datei", [&] { fs::create_directory(journalFile); }},
   };
   others_ = {"pk.$PJ"};
   for (const auto& [why, make] : cases) {
     SCOPED_TRACE(why);
     Restore();
     make();
-    const auto status = fs::symlink_status(journal);
+    const auto status = fs::symlink_status(journalFile);
     test::scriptedPrompter().clear();
     packRecovery.StrayJournalsTold.clear();  // a new run
     EXPECT_FALSE(ExpectOneWholeState("opened"));
     EXPECT_FALSE(ExpectOneWholeState("opened again"));
     ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u) << "told once a run";
     EXPECT_EQ(test::scriptedPrompter().asked().front().text,
-              journal + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, und die " +
+              XbAnsiToUtf8(XbMsgName(journal)) + " ist " + why + " und kein Protokoll eines Packens; die Datei bleibt unbeachtet, und die " +
                   "Tabelle wird ge\xC3\xB6" "ffnet, wie sie ist.");
     Use(table_, " EXCLUSIVE");
     EXPECT_FALSE(Pack());
@@ -733,11 +740,11 @@ TEST_F(KilledPack, AJournalThatIsNoSmallFileIsNamedAndLeftAlone) {
     engineState.XbErrorCode = 0;
     CloseArea();
     EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"pk.dbf", "pk.dbt", "pkn.ndx", "pkm.ndx", "pk.$PJ"}));
-    EXPECT_EQ(fs::symlink_status(journal).type(), status.type());
-    if (fs::is_regular_file(fs::symlink_status(journal))) {
-      EXPECT_EQ(fs::file_size(journal), uintmax_t{64} << 30);
+    EXPECT_EQ(fs::symlink_status(journalFile).type(), status.type());
+    if (fs::is_regular_file(fs::symlink_status(journalFile))) {
+      EXPECT_EQ(fs::file_size(journalFile), uintmax_t{64} << 30);
     }
-    fs::remove(journal);
+    fs::remove(journalFile);
   }
 }
 
@@ -765,23 +772,23 @@ TEST_F(KilledPack, ADamagedJournalBesideTheOldFilesRefusesTheTableAndRemovesNoth
     SCOPED_TRACE(what);
     Restore();
     PackKilledAt(false, 6);  // the new table and memo file in place, their references not yet written
-    test::writeFile(journal, damage(test::readFile(journal)));
+    test::writeFile(SysPath(journal), damage(test::readFile(SysPath(journal))));
     const auto left = Snapshot(dir_.path());
     for (int open = 1; open <= 2; ++open) {
       USE(table_);
       EXPECT_EQ(engineState.XbErrorCode, 13) << "open " << open;
       const std::string context = XbTakeErrorContext();
-      EXPECT_NE(context.find(journal + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
-      EXPECT_NE(context.find(Path("pk.$PD")), std::string::npos) << context;
+      EXPECT_NE(context.find(XbMsgName(journal) + " eines abgebrochenen Packens ist besch\xE4" "digt"), std::string::npos) << context;
+      EXPECT_NE(context.find(XbMsgName(Path("pk.$PD"))), std::string::npos) << context;
       engineState.XbErrorCode = 0;
     }
     EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the opens changed the folder";
     // The user puts the old files back (gone, they leave the next case to run).
     std::error_code gone;
-    fs::rename(Path("pk.$PD"), table_, gone);
-    fs::rename(Path("pk.$PM"), memoFile_, gone);
-    fs::remove(Path("pk.$$B"), gone);
-    fs::remove(journal, gone);
+    fs::rename(SysPath(Path("pk.$PD")), SysPath(table_), gone);
+    fs::rename(SysPath(Path("pk.$PM")), SysPath(memoFile_), gone);
+    fs::remove(SysPath(Path("pk.$$B")), gone);
+    fs::remove(SysPath(journal), gone);
     EXPECT_FALSE(ExpectOneWholeState("the old files put back"));
   }
 }
@@ -797,7 +804,7 @@ TEST_F(KilledPack, AnOpenWaitsWhileAnotherFinishesAPackThatDied) {
     Restore();
     PackKilledAt(false, 6);
     const auto left = Snapshot(dir_.path());
-    const int held = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    const int held = SysOpen(journal, O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     packRecovery.PackWaitMs = inTime ? 60000 : 200;
@@ -811,7 +818,7 @@ TEST_F(KilledPack, AnOpenWaitsWhileAnotherFinishesAPackThatDied) {
       USE(table_);
       EXPECT_EQ(engineState.XbErrorCode, 32);
       const std::string context = XbTakeErrorContext();
-      EXPECT_NE(context.find(table_ + " wird gerade von einem anderen Programm gepackt"), std::string::npos) << context;
+      EXPECT_NE(context.find(XbMsgName(table_) + " wird gerade von einem anderen Programm gepackt"), std::string::npos) << context;
       engineState.XbErrorCode = 0;
       EXPECT_TRUE(Snapshot(dir_.path()) == left) << "the refused open changed the folder";
     }

@@ -253,8 +253,8 @@ TEST_F(EngineStateTest, OnlyANameNotThereAsWrittenIsLookedUpWhateverItsCase) {
 
 TEST_F(EngineStateTest, ShareModesAreEmulated) {
   test::ScratchDir dir;
-  const std::string f = (dir / "t.dbf").string();
-  test::writeFile(f, "abc");
+  const std::string f = dir.dos("t.dbf");
+  test::writeFile(dir / "t.dbf", "abc");
   int a = -1, b = -1;
   ASSERT_EQ(XbOpenFile(f, XbModeReadWriteDenyAll, a), 0);
   EXPECT_EQ(XbOpenFile(f, XbModeReadOnlyDenyNone, b), 32);
@@ -269,13 +269,13 @@ TEST_F(EngineStateTest, ShareModesAreEmulated) {
   XbCloseFile(b);
   EXPECT_EQ(XbOpenFile(f + "x", XbModeReadWriteDenyNone, a), 2);
   EXPECT_EQ(XbDeleteOneFile(f), 0);
-  EXPECT_FALSE(std::filesystem::exists(f));
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf"));
 }
 
 TEST_F(EngineStateTest, PositionalReadsAndWrites) {
   test::ScratchDir dir;
-  const std::string f = (dir / "t.dbf").string();
-  test::writeFile(f, "abcdef");
+  const std::string f = dir.dos("t.dbf");
+  test::writeFile(dir / "t.dbf", "abcdef");
   int fd = -1;
   ASSERT_EQ(XbOpenFile(f, XbModeReadWriteDenyNone, fd), 0);
   EXPECT_EQ(XbWriteAt(fd, 8, "XY", 2), 0);
@@ -292,7 +292,7 @@ TEST_F(EngineStateTest, PositionalReadsAndWrites) {
   errno = 0;
   EXPECT_EQ(XbReadAt(fd, 0, buf, 1), -1);
   EXPECT_EQ(errno, EBADF);
-  EXPECT_EQ(test::readFile(f), std::string("abcdef\0\0XY", 10));
+  EXPECT_EQ(test::readFile(dir / "t.dbf"), std::string("abcdef\0\0XY", 10));
 }
 
 TEST_F(EngineStateTest, DeletingByPattern) {
@@ -317,7 +317,7 @@ TEST_F(EngineStateTest, DeletingByPattern) {
     XbQuietErrors quiet;
     XbDeleteFiles(test::DosPath((dir / "*.tmp")));
     EXPECT_EQ(engineState.XbErrorCode, 5);
-    EXPECT_EQ(XbTakeErrorContext(), "1 Datei(en) mit Namen wie " + test::DosPath((dir / "*.tmp")));
+    EXPECT_EQ(XbTakeErrorContext(), "1 Datei(en) mit Namen wie " + XbMsgName(test::DosPath(dir / "*.tmp")));
   }
   XbCloseFile(fd);
 }
@@ -327,7 +327,7 @@ TEST_F(EngineStateTest, UniqueTemporaryFilesAndFileDates) {
   engineState.XbTempDir = test::DosPath(dir.path());
   std::string a = UniqueFilename(), b = UniqueFilename();
   EXPECT_NE(a, b);
-  EXPECT_TRUE(std::filesystem::exists(a));
+  EXPECT_TRUE(std::filesystem::exists(SysPath(a)));
   EXPECT_EQ(std::filesystem::path(a).filename().string().rfind("XBP", 0), 0u);
   EXPECT_GT(FileDateOf(a), 0);
   EXPECT_EQ(engineState.XbFindError, 0);

@@ -218,13 +218,13 @@ TEST_F(FileDatasetTest, AForcedBuildShowsItsProgressAndYieldsToASemaphoreHolder)
   bool built = false;
   openWith(built);
   EXPECT_TRUE(built);
-  EXPECT_EQ(seen.caption, "Indexing " + Index("byname") + "...");
+  EXPECT_EQ(seen.caption, XbAnsiToUtf8("Indexing " + XbMsgName(Index("byname")) + "..."));  // a seam takes UTF-8
   EXPECT_EQ(seen.steps, 100);
   EXPECT_EQ(seen.last, 100) << "the count runs to its end";
   EXPECT_EQ(seen.opens, 1);
   EXPECT_EQ(seen.closes, 1);
   // Another program works with the indexes: they are opened as they are, not rebuilt.
-  test::writeFile(SemaphoreFileName(p), std::string(8, '\0'));
+  test::writeFile(SysPath(SemaphoreFileName(p)), std::string(8, '\0'));
   built = false;
   openWith(built);
   EXPECT_FALSE(built);
@@ -264,7 +264,7 @@ TEST_F(FileDatasetTest, AutoFixRecCountCountsTheRecordsAHeaderLeftOut) {
   const std::string p = MakeTable();
   std::string bytes = FileBytes(p);
   bytes[4] = 2;  // the header counts two of the four records, as after a program was killed appending
-  test::writeFile(p, bytes);
+  test::writeFile(SysPath(p), bytes);
   // Every open counts the whole records of the file, whether the dataset asks for the recount or not.
   for (bool fix : {false, true}) {
     TXbDbf ds;
@@ -416,7 +416,7 @@ TEST_F(FileDatasetTest, AnAppendedCopyOfARecordHasAMemoOfItsOwn) {
     ASSERT_NE(at, std::string::npos);
     ASSERT_LT(at, static_cast<size_t>(std::abs(copy)) * kind->blockSize) << "the copy lies after the original";
     memo.replace(at, 11, "ERSTE NOTIZ");
-    test::writeFile(MemoPath(table, *kind), memo);
+    test::writeFile(SysPath(MemoPath(table, *kind)), memo);
     Use(table);
     GO(1);
     EXPECT_EQ(MemoOf(), "ERSTE NOTIZ");

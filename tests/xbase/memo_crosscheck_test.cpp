@@ -72,7 +72,7 @@ std::string Expected(const std::vector<Sample>& samples, const std::vector<std::
 // other readers (and dBase IV's own length) agree with the engine.
 std::vector<std::string> DbfreadDbase4View(const std::string& table, const std::string& memoFile) {
   std::vector<std::string> out;
-  const std::string memoBytes = test::readFile(memoFile);
+  const std::string memoBytes = test::readFile(SysPath(memoFile));
   Select(29);
   USE(table + " ALIAS VIEW");
   EXPECT_EQ(engineState.XbErrorCode, 0);
@@ -240,7 +240,7 @@ TEST_F(MemoCrossCheck, VisualFoxProTablesReadTheirMemosOrAreRefusedByName) {
     SCOPED_TRACE(int(width));
     const std::string path = Path(width == 10 ? "zehn.dbf" : "binaer.dbf");
     test::writeFile(SysPath(path), table(width));
-    test::writeFile(XbForceExt(path, "fpt"), fpt);
+    test::writeFile(SysPath(XbForceExt(path, "fpt")), fpt);
     const std::string tableBytes = test::readFile(SysPath(path));
     // What the table holds, as dbfread reads it.
     EXPECT_EQ(PythonDump(path, "cp1252"), expected);

@@ -143,7 +143,7 @@ TEST_F(MemoFiles, OpenWithTheTableAndCloseWithIt) {
   CloseArea();
 
   // The memo file is found whatever the case of its name; without it the table does not open.
-  std::filesystem::rename(MemoPath(table, kFpt), dir_ / "O.FPT");
+  std::filesystem::rename(SysPath(MemoPath(table, kFpt)), dir_ / "O.FPT");
   Use(table);
   EXPECT_NE(CurrentBlock()->MemoBlock, nullptr);
   CloseArea();
@@ -152,7 +152,7 @@ TEST_F(MemoFiles, OpenWithTheTableAndCloseWithIt) {
   EXPECT_EQ(engineState.XbErrorCode, 2);
   // The missing memo file is named, then the table whose opening failed.
   EXPECT_EQ(XbTakeErrorContext(), "Memo-Datei nicht gefunden: " + XbMsgName(XbNoExtension(table)) + ".FPT [USE]\r\n"
-                                  "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + table + ",@Buffer,0)]");
+                                  "Problem beim \xD6" "ffnen der Memo-Datei [USE(" + XbMsgName(table) + ",@Buffer,0)]");
   EXPECT_EQ(CurrentBlock(), nullptr);
 }
 
@@ -168,8 +168,8 @@ TEST_F(MemoFiles, ABackupReadsItsOwnMemosOnly) {
     for (size_t i = 0; i < texts.size(); ++i) xbtest::AppendWithMemo("r" + std::to_string(i + 1), texts[i]);
     CloseArea();
     const std::string backup = XbNoExtension(table) + ".bak";
-    fs::copy_file(table, backup);
-    fs::copy_file(MemoPath(table, kind), XbNoExtension(table) + ".tbk");
+    fs::copy_file(SysPath(table), SysPath(backup));
+    fs::copy_file(SysPath(MemoPath(table, kind)), SysPath(XbNoExtension(table) + ".tbk"));
     Use(table, " EXCLUSIVE");
     GO(1);
     DeleteRec();
@@ -185,13 +185,13 @@ TEST_F(MemoFiles, ABackupReadsItsOwnMemosOnly) {
     CloseArea();
 
     // A pack of the backup rewrites its own memo file, never the table's.
-    const std::string tableMemos = test::readFile(MemoPath(table, kind));
+    const std::string tableMemos = test::readFile(SysPath(MemoPath(table, kind)));
     Use(backup, " EXCLUSIVE");
     GO(1);
     DeleteRec();
     ASSERT_TRUE(Pack()) << XbErrorMessage();
     CloseArea();
-    EXPECT_EQ(test::readFile(MemoPath(table, kind)), tableMemos);
+    EXPECT_EQ(test::readFile(SysPath(MemoPath(table, kind))), tableMemos);
     Use(backup);
     ASSERT_EQ(RecCount(), 2);
     for (int32_t n = 1; n <= 2; ++n) {
@@ -199,14 +199,14 @@ TEST_F(MemoFiles, ABackupReadsItsOwnMemosOnly) {
       EXPECT_EQ(xbtest::MemoOf(), texts[static_cast<size_t>(n)]) << n;
     }
     CloseArea();
-    EXPECT_FALSE(fs::exists(XbNoExtension(table) + ".$PJ"));
+    EXPECT_FALSE(fs::exists(SysPath(XbNoExtension(table) + ".$PJ")));
 
-    fs::remove(XbNoExtension(table) + ".tbk");
+    fs::remove(SysPath(XbNoExtension(table) + ".tbk"));
     USE(backup);
     EXPECT_EQ(engineState.XbErrorCode, 2);
     EXPECT_EQ(CurrentBlock(), nullptr);
     const std::string context = XbTakeErrorContext();
-    EXPECT_EQ(context.rfind("Memo-Datei nicht gefunden: " + XbNoExtension(table) + ".tbk (eine Sicherung .bak h\xE4lt "
+    EXPECT_EQ(context.rfind("Memo-Datei nicht gefunden: " + XbMsgName(XbNoExtension(table) + ".tbk") + " (eine Sicherung .bak h\xE4lt "
                             "ihre Memos in .tbk, nicht in der Memo-Datei der Tabelle) [USE]\r\n", 0), 0u) << context;
   }
 }
@@ -220,11 +220,11 @@ TEST_F(MemoFiles, ABackupPackKilledAtAnyStepLeavesItsOwnMemosWhole) {
   for (size_t i = 0; i < texts.size(); ++i) xbtest::AppendWithMemo("r" + std::to_string(i + 1), texts[i]);
   CloseArea();
   const std::string backup = XbNoExtension(table) + ".bak", backupMemos = XbNoExtension(table) + ".tbk";
-  const std::string tableMemos = test::readFile(MemoPath(table, kDbt4));
+  const std::string tableMemos = test::readFile(SysPath(MemoPath(table, kDbt4)));
   for (int step = 1; step <= 6; ++step) {
     SCOPED_TRACE("killed at memo step " + std::to_string(step));
-    fs::copy_file(table, backup, fs::copy_options::overwrite_existing);
-    fs::copy_file(MemoPath(table, kDbt4), backupMemos, fs::copy_options::overwrite_existing);
+    fs::copy_file(SysPath(table), SysPath(backup), fs::copy_options::overwrite_existing);
+    fs::copy_file(SysPath(MemoPath(table, kDbt4)), SysPath(backupMemos), fs::copy_options::overwrite_existing);
     const int rc = xbtest::InChild([&] {
       XbStartEngine();
       XbSetErrorReport(false);
@@ -248,7 +248,7 @@ TEST_F(MemoFiles, ABackupPackKilledAtAnyStepLeavesItsOwnMemosWhole) {
       EXPECT_EQ(xbtest::MemoOf(), texts[static_cast<size_t>(n - 1 + (packed ? 1 : 0))]) << n;
     }
     CloseArea();
-    EXPECT_EQ(test::readFile(MemoPath(table, kDbt4)), tableMemos);
+    EXPECT_EQ(test::readFile(SysPath(MemoPath(table, kDbt4))), tableMemos);
   }
 }
 
@@ -310,7 +310,7 @@ TEST_F(MemoFiles, ACopyThatFindsNoMemoReleasesTheWriteLock) {
 TEST_F(MemoFiles, ARefusedLockNamesTheRealMemoFile) {
   std::string table = Open(kFpt, "busy");
   const std::string memoFile = MemoPath(table, kFpt);
-  int fd = ::open(memoFile.c_str(), O_RDWR);
+  int fd = SysOpen(memoFile, O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(LockRange(false, fd, 10, 1), 0);  // another program is appending
   EXPECT_EQ(AddMemo("waits"), 0);
@@ -426,7 +426,7 @@ TEST_F(MemoFiles, AMemoCutOffByTheEndOfTheFileIsAnError) {
     const int32_t ref = xbtest::AppendWithMemo("cut", std::string(3000, 'x'));
     const std::string file = xbtest::MemoPath(table, *kind);
     CloseArea();
-    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1000);
+    std::filesystem::resize_file(SysPath(file), std::filesystem::file_size(SysPath(file)) - 1000);
     Use(table);
     GO(1);
     EXPECT_EQ(xbtest::MemoOf(), "a memo that is whole") << kind->name;
@@ -456,7 +456,7 @@ TEST_F(MemoFiles, AnUnreadableMemoNamesTheFileThatWasRead) {
   Use("w/level7.dbf");
   const int32_t ref = xbtest::AppendWithMemo("eins", "ein Vermerk");
   CloseArea();
-  fs::resize_file(memoFile, 512);
+  fs::resize_file(SysPath(memoFile), 512);
   Use("w/level7.dbf");
   GO(1);
   for (const char* routine : {"[GetMemo]", "[CreateBlobDescriptor]"}) {
@@ -581,7 +581,7 @@ TEST_F(MemoPacking, AFailedStepLeavesTableAndMemosAsTheyWere) {
     EXPECT_FALSE(ok);
     EXPECT_NE(engineState.XbErrorCode, 0);
     const std::string context = XbTakeErrorContext();
-    EXPECT_EQ(context.rfind(memoFile_, 0), 0u) << context;
+    EXPECT_EQ(context.rfind(XbMsgName(memoFile_), 0), 0u) << context;
     engineState.XbErrorCode = 0;
     EXPECT_EQ(FileBytes(memoFile_), memoBefore);
     EXPECT_EQ(FileBytes(table_), tableBefore);
@@ -628,10 +628,10 @@ TEST_F(HeaderlessMemo, ADbaseIvBlockWithoutHeaderReadsAsTextEverywhere) {
   Use(table);
   ASSERT_EQ(AppendWithMemo("one", std::string(20, 'x')), 1);
   CloseArea();
-  std::string memo = test::readFile(MemoPath(table, kDbt4));
+  std::string memo = test::readFile(SysPath(MemoPath(table, kDbt4)));
   const std::string text = "plain M\x81ller text";
   memo.replace(512, text.size() + 1, text + "\x1A");
-  test::writeFile(MemoPath(table, kDbt4), memo);
+  test::writeFile(SysPath(MemoPath(table, kDbt4)), memo);
   Use(table);
   GO(1);
   EXPECT_EQ(MemoOf(), text) << "memo reader";

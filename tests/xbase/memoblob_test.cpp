@@ -56,7 +56,7 @@ TEST_F(BlobStreams, WrittenMemosGetTheirHeaderOnClosing) {
                         Case{kFpt, 8, std::string("\0\0\0\x01\0\0\0\x03", 8)}}) {
     SCOPED_TRACE(c.kind.name);
     std::string table = Open(c.kind, std::string("w") + std::to_string(c.kind.version));
-    if (c.kind.version == 0x8B) test::writeFile(MemoPath(table, c.kind), FileBytes(MemoPath(table, c.kind)) + std::string(488, '\0'));
+    if (c.kind.version == 0x8B) test::writeFile(SysPath(MemoPath(table, c.kind)), FileBytes(MemoPath(table, c.kind)) + std::string(488, '\0'));
     EXPECT_EQ(WriteAll("abc", false, 3), c.ref);
     const std::string bytes = FileBytes(MemoPath(table, c.kind));
     const size_t at = static_cast<size_t>(c.ref < 0 ? -c.ref : c.ref) * CurrentBlock()->MemoBlock->BlockSize;

@@ -57,13 +57,13 @@ class VFileDataSetTest : public EngineTest {
     return p;
   }
   std::string PythonCanon(const std::string& path) {
-    auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + Quote(kScripts + "dbfcanon.py") + " " + Quote(path));
+    auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + Quote(kScripts + "dbfcanon.py") + " " + Quote(SysName(path)));
     EXPECT_EQ(r.exitCode, 0) << "python3-dbfread is needed (tools/setup.sh installs it): " << r.output;
     return r.output;
   }
   static ino_t Inode(const std::string& path) {
     struct stat st {};
-    ::stat(path.c_str(), &st);
+    SysStat(path, st);
     return st.st_ino;
   }
   std::vector<std::string> FilesInScratch() const {

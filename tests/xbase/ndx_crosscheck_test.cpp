@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "tests/xbase/memo_support_test.h"
 #include "tests/xbase/ndx_support_test.h"
 
 namespace qorva {
@@ -30,7 +31,7 @@ struct PerlView {
 };
 
 PerlView ReadWithPerl(const std::string& type, const std::string& file, const std::vector<std::string>& values) {
-  std::string cmd = "perl " + kDump + " " + type + " '" + file + "'";
+  std::string cmd = "perl " + xbtest::ShellQuote(kDump) + " " + type + " " + xbtest::ShellQuote(SysName(file));
   for (const std::string& v : values) cmd += " " + v;
   auto r = test::runCommand(cmd);
   EXPECT_EQ(r.exitCode, 0) << "libdbd-xbase-perl is needed: " << r.output;

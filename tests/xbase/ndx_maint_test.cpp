@@ -96,7 +96,10 @@ TEST_F(IndexMaintenance, RandomAppendsReplacesAndDeletesKeepBothIndexesExact) {
   }
   ASSERT_TRUE(MakeIndex(Path("name.ndx"), "NAME", false, 0, false, false));
   ASSERT_TRUE(MakeIndex(Path("qty.ndx"), "QTY", false, 0, false, false));
-  SetIndexList(Path("name.ndx") + " " + Path("qty.ndx"));
+  // One name at a time: a list of names is split at blanks, and the folder's path may hold one.
+  ASSERT_TRUE(SetIndexTo(Path("name.ndx"), 1)) << XbErrorMessage();
+  ASSERT_TRUE(SetIndexTo(Path("qty.ndx"), 2)) << XbErrorMessage();
+  Set_Order_To(1);
   ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
 
   Entries byName, byQty;
@@ -308,7 +311,7 @@ TEST_F(DamagedIndexes, KeyLengthAndMissingTableErrorsSayWhatTheyFound) {
   // the key the expression gives (the blank record's ten blanks), not its length
   EXPECT_EQ(XbTakeErrorContext(), "Ung\xFCltige Schl\xFCssell\xE4nge von anwender-definiertem KeyMaker geliefert.\n\r"
                                   "Erwartete L\xE4nge=  12\n\rSchl\xFCssel= [          ] " +
-                                      Path("d.ndx") + " [SetIndexTo/OpenIndex]");
+                                      XbMsgName(Path("d.ndx")) + " [SetIndexTo/OpenIndex]");
   Select(7);
   engineState.XbErrorCode = 0;
   EXPECT_FALSE(MakeIndex("free.ndx", "NAME", false, 0, false, false));
@@ -321,7 +324,7 @@ TEST_F(IndexMaintenance, ANewKeyGoesBeforeTheKeysEqualToIt) {
   Use(table, " EXCLUSIVE");
   for (const char* n : {"b", "a", "b", "c"}) AppendRow({std::string(n)});
   ASSERT_TRUE(MakeIndex(Path("eq.ndx"), "NAME", false, 0, false, false));
-  SetIndexList(Path("eq.ndx"));
+  Set_Index_To(Path("eq.ndx"), 1);  // one name: a list is split at blanks
   AppendRow({std::string("b")});  // record 5
   GO(4);
   SetFieldText(1, "b");  // record 4 changes to an existing key
@@ -385,7 +388,7 @@ TEST_F(Semaphores, BracketsCountReadersAndWritersAndTheLastLogoutErases) {
   ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1)) << XbErrorMessage();
   ASSERT_TRUE(XbFileExists(sem()));
   // The table's extension replaced: other programs sharing the table look for this name.
-  EXPECT_EQ(sem(), (dir_ / "s.@S@").string());
+  EXPECT_EQ(sem(), Path("s.@S@"));
   uint8_t users, access;
   uint16_t counter;
   ASSERT_TRUE(ReadSemaphoreRecord(users, access, counter));
@@ -440,7 +443,7 @@ TEST_F(Semaphores, AnExclusiveTableMakesNoFileAndAStuckWriterTimesOut) {
   Use(table_);
   ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1));
   // Another program, still running, is counted as a reader and holds its mark.
-  int other = ::open(sem().c_str(), O_RDWR);
+  int other = SysOpen(sem(), O_RDWR);
   ASSERT_GE(other, 0);
   struct flock fl {};
   fl.l_type = F_RDLCK;
@@ -469,7 +472,7 @@ TEST_F(Semaphores, TheMarksOfAProgramThatDiedAreTakenOver) {
     Use(table_);
     ASSERT_TRUE(Set_Index_To(Path("s.ndx"), 1));
     {
-      int fd = ::open(sem().c_str(), O_RDWR);
+      int fd = SysOpen(sem(), O_RDWR);
       uint8_t rec[4] = {3, access, 7, 0};
       ASSERT_EQ(::pwrite(fd, rec, 4, 0), 4);
       ::close(fd);
@@ -500,7 +503,7 @@ TEST_F(Semaphores, TheMarksOfAProgramThatDiedAreTakenOver) {
 TEST_F(Semaphores, AShortFileNobodyHoldsIsTakenOverAndAFailedFirstOpenLeavesNone) {
   for (size_t length : {size_t{0}, size_t{2}}) {
     SCOPED_TRACE(length);
-    test::writeFile(sem(), std::string(length, '\x05'));
+    test::writeFile(SysPath(sem()), std::string(length, '\x05'));
     LogInAloneAndOut();
   }
   // The disk is full at the first shared open (in a child, as a run meets it): the open fails with
@@ -524,7 +527,7 @@ TEST_F(Semaphores, AShortFileNobodyHoldsIsTakenOverAndAFailedFirstOpenLeavesNone
   });
   EXPECT_EQ(child, 0) << "1 opened, 2 no code, 3 another message, 4 a file left behind";
   EXPECT_FALSE(XbFileExists(sem()));
-  test::writeFile(sem(), std::string(2, '\0'));  // as the old first open left it
+  test::writeFile(SysPath(sem()), std::string(2, '\0'));  // as the old first open left it
   LogInAloneAndOut();
 }
 

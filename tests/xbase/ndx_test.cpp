@@ -288,7 +288,10 @@ TEST_F(Indexes, OrdersSwapAndOpenChecksCatchMisuse) {
   ASSERT_TRUE(MakeIndex(Path("qty.ndx"), "QTY", false, 0, false, false));
   ASSERT_TRUE(MakeIndex(Path("km.ndx"), "", false, 0, false, false, [](uint8_t, std::string& k) { k = GetFieldText(1); }));
   ASSERT_TRUE(MakeIndex(Path("day.ndx"), "DAY", false, 0, false, false));
-  SetIndexList(Path("name.ndx") + " " + Path("qty.ndx"));
+  // One name at a time: a list of names is split at blanks, and the folder's path may hold one.
+  ASSERT_TRUE(SetIndexTo(Path("name.ndx"), 1)) << XbErrorMessage();
+  ASSERT_TRUE(SetIndexTo(Path("qty.ndx"), 2)) << XbErrorMessage();
+  Set_Order_To(1);
   ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
   EXPECT_EQ(CurrentOrder(), 1);
   Set_Order_To(2);
@@ -363,7 +366,7 @@ TEST_F(Indexes, AKeyOnAFieldPaddedWithZeroBytesIsAsWideAsTheField) {
   std::string bytes = FileBytes(codes);
   const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
   bytes[header + 2 * 10 + 1 + 5] = '\0';  // record 3: "CZ031" and a zero byte
-  test::writeFile(codes, bytes);
+  test::writeFile(SysPath(codes), bytes);
   Use(codes, " EXCLUSIVE");
   for (int32_t current : {3, 1}) {
     SCOPED_TRACE(current);
@@ -376,12 +379,12 @@ TEST_F(Indexes, AKeyOnAFieldPaddedWithZeroBytesIsAsWideAsTheField) {
     CloseIndexes();
   }
   // A key that does not fill its length on the blank record cannot be opened: nothing is left.
-  std::filesystem::remove(Path("code.ndx"));
+  std::filesystem::remove(SysPath(Path("code.ndx")));
   GO(3);
   EXPECT_THROW(IndexOn(Path("trim.ndx"), "TRIM(CODE)"), EXbaseError);
   EXPECT_EQ(engineState.XbErrorCode, 266);
   XbTakeErrorContext();
-  EXPECT_FALSE(std::filesystem::exists(Path("trim.ndx")));
+  EXPECT_FALSE(std::filesystem::exists(SysPath(Path("trim.ndx"))));
 }
 
 TEST(NdxTexts, CollationAndNormalizedExpressions) {

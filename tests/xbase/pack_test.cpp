@@ -219,7 +219,7 @@ TEST_F(Packing, ShortHeadersKeepTheirLayout) {
   s[8 + 16] = 0x0D;
   s += "*aaa bbb*ccc ddd\x1A";
   const std::string file = Path("old.dbf");
-  test::writeFile(file, s);
+  test::writeFile(SysPath(file), s);
   Select(2);
   Use(file);
   ASSERT_TRUE(Pack());
@@ -243,14 +243,14 @@ TEST_F(Packing, ASharedReopenThatFailsIsReported) {
   for (int64_t i = 1; i <= 2; ++i) AppendRow({std::string("n"), int64_t{0}}, i == 1);
   // The table vanishes once the pack is done: it cannot be opened shared again.
   packRecovery.PackStep = [&](int step) {
-    if (step == 5) std::filesystem::remove(memoTable);
+    if (step == 5) std::filesystem::remove(SysPath(memoTable));
     return 0;
   };
   Pack();
   packRecovery.PackStep = nullptr;
   EXPECT_EQ(engineState.XbErrorCode, 2);
   EXPECT_EQ(XbTakeErrorContext(),
-            "Datenbank kann nicht Sharable wiederge\xF6" "ffnet werden. " + AreaFileName() + " [Pack]");
+            "Datenbank kann nicht Sharable wiederge\xF6" "ffnet werden. " + XbMsgName(AreaFileName()) + " [Pack]");
   engineState.MemoHooks = TMemoHooks{};
 }
 

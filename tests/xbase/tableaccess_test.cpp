@@ -136,12 +136,12 @@ TEST_F(TableAccessTest, NameWithOrWithoutExtensionOpensFromTheTableFolder) {
     ASSERT_TRUE(tableHost.Table.Active());
     EXPECT_EQ(DbfRecCount(), count);
     EXPECT_EQ(DbfRecNo(), 1);
-    EXPECT_EQ(tableHost.Table.FileName(), (dbfDir() / name).string() + (name == "mat" ? ".dbf" : ""));
+    EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(dbfDir() / name) + (name == "mat" ? ".dbf" : ""));
   }
   // The program names its tables in any case; the shipped files are lower case.
   DbfOpenTable("MAT");
   EXPECT_FALSE(programState.ErrorFlag);
-  EXPECT_EQ(tableHost.Table.FileName(), (dbfDir() / "mat.dbf").string());
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(dbfDir() / "mat.dbf"));
   DbfCloseTable();
   EXPECT_FALSE(tableHost.Table.Active());
   EXPECT_TRUE(scriptedPrompter().asked().empty());
@@ -410,8 +410,8 @@ TEST_F(TableAccessTest, AnOrderThatCannotBeWrittenIsReportedAndTheProgramGoesOn)
 
 TEST_F(TableAccessTest, AProgramThatEndsWithTheTableAndItsOrderOpenEndsCleanly) {
   writeTable("mat.dbf");
-  const auto r = test::runCommand(test::ShellQuote(QORVA_XBASE_EXIT_PROBE) + " '" + dbfDir().string() + "' '" +
-                                  tempDir().string() + "' mat 2>&1");
+  const auto r = test::runCommand(test::ShellQuote(QORVA_XBASE_EXIT_PROBE) + " " + test::ShellQuote(dbfDir().string()) + " " +
+                                  test::ShellQuote(tempDir().string()) + " mat 2>&1");
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -517,7 +517,7 @@ TEST_F(TableAccessTest, ReadOnlyTableIsReadInPlaceAndCopiedOnlyForAChange) {
   EXPECT_FALSE(programState.ErrorFlag);
   ASSERT_TRUE(tableHost.Table.Active());
   EXPECT_TRUE(tableHost.Table.ReadOnly());
-  EXPECT_EQ(tableHost.Table.FileName(), path);
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(path));
   EXPECT_EQ(DbfRecCount(), 4);
   DbfGoto(3);
   EXPECT_EQ(Field(1), "Beta      ");
@@ -533,7 +533,7 @@ TEST_F(TableAccessTest, ReadOnlyTableIsReadInPlaceAndCopiedOnlyForAChange) {
   DbfSetFieldStr("NAME", "Copy");
   EXPECT_FALSE(programState.ErrorFlag);
   EXPECT_FALSE(tableHost.Table.ReadOnly());
-  EXPECT_EQ(tableHost.Table.FileName(), (tempDir() / "mat.dbf").string());
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(tempDir() / "mat.dbf"));
   EXPECT_TRUE(tableHost.Table.OpenedFromTempDir());
   EXPECT_EQ(DbfRecNo(), 3);
   EXPECT_TRUE(tableHost.Table.Indexed());
@@ -552,7 +552,7 @@ TEST_F(TableAccessTest, ReadOnlyTableIsReadInPlaceAndCopiedOnlyForAChange) {
   fs::remove(tempDir() / "mat.dbf");
   if (::geteuid() == 0) {
     tableAccess.FolderWritable = [&](const std::string& dir) {
-      EXPECT_EQ(dir, dbfDir().string());
+      EXPECT_EQ(dir, test::DosPath(dbfDir()));
       return false;
     };
   } else {
@@ -563,7 +563,7 @@ TEST_F(TableAccessTest, ReadOnlyTableIsReadInPlaceAndCopiedOnlyForAChange) {
     fs::remove(tempDir() / "mat.dbf");
     DbfOpenTable("mat");
     EXPECT_FALSE(programState.ErrorFlag);
-    EXPECT_EQ(tableHost.Table.FileName(), path);
+    EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(path));
     EXPECT_TRUE(tableHost.Table.ReadOnly());
     if (append) {
       EXPECT_TRUE(DbfAppendRec());
@@ -578,7 +578,7 @@ TEST_F(TableAccessTest, ReadOnlyTableIsReadInPlaceAndCopiedOnlyForAChange) {
       DbfBrowse("", 0);
       EXPECT_TRUE(shown);
     }
-    EXPECT_EQ(tableHost.Table.FileName(), (tempDir() / "mat.dbf").string());
+    EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(tempDir() / "mat.dbf"));
     EXPECT_EQ(readFile(path), before);
     DbfCloseTable();
   }
@@ -590,7 +590,7 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   const std::string path = writeTable("mat.dbf");
   writeFile(dbfDir() / "mat.dbt", std::string(512, '\0'));
   const std::string before = readFile(path);
-  const auto written = fs::last_write_time(SysPath(path));
+  const auto written = fs::last_write_time(path);
   datafolder.Shipped = test::DosPath(dbfDir());
   datafolder.UserCopies = test::DosPath((dir_ / "user" / "qorva"));
   const std::string copy = (dir_ / "user" / "qorva" / "mat.dbf").string();
@@ -601,17 +601,17 @@ TEST_F(TableAccessTest, AShippedTableIsChangedInTheUsersCopyWhichIsUsedFromThenO
   DbfGoto(3);
   DbfSetFieldStr("NAME", "Eigen");
   EXPECT_FALSE(programState.ErrorFlag);
-  EXPECT_EQ(tableHost.Table.FileName(), copy);
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(copy));
   DbfSkip(1);
   DbfCloseTable();
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(fs::last_write_time(SysPath(path)), written);
+  EXPECT_EQ(fs::last_write_time(path), written);
   EXPECT_EQ(readFile(dir_ / "user" / "qorva" / "mat.dbt"), std::string(512, '\0'));
   EXPECT_EQ(Stored(copy, 3).substr(0, 7), " Eigen ");
   EXPECT_TRUE(Listing(tempDir()).empty()) << "nothing of it is left to the run's work files";
 
   DbfOpenTable("mat");
-  EXPECT_EQ(tableHost.Table.FileName(), copy);
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(copy));
   EXPECT_FALSE(tableHost.Table.ReadOnly());
   DbfGoto(3);
   EXPECT_EQ(Field(1), "Eigen     ");
@@ -639,7 +639,7 @@ TEST_F(TableAccessTest, AnEditBrowseOfAShippedTableCopiesItOnlyAtTheFirstChange)
     bool shown = false;
     services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
       shown = true;
-      EXPECT_EQ(tableHost.Table.FileName(), path);
+      EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(path));
       EXPECT_TRUE(tableHost.Table.ReadOnly());
       EXPECT_EQ(static_cast<bool>(tableHost.Table.MakeWritable), mode == 0) << "only an edit browse may change it";
       EXPECT_FALSE(fs::exists(copy.parent_path()));
@@ -648,7 +648,7 @@ TEST_F(TableAccessTest, AnEditBrowseOfAShippedTableCopiesItOnlyAtTheFirstChange)
     DbfBrowse("", mode);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(fs::exists(copy.parent_path()));
-    EXPECT_EQ(tableHost.Table.FileName(), path);
+    EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(path));
     EXPECT_TRUE(tableHost.Table.ReadOnly());
     EXPECT_FALSE(tableHost.Table.MakeWritable) << "offered for one browse only";
     EXPECT_EQ(DbfRecNo(), 3);
@@ -658,7 +658,7 @@ TEST_F(TableAccessTest, AnEditBrowseOfAShippedTableCopiesItOnlyAtTheFirstChange)
   services().DbfBrowseWindow = [&](const std::string&, uint16_t) {
     ASSERT_TRUE(tableHost.Table.MakeWritable);
     ASSERT_TRUE(tableHost.Table.MakeWritable());
-    EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+    EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(copy));
     EXPECT_FALSE(tableHost.Table.ReadOnly());
     EXPECT_EQ(tableHost.Table.RecNo(), 3);
     EXPECT_TRUE(tableHost.Table.Indexed());
@@ -668,14 +668,14 @@ TEST_F(TableAccessTest, AnEditBrowseOfAShippedTableCopiesItOnlyAtTheFirstChange)
   };
   DbfBrowse("", 0);
   EXPECT_FALSE(programState.ErrorFlag);
-  EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(copy));
   EXPECT_EQ(Walk(), order) << "still by NAME";
   DbfCloseTable();
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(Stored(copy.string(), 3), " Beta        7.50TF");
   EXPECT_EQ(readFile(copy.parent_path() / "mat.dbt"), std::string(512, '\0'));
   DbfOpenTable("mat");
-  EXPECT_EQ(tableHost.Table.FileName(), copy.string());
+  EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(copy));
   DbfCloseTable();
 }
 
@@ -690,7 +690,7 @@ TEST_F(TableAccessTest, AFirstChangeInABrowseWhoseCopyCannotBeMadeIsToldAndChang
     std::string userCopies;
     const char* told;
   } cases[] = {
-      {(dir_ / "eine Datei" / "qorva").string(), "kann nicht nach"},
+      {test::DosPath(dir_ / "eine Datei" / "qorva"), "kann nicht nach"},
       {"", "kein Ordner f\xC3\xBCr eigene Kopien"},
   };
   for (const auto& c : cases) {
@@ -704,14 +704,14 @@ TEST_F(TableAccessTest, AFirstChangeInABrowseWhoseCopyCannotBeMadeIsToldAndChang
       ASSERT_TRUE(tableHost.Table.MakeWritable);
       EXPECT_FALSE(tableHost.Table.MakeWritable());
       EXPECT_NE(LastShown().find(c.told), std::string::npos) << LastShown();
-      EXPECT_EQ(tableHost.Table.FileName(), path);
+      EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(path));
       EXPECT_TRUE(tableHost.Table.ReadOnly());
       EXPECT_EQ(tableHost.Table.RecNo(), 2);
       tableHost.Table.SetFieldStr("NAME", "Verloren");  // refused: open for reading
       tableHost.Table.Accept(1);
     };
     DbfBrowse("", 0);
-    EXPECT_EQ(tableHost.Table.FileName(), path);
+    EXPECT_EQ(tableHost.Table.FileName(), test::DosPath(path));
     DbfCloseTable();
     EXPECT_EQ(readFile(path), before);
     EXPECT_TRUE(Listing(dbfDir()) == std::set<std::string>{"mat.dbf"});
@@ -757,7 +757,7 @@ TEST_F(TableAccessTest, TableWrittenFromRowsReadsBackThroughTheLayer) {
                                            {"OK", 'L', 1, 0}};
   const std::string path = (dbfDir() / "built.dbf").string();
   std::string error;
-  ASSERT_TRUE(DbfWriteTable(path, fields, {{false, {"M\x81ller", "12", "3,5", "T"}}, {true, {"", "", "-0.25", ""}}},
+  ASSERT_TRUE(DbfWriteTable(test::DosPath(path), fields, {{false, {"M\x81ller", "12", "3,5", "T"}}, {true, {"", "", "-0.25", ""}}},
                             LocalDateTime{2021, 6, 30}, &error))
       << error;
   const std::string bytes = readFile(path);
@@ -782,7 +782,7 @@ TEST_F(TableAccessTest, TableWrittenFromRowsReadsBackThroughTheLayer) {
                                        {{"a", "1", "1", "maybe"}, "row 1 OK: no logical value"},
                                        {{"a", "1"}, "row 1: 2 values for 4 fields"}}) {
     SCOPED_TRACE(b.what);
-    EXPECT_FALSE(DbfWriteTable(path, fields, {{false, b.values}}, LocalDateTime{}, &error));
+    EXPECT_FALSE(DbfWriteTable(test::DosPath(path), fields, {{false, b.values}}, LocalDateTime{}, &error));
     EXPECT_EQ(error.substr(0, b.what.size()), b.what);
     EXPECT_EQ(readFile(path), bytes);
     EXPECT_FALSE(fs::exists(path + ".new"));

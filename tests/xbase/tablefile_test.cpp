@@ -248,7 +248,7 @@ TEST_F(TableFileTest, FieldTypeErrorNamesTheField) {
     FAIL();
   } catch (const EXbaseHalt& h) {
     EXPECT_EQ(h.code(), 211);
-    EXPECT_NE(std::string(h.what()).find("Field: ID [I] in " + path + " ist kein g\xFCltiger Feldtyp"),
+    EXPECT_NE(std::string(h.what()).find("Field: ID [I] in " + XbMsgName(path) + " ist kein g\xFCltiger Feldtyp"),
               std::string::npos);
   }
 }
@@ -1058,7 +1058,7 @@ TEST_F(TableFileTest, RecordsReadAheadStayTrue) {
   setRaw(cb, " ours1");
   PutDbfRecord(cb, 101);
   ASSERT_EQ(engineState.XbErrorCode, 0);
-  int other = ::open(path.c_str(), O_RDWR);
+  int other = SysOpen(path, O_RDWR);
   ASSERT_GE(other, 0);
   const uint16_t h = cb.HeaderLen;
   ASSERT_EQ(::pwrite(other, " them1", 6, h + 101 * 6), 6);  // record 102

@@ -29,15 +29,14 @@ class TableWriterTest : public ::testing::Test {
   std::vector<std::string> Write(uint16_t device, const TableWriter::Widths& widths, const TableWriter::Texts& titles,
                                  const TableWriter::Texts& row) {
     reportWriter.Device = device;
-    const std::string file = (dir / "out.txt").string();
-    ShareTextFile.Assign(file);
+    ShareTextFile.Assign(dir.dos("out.txt"));
     EXPECT_TRUE(ShareTextFile.Rewrite());
     TableWriter w;
     w.Init(widths, titles);
     w.WriteRow(row);
     w.Done();
     EXPECT_TRUE(ShareTextFile.Close());
-    return test::Lines(test::readFile(file));
+    return test::Lines(test::readFile(dir / "out.txt"));
   }
   test::ScratchDir dir;
 };

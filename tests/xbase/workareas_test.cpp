@@ -262,7 +262,7 @@ TEST_F(WorkAreasTest, GoOutsideTheTable) {
     auto [code, ctx] = error();
     EXPECT_EQ(code, 212);
     EXPECT_EQ(ctx, "Ung\xFCltige Datensatznr. = " + std::to_string(n) + " Datenbank \"" +
-                       (dir.path() / "five.dbf").string() + "\" [GO]");
+                       XbMsgName(test::DosPath(dir.path() / "five.dbf")) + "\" [GO]");
     EXPECT_TRUE(dEOF());
     EXPECT_EQ(RecNo(), 6);
   }
@@ -617,7 +617,7 @@ TEST_F(WorkAreasTest, EditsOnAWalkWriteTheSameBytesAsOnWholeRecords) {
     GO(6);
     ASSERT_TRUE(MakeIndex(test::DosPath((folder / "t.ndx")), "NAME", false, 0, false, false)) << XbErrorMessage();
     afterIndexing[whole] = readAll();  // the record stood on before, as it was
-    SetIndexList(test::DosPath((folder / "t.ndx")));
+    Set_Index_To(test::DosPath(folder / "t.ndx"), 1);  // one name: a list is split at blanks
     ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
     GO(5);
     SetFieldText(1, "Aaron");
@@ -853,7 +853,7 @@ TEST_F(WorkAreasTest, MemoNamesFollowTheTableOpened) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.back(), test::DosPath((dir.path() / stem)));
     // The memo file of the table, whichever case a memo module writes the extension in.
-    const std::string memo = (dir.path() / (stem + (stem == "t" ? ".dbt" : ".DBT"))).string();
+    const std::string memo = test::DosPath(dir.path() / (stem + (stem == "t" ? ".dbt" : ".DBT")));
     EXPECT_EQ(XbCompanionName(AreaFileName(), "DBT"), memo) << name;
     EXPECT_EQ(XbResolveFileName(opened.back() + ".DBT"), memo) << name;
     EXPECT_EQ(XbResolveFileName(opened.back() + ".dbt"), memo) << name;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/sysname.h"
 #include "xbase/engine.h"
 #include "xbase/enginestate.h"
 #include "xbase/memo.h"
@@ -183,7 +184,12 @@ int main(int argc, char** argv) {
   XbStartEngine();
   XbSetErrorReport(false);
   engineState.FileMode = XbModeReadWriteDenyNone;
-  const std::string& table = args[1];
+  // The command line names the table as the system does; the engine takes the program's name of it.
+  std::string table;
+  if (!DosNameFromSys(args[1], table)) {
+    std::cerr << "no DOS name: " << args[1] << "\n";
+    return 2;
+  }
   if (args[0] == "create") return Create(table);
   if (args[0] == "append" && args.size() == 4) return AppendLoop(table, args[2][0], std::stoi(args[3]));
   if (args[0] == "pack" && args.size() == 3) return PackLoop(table, std::stoi(args[2]));

@@ -247,7 +247,8 @@ TEST_F(GridTest, NumberCellsUseTheDecimalCharacterAndRefuseWhatDoesNotFit) {
 TEST_F(GridTest, ARefusedLockLeavesTheCellAsTheFileHoldsIt) {
   ds_.s_SelectArea("test");
   uint64_t off = RecordLockOffset(CurrentBlock()->HeaderLen, CurrentBlock()->RecLen, 1);
-  int other = ::open(path_.c_str(), O_RDWR);
+  int other = SysOpen(path_, O_RDWR);
+  ASSERT_GE(other, 0);
   ASSERT_EQ(LockRange(false, other, off, CurrentBlock()->RecLen), 0);
   model_->setData(model_->index(0, 0), "Neu", Qt::EditRole);
   Post();

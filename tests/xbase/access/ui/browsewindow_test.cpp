@@ -846,14 +846,14 @@ class ShippedTableBrowseTest : public BrowseWindowTest {
 TEST_F(ShippedTableBrowseTest, ExportsProposeTheUsersFolder) {
   const fs::path mine = dir_.path() / "Federn Gr\xC3\xB6\xC3\x9F" "e";
   fs::create_directories(mine);
-  const std::string dataDir = (dir_.path() / "Federn Gr\x94\xE1" "e").string() + "/";  // the program's (DOS) name
+  const std::string dataDir = dir_.dos() + "/Federn Gr\x94\xE1" "e/";  // the program's (DOS) name
   const struct {
     const char* what;
     std::string dataDir;
     std::string startDir;
     std::string proposed;  // UTF-8
   } cases[] = {
-      {"the data folder", dataDir, dir_.path().string(), mine.string()},
+      {"the data folder", dataDir, dir_.dos(), mine.string()},
       {"no data folder: the start folder", "", dataDir.substr(0, dataDir.size() - 1), mine.string()},
   };
   for (const auto& c : cases) {
@@ -950,12 +950,12 @@ TEST_F(ShippedTableBrowseTest, TheFirstChangeOfAnyKindCopiesTheTableAndGoesOnInT
       w->okButton->click();
     });
     EXPECT_FALSE(programState.ErrorFlag);
-    EXPECT_EQ(host().FileName(), copy_);
+    EXPECT_EQ(host().FileName(), test::DosPath(copy_));
     DbfCloseTable();
     EXPECT_EQ(readFile(path_), shipped_) << "the shipped table is never written";
     EXPECT_EQ(Names(copy_), c.stored);
     DbfOpenTable("t");
-    EXPECT_EQ(host().FileName(), copy_) << "the copy is read from then on";
+    EXPECT_EQ(host().FileName(), test::DosPath(copy_)) << "the copy is read from then on";
     DbfCloseTable();
   }
 }
