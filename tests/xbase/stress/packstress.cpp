@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/sysname.h"
 #include "xbase/engine.h"
 #include "xbase/enginestate.h"
 #include "xbase/memo.h"
@@ -183,7 +184,12 @@ int main(int argc, char** argv) {
   XbStartEngine();
   XbSetErrorReport(false);
   engineState.FileMode = XbModeReadWriteDenyNone;
-  const std::string& table = args[1];
+  // The engine takes DOS names; the shell hands the table's name over as the system spells it.
+  std::string table;
+  if (!DosNameFromSys(args[1], table)) {
+    std::cerr << "the name cannot be a table's: " << args[1] << '\n';
+    return 2;
+  }
   if (args[0] == "create") return Create(table);
   if (args[0] == "append" && args.size() == 4) return AppendLoop(table, args[2][0], std::stoi(args[3]));
   if (args[0] == "pack" && args.size() == 3) return PackLoop(table, std::stoi(args[2]));
