@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/services.h"
@@ -158,6 +159,8 @@ int ReadLoop(const std::string& table, int seconds) {
     }
     ++reads;
     CloseQuietly();
+    // Closed a moment between reads, as a user's program is: a packer gets its turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::cerr << "reader: " << reads << " reads of the whole table, " << records << " records, " << wrong
             << " not read whole or with another's memo, " << unopened << " opens not done\n";
