@@ -256,6 +256,11 @@ int32_t CopyToDelimited(const std::string& file) {
   return count;
 }
 
+bool IsTableOwnFile(const std::string& file) {
+  const TDbfControlBlock* cb = CurrentBlock();
+  return cb && TableOwnFile(*cb, XbResolveFileName(file));
+}
+
 int32_t AppendFromDelimited(const std::string& file, bool showProgress) {
   if (!CheckArea("AppendFromDelimited")) return 0;
   TDbfControlBlock& cb = *CurrentBlock();

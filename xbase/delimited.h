@@ -27,6 +27,9 @@ int32_t CopyToDelimited(const std::string& file);
 // nothing, and so does the table's own file or memo file (error 214). Returns the number of
 // records appended.
 int32_t AppendFromDelimited(const std::string& file, bool showProgress);
+// Whether file, by whatever name leads to it (a link, a hard link, a linked folder), is the current
+// table's own file or its memo file: what no export may write over. False without an open table.
+bool IsTableOwnFile(const std::string& file);
 
 // The value that starts at pos of line (pos moves behind its comma): blanks and tabs before it are
 // skipped; quote marks open and close quoted parts, in which commas belong to the value and a

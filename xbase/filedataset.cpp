@@ -346,6 +346,12 @@ int32_t TXbFileDataSet::CopyToDelimited(const std::string& file) {
   return n;
 }
 
+bool TXbFileDataSet::IsOwnFile(const std::string& file) {
+  if (!Active()) return false;
+  s_SelectArea("IsOwnFile");
+  return qorva::IsTableOwnFile(file);
+}
+
 bool TXbFileDataSet::Locate(const std::string& keyFields, const std::vector<XbValue>& values,
                             TLocateOptions options) {
   CheckBrowseMode();

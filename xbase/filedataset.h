@@ -56,6 +56,8 @@ class TXbFileDataSet : public TXbCommandDataSet {
   int32_t AppendFromDelimited(const std::string& file);
   // Writes the visible records as delimited text; the number written. The cursor stays.
   int32_t CopyToDelimited(const std::string& file);
+  // Whether file (by any name) is this table's own file or its memo file.
+  bool IsOwnFile(const std::string& file);
 
   // When the indexes of IndexList are built at open: when missing or damaged (NotFound), always,
   // when their stamped record count differs from the table's (VerifyHeader), or never.

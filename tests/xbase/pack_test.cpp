@@ -297,5 +297,20 @@ TEST(PackAmongOtherPrograms, RecordsAppendedWhileATableIsPackedAreKept) {
   EXPECT_EQ(check.output.find("told stored 0,"), std::string::npos) << check.output << run.output;
 }
 
+// A program reads the whole table with its memos again and again while another packs it: every
+// record it reads has its own memo, never one of a table half packed.
+TEST(PackAmongOtherPrograms, AReaderNeverSeesATableHalfPacked) {
+  test::ScratchDir dir;
+  const std::string tool = xbtest::ShellQuote(QORVA_XBASE_PACKSTRESS);
+  const std::string table = xbtest::ShellQuote((dir / "gelesen.dbf").string());
+  ASSERT_EQ(test::runCommand(tool + " create " + table).exitCode, 0);
+  ASSERT_EQ(test::runCommand(tool + " append " + table + " A 1 > /dev/null").exitCode, 0);
+  const auto run = test::runCommand("(" + tool + " read " + table + " 3 & r=$!; " + tool + " pack " + table +
+                                    " 3; wait $r)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("reader: 0 reads"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("packer: 0 packs done"), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace qorva

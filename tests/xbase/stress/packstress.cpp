@@ -6,6 +6,8 @@
 //   xbase_packstress create <table>
 //   xbase_packstress append <table> <letter> <seconds>   the names of the records kept, one a line
 //   xbase_packstress pack <table> <seconds>              what the packs came to, on the error stream
+//   xbase_packstress read <table> <seconds>              opens and reads the table again and again;
+//                                                        exit 0 when every record read had its own memo
 //   xbase_packstress check <table> <list>...             the figures; exit 0 when nothing is lost,
 //                                                        doubled or another record's memo
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/services.h"
@@ -131,6 +134,39 @@ int PackLoop(const std::string& table, int seconds) {
   return 0;
 }
 
+// A reader beside a packer: each open reads every record with its memo; a record whose memo is
+// another's (or unreadable) means it saw the files half packed.
+int ReadLoop(const std::string& table, int seconds) {
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  long reads = 0, records = 0, wrong = 0, unopened = 0;
+  while (Clock::now() < end) {
+    if (!Step([&] { USE(table); })) {
+      ++unopened;
+      CloseQuietly();
+      continue;
+    }
+    const int32_t count = RecCount();
+    for (int32_t n = 1; n <= count; ++n) {
+      std::string name, memo;
+      if (!Step([&] {
+            GO(n);
+            name = XbRTrim(GetFieldText(1));
+            ReadMemo(GetFieldMemo(2), memo);
+          }) ||
+          memo != MemoText(name))
+        ++wrong;
+      ++records;
+    }
+    ++reads;
+    CloseQuietly();
+    // Closed a moment between reads, as a user's program is: a packer gets its turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::cerr << "reader: " << reads << " reads of the whole table, " << records << " records, " << wrong
+            << " not read whole or with another's memo, " << unopened << " opens not done\n";
+  return wrong == 0 ? 0 : 1;
+}
+
 int Check(const std::string& table, const std::vector<std::string>& lists) {
   std::map<std::string, int> told;
   for (const std::string& list : lists) {
@@ -193,6 +229,7 @@ int main(int argc, char** argv) {
   if (args[0] == "create") return Create(table);
   if (args[0] == "append" && args.size() == 4) return AppendLoop(table, args[2][0], std::stoi(args[3]));
   if (args[0] == "pack" && args.size() == 3) return PackLoop(table, std::stoi(args[2]));
+  if (args[0] == "read" && args.size() == 3) return ReadLoop(table, std::stoi(args[2]));
   if (args[0] == "check" && args.size() >= 3) return Check(table, {args.begin() + 2, args.end()});
   return 2;
 }

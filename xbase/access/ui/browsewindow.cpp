@@ -545,6 +545,11 @@ void BrowseWindow::fileSaveAsDelimitedTriggered() {
   std::string file;
   if (!askFile(true, "Save As Delimited", "*.txt", "", file)) return;
   if (FileExtOf(FileNameOf(file)).empty()) file += ".txt";
+  // Refused before the question whether to replace it (the engine refuses it too).
+  if (xbdbf.IsOwnFile(file)) {
+    ShowErrorBox(file + ": die Tabelle selbst wird nicht \x81" "berschrieben [Save As Delimited]");
+    return;
+  }
   if (!MayWrite(file) || !writeEdit()) return;
   // The lock keeps others from changing records while they are read; reading goes on without it.
   xbdbf.FLock();
@@ -564,6 +569,11 @@ void BrowseWindow::fileExportHtmlTriggered() {
   std::string file;
   if (!askFile(true, "Export HTML", "*.htm;*.html", FileBaseName(xbdbf.DbfFileName()), file)) return;
   if (FileExtOf(FileNameOf(file)).empty()) file += ".htm";
+  // The page would take the table's place: asked first, the user could agree to lose it.
+  if (xbdbf.IsOwnFile(file)) {
+    ShowErrorBox(file + ": die Tabelle selbst wird nicht \x81" "berschrieben [Export HTML]");
+    return;
+  }
   if (!MayWrite(file)) return;
   const int32_t fields = static_cast<int32_t>(xbdbf.FieldDefs().size());
   int32_t records = 0;

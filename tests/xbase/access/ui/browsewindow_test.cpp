@@ -809,6 +809,42 @@ TEST_F(BrowseWindowTest, ExportsAskBeforeReplacingAFileAndWriteTheNameAsGiven) {
       << "the program and its version, a blank between them\n" << page.substr(0, 400);
 }
 
+// The user answers Yes to replacing the chosen file: when it is the open table itself, under its own
+// name or any other that leads to it, neither export writes over it.
+TEST_F(BrowseWindowTest, ExportsNeverWriteOverTheOpenTableWhateverNameLeadsToIt) {
+  const fs::path links = dir_.path() / "Verkn\xC3\xBCpft";
+  fs::create_directories(links);
+  fs::create_symlink(path_, links / "kopie.dbf");
+  fs::create_hard_link(path_, links / "hart.dbf");
+  fs::create_directory_symlink(dir_.path(), links / "ordner");
+  const std::string before = readFile(path_);
+  desktopSettings.HtmlBrowser = "";
+  struct Export {
+    const char* name;
+    void (BrowseWindow::*run)();
+  };
+  const Export exports[] = {{"Export HTML", &BrowseWindow::fileExportHtmlTriggered},
+                            {"Save As Delimited", &BrowseWindow::fileSaveAsDelimitedTriggered}};
+  const std::string names[] = {path_, (links / "kopie.dbf").string(), (links / "hart.dbf").string(),
+                               (links / "ordner" / "t.dbf").string()};
+  for (const Export& e : exports)
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(e.name) + " to " + name);
+      scriptedPrompter().clear();
+      Browse("", 0, [&](BrowseWindow* w) {
+        scriptedPrompter().push(name);
+        scriptedPrompter().push(YesNoCancel::Yes);
+        (w->*e.run)();
+        EXPECT_EQ(w->XbGrid1->gridModel()->rowCount(), 4) << "the window still shows the table";
+        w->okButton->click();
+      });
+      EXPECT_EQ(readFile(path_), before);
+      const std::vector<std::string> messages = MessagesShown();
+      ASSERT_EQ(messages.size(), 1u) << "the refusal is told";
+      EXPECT_NE(messages[0].find("selbst"), std::string::npos) << messages[0];
+    }
+}
+
 
 // A table the program ships, browsed for editing through the access layer: the window shows it where
 // it is, and the first change of any kind copies it to the user's copies, which the window then
