@@ -23,19 +23,37 @@
 #include "foundation/utilfile.h"
 #include "foundation/utilstr.h"
 #include "graphics/graphicsdraw.h"
+#include "platform/sysname.h"
 
 namespace qorva {
 
 namespace {
 
-// The type of the mounted file system that holds path: the mount with the longest matching point.
+// A mount point as the mount table writes it: blanks, tabs, line breaks and backslashes as "\ooo".
+std::string MountPointName(const std::string& field) {
+  std::string name;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      name += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      name += field[i];
+    }
+  }
+  return name;
+}
+
+// The type of the mounted file system that holds path (the system's name of it): the mount with the
+// longest matching point.
 std::string FileSystemOf(const std::string& path) {
   std::ifstream mounts("/proc/self/mounts");
   std::string line, best, type;
   while (std::getline(mounts, line)) {
     std::istringstream in(line);
-    std::string device, point, kind;
-    if (!(in >> device >> point >> kind)) continue;
+    std::string device, field, kind;
+    if (!(in >> device >> field >> kind)) continue;
+    const std::string point = MountPointName(field);
     const bool inside = path == point || path.rfind(point == "/" ? point : point + "/", 0) == 0;
     if (inside && point.size() >= best.size()) {
       best = point;
@@ -68,10 +86,11 @@ SystemFacts GatherSystemFacts() {
   if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) f.user = pw->pw_name;
   f.programFile = ProgramFileName();
   struct statvfs vfs {};
+  // The program's name is a DOS text; the volume and the mount table know the system's name.
   const std::string folder = FileDir(f.programFile);
-  if (!f.programFile.empty() && ::statvfs(folder.empty() ? "/" : folder.c_str(), &vfs) == 0) {
+  if (!f.programFile.empty() && ::statvfs(folder.empty() ? "/" : SysName(folder).c_str(), &vfs) == 0) {
     f.volumeKnown = true;
-    f.fileSystem = FileSystemOf(f.programFile);
+    f.fileSystem = FileSystemOf(SysName(f.programFile));
     const double block = static_cast<double>(vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize);
     f.totalMB = block / 1000 * static_cast<double>(vfs.f_blocks) / 1000;
     f.freeMB = block / 1000 * static_cast<double>(vfs.f_bavail) / 1000;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/cadsettings.h"
+#include "graphics/dxfwriter.h"
 #include "spring/materialsource.h"
 #include "spring/materialtable.h"
 #include "spring/springdatafile.h"
@@ -42,9 +43,10 @@ class ShippedSpringDxfTest : public SpringViewTest {
     std::filesystem::remove(BatchFile("dxf"));
     DrawSpringView(spring, 1, view);
     EXPECT_FALSE(programState.ErrorFlag) << "view " << view;
-    // The title block names the spring's file, which lies in this run's scratch folder.
+    // The title block names the spring's file, which lies in this run's scratch folder: the program's
+    // name of it, in the file's code page as the writer gives every text.
     std::string bytes = test::readFile(BatchFile("dxf"));
-    const std::string folder = dir.path().string();
+    const std::string folder = DxfTextValue(dir.dos());
     for (size_t p = bytes.find(folder); p != std::string::npos; p = bytes.find(folder, p))
       bytes.replace(p, folder.size(), "<dir>");
     return bytes;

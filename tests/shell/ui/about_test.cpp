@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
@@ -95,6 +96,24 @@ TEST(SystemInfo, TheFactsOfThisComputer) {
   EXPECT_GT(f.totalMB, 0);
   EXPECT_GE(f.totalMB, f.freeMB);
   EXPECT_FALSE(f.operatingSystem.empty());
+}
+
+// The same facts for a program that lies in a folder of umlauts and blanks, wherever the checkout
+// lies: this test program linked into such a folder and started from there.
+TEST(SystemInfo, TheFactsOfAProgramInAFolderOfUmlautsAndBlanks) {
+  char self[4096] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  test::ScratchDir dir;
+  const std::filesystem::path folder = dir / test::U8(u8"Prüfung Größe");
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path copy = folder / "qorva test";
+  std::error_code linked;
+  std::filesystem::create_hard_link(self, copy, linked);
+  if (linked) std::filesystem::copy_file(self, copy);
+  const test::CommandResult r =
+      test::runCommand(test::ShellQuote(copy.string()) + " --gtest_filter=SystemInfo.TheFactsOfThisComputer");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
 }
 
 TEST_F(AboutTest, TheAboutBoxNamesTheProgramAndLeavesTheLogo) {

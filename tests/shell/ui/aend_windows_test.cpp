@@ -29,6 +29,7 @@
 #include "foundation/utilfile.h"
 #include "foundation/desktopsettings.h"
 #include "platform/services.h"
+#include "platform/sysname.h"
 #include "shell/drawingchanges.h"
 #include "shell/documentcommands.h"
 #include "shell/ui/documentwindow.h"
@@ -51,7 +52,7 @@ class ChangeWindowTest : public ::testing::Test {
     InitAllSettings();
     InitReportWriter();
     previous_ = installServices(HeadlessServices());
-    services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(file)); };
+    services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(SysPath(file))); };
     programState.TempDir = test::DosPath(scratch_.path()) + "/";
     programState.CurrentFileName = "feder";
     test::scriptedPrompter().clear();
@@ -73,13 +74,12 @@ class ChangeWindowTest : public ::testing::Test {
   }
   // The change block as the spring file writes it, split into its lines.
   std::vector<std::string> ChangeBlockLines() {
-    const std::string path = (scratch_ / "block.txt").string();
-    ShareTextFile.Assign(path);
+    ShareTextFile.Assign(scratch_.dos("block.txt"));
     EXPECT_TRUE(ShareTextFile.Rewrite());
     WriteChangeRecords(spring());
     EXPECT_TRUE(ShareTextFile.Close());
     std::vector<std::string> lines;
-    std::istringstream in(test::readFile(path));
+    std::istringstream in(test::readFile(scratch_ / "block.txt"));
     for (std::string l; std::getline(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       lines.push_back(l);
@@ -438,8 +438,9 @@ TEST_F(ChangeWindowTest, DocumentLinksRefuseNamesTheProgramCannotHold) {
 // A link to a file of an umlaut name: the window shows the name as it is, opens that file, and
 // the link keeps the program's own text, whether it was stored before or chosen in the window.
 TEST_F(ChangeWindowTest, DocumentLinksToFilesOfUmlautNamesShowOpenAndKeepThem) {
+  // The disk's name (the file dialog's answer) and the program's.
   const std::string utf8 = scratch_.path().string() + "/Pr\xc3\xbc" "fbericht Gr\xc3\xb6\xc3\x9f" "e.htm";
-  const std::string dos = scratch_.path().string() + "/Pr\x81" "fbericht Gr\x94\xe1" "e.htm";
+  const std::string dos = scratch_.dos() + "/Pr\x81" "fbericht Gr\x94\xe1" "e.htm";
   test::writeFile(utf8, "<html></html>");
   spring().documents.DocumentLinks[1] = {"xdg-open", dos};
   test::scriptedPrompter().push(utf8);
@@ -467,7 +468,7 @@ TEST_F(ChangeWindowTest, TheDocumentationMenuLeadsToTheWindows) {
     ASSERT_NE(item(name), nullptr) << name;
     EXPECT_TRUE(item(name)->isEnabled()) << name;
   }
-  services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(file)); };
+  services().ReportViewer = [this](const std::string& file) { listings_.push_back(test::readFile(SysPath(file))); };
   test::OnNextModalOf<ChangeEntryWindow>([](ChangeEntryWindow* w) {
     w->changeIndexEdit->setText("vom Menue");
     w->okButton->click();

@@ -79,7 +79,7 @@ TEST_F(ErrorHelpWindowTest, OkAsksBeforeSavingAnEdit) {
                         {YesNoCancel::Yes, false, true, false, Outcome::Done}};
   for (const Case& c : cases) {
     programState.ErrorFlag = false;
-    datafolder.Shipped = c.noCopyFolder ? dir.path().string() : "";
+    datafolder.Shipped = c.noCopyFolder ? dir.dos() : "";
     datafolder.UserCopies.clear();
     scriptedPrompter().clear();
     scriptedPrompter().push(c.answer);

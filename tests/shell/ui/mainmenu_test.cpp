@@ -366,9 +366,8 @@ TEST_F(MainMenu, TheTextViewerSpeaksTheMenuLanguage) {
 // shown, its Print item with the main menu's "...".
 TEST_F(MainMenu, TheBrowseWindowSpeaksTheMenuLanguage) {
   test::ScratchDir dir;
-  const std::string table = (dir.path() / "t.dbf").string();
-  test::writeFile(table, test::makeDbf({{"NAME", 'C', 10, 0}}, {" Zeta      "}));
-  tableHost.Table.OpenFile(table);
+  test::writeFile(dir / "t.dbf", test::makeDbf({{"NAME", 'C', 10, 0}}, {" Zeta      "}));
+  tableHost.Table.OpenFile(dir.dos("t.dbf"));
   ASSERT_TRUE(tableHost.Table.Active());
   auto shown = [](BrowseWindow& w) {
     return std::vector<QString>{w.fileMenu->title(),       w.filePrintAction->text(),    w.fileExitAction->text(),

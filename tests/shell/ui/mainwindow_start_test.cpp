@@ -140,8 +140,8 @@ TEST_F(MainWindowStart, RecentFileItemsFollowTheList) {
   EXPECT_FALSE(m->recentFilesSeparator->isVisible());
 
   auto& r = desktopSettings.RecentFiles;
-  r[1] = (dir_ / "gone.qva").string();
-  r[2] = (dir_ / "a.qva").string();
+  r[1] = test::DosPath(dir_ / "gone.qva");
+  r[2] = test::DosPath(dir_ / "a.qva");
   UpdateFormCaption(w);
   EXPECT_TRUE(m->recentFilesSeparator->isVisible());
   EXPECT_TRUE(m->recentFileAction1->isVisible());
@@ -150,7 +150,7 @@ TEST_F(MainWindowStart, RecentFileItemsFollowTheList) {
   EXPECT_EQ(m->recentFileAction2->text(), dosToQString("&2 " + ShortenPath(r[2])));
 
   m->recentFileAction1->trigger();  // gone: removed with a message
-  EXPECT_EQ(r[1], (dir_ / "a.qva").string());
+  EXPECT_EQ(r[1], test::DosPath(dir_ / "a.qva"));
   EXPECT_FALSE(m->recentFileAction2->isVisible());
   m->recentFileAction1->trigger();
   EXPECT_EQ(programState.CurrentFileName, "a");

@@ -31,7 +31,7 @@ class MaterialChoiceWindowTest : public ::testing::Test {
     previous_ = installServices(HeadlessServices());
     services().DbfBrowseWindow = ShowTableBrowseWindow;
     installMaterialTable(nullptr);  // the program's own dBase table
-    programState.DbfDir = kData;
+    programState.DbfDir = test::DosPath(kData);
     programState.TempDir = test::DosPath(scratch_.path());
     test::scriptedPrompter().clear();
   }

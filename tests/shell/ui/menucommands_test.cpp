@@ -186,7 +186,7 @@ TEST_F(MenuCommandsTest, NewSpringRecalculatedSavedAndOpenedAgain) {
   EXPECT_TRUE(fs::exists(scratch_ / "bremse.qva"));
   EXPECT_FALSE(programState.InputModified);
   EXPECT_EQ(programState.CurrentFileName, "bremse");
-  EXPECT_EQ(desktopSettings.RecentFiles[1], (scratch_ / "bremse.qva").string());
+  EXPECT_EQ(desktopSettings.RecentFiles[1], test::DosPath(scratch_ / "bremse.qva"));
   EXPECT_TRUE(form_->windowTitle().contains("bremse.qva"));
   EXPECT_TRUE(Item("recentFileAction1")->isVisible());
 
@@ -219,10 +219,10 @@ bool ScreenShows(const std::string& text) {
 // spring; nothing of the spring before stays. Left at its first form, the window shows that spring.
 TEST_F(MenuCommandsTest, FileNewStartsFromTheDefaultSpringWithNothingOfTheOldOne) {
   // The program's names are DOS texts; the file system's are UTF-8.
-  const std::string shipped = scratch_.path().string() + "/Daten-Gr\x94\xE1" "e";
-  const std::string empty = scratch_.path().string() + "/leer";
+  const std::string shipped = scratch_.dos() + "/Daten-Gr\x94\xE1" "e";
+  const std::string empty = scratch_.dos() + "/leer";
   fs::create_directories(scratch_ / "Daten-Gr\xC3\xB6\xC3\x9F" "e");
-  fs::create_directories(empty);
+  fs::create_directories(scratch_ / "leer");
   const std::string dataDir = programState.DataDir;
   const std::string shippedBefore = datafolder.Shipped;
   Spring defaults = spring();
@@ -678,7 +678,7 @@ TEST_F(MenuCommandsTest, HelpOpensTheManualAndTheMakersPages) {
   std::vector<std::string> opened;
   for (const auto& l : test::recordingLauncher().launched())
     if (l.document) opened.push_back(l.program);
-  EXPECT_EQ(opened, (std::vector<std::string>{(kData / "qorva.htm").string(), "https://www.kwendal.de/qorva_d.htm",
+  EXPECT_EQ(opened, (std::vector<std::string>{test::DosPath(kData / "qorva.htm"), "https://www.kwendal.de/qorva_d.htm",
                                               "https://www.kwendal.de/"}));
   // No manual in the folder: told, and nothing opened.
   desktopSettings.ManualDir = test::DosPath(scratch_.path());

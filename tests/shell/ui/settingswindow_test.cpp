@@ -131,20 +131,21 @@ TEST_F(ConfigWindowTest, OkTakesTheFieldsWithTheirRules) {
 // Folder names are shown and taken back as the file system spells them, also while texts are shown
 // in plain ASCII, which would otherwise write "Pruefung" back for "Prüfung".
 TEST_F(ConfigWindowTest, FolderNamesKeepTheirLettersInEveryDisplayMode) {
-  const std::string daten = dir_.path().string() + "/daten";
+  const std::string daten = (dir_ / "daten").string();  // as the disk and the window spell it
+  const std::string datenDos = dir_.dos("daten");         // as the program holds it
   std::filesystem::create_directories(daten + "/Prüfung");
   std::filesystem::create_directories(daten + "/Übersicht");
   for (uint16_t plain : {0, 1}) {
     desktopSettings.PlainAscii = plain;
-    programState.DbfDir = daten + "/Pr\x81" "fung";  // DOS code page
-    programState.PltDir = daten;
+    programState.DbfDir = datenDos + "/Pr\x81" "fung";  // DOS code page
+    programState.PltDir = datenDos;
     SettingsWindow w;
     EXPECT_EQ(w.databaseFolderEdit->text(), QString::fromStdString(daten + "/Prüfung")) << plain;
     w.helpFilesFolderEdit->setText(QString::fromStdString(daten + "/Übersicht"));
     w.okButton->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(programState.DbfDir, daten + "/Pr\x81" "fung") << plain;
-    EXPECT_EQ(programState.PltDir, daten + "/\x9A" "bersicht") << plain;
+    EXPECT_EQ(programState.DbfDir, datenDos + "/Pr\x81" "fung") << plain;
+    EXPECT_EQ(programState.PltDir, datenDos + "/\x9A" "bersicht") << plain;
   }
 }
 
@@ -267,15 +268,15 @@ TEST_F(ConfigWindowTest, SavingKeepsAnUnsetDataFolderUnset) {
     const std::vector<std::string> lines = test::Lines(test::readFile(dir_.path() / "KWENDAL.cfg"));
     const auto label = std::find(lines.begin(), lines.end(), "Default Data Directory");
     ASSERT_LT(label + 1, lines.end());
-    EXPECT_EQ(label[1], set ? own : "");
+    EXPECT_EQ(label[1], set ? test::DosPath(own) : "") << "the file holds the program's name";
   }
 }
 
 // A save that cannot be written is told once, naming the file and why; the window stays open with
 // what the user typed, and saving again later writes it.
 TEST_F(ConfigWindowTest, AFailedSaveIsToldOnceAndKeepsTheSettingsInTheWindow) {
-  const std::string folder = dir_.path().string() + "/fehlt";
-  desktopSettings.ConfigDir = folder + "/";
+  const std::string folder = (dir_ / "fehlt").string();  // as the message shows it
+  desktopSettings.ConfigDir = dir_.dos("fehlt") + "/";
   SettingsWindow w;
   w.show();
   w.zoomFactorEdit->setText("1.5");
@@ -785,7 +786,7 @@ TEST_F(ConfigWindowTest, ExportAndImportMatchTheProgramsOwnFile) {
 // saving keeps it unset unless the field was changed, so that the work folders of later runs do
 // not land in the user's own folder. A folder typed or chosen is saved.
 TEST_F(ConfigWindowTest, SavingKeepsAnUnsetTemporaryFolderUnset) {
-  const std::string start = programState.StartDir + "/";
+  const std::string start = SysName(programState.StartDir) + "/";  // as the window shows it
   const std::string own = (dir_.path() / "tmp").string();
   std::filesystem::create_directories(own);
   struct Case {
@@ -800,11 +801,12 @@ TEST_F(ConfigWindowTest, SavingKeepsAnUnsetTemporaryFolderUnset) {
          w.tempFolderButton->click();
        }, ""},
       {"emptied", [](SettingsWindow& w) { w.tempFolderEdit->clear(); }, ""},
-      {"typed", [&own](SettingsWindow& w) { w.tempFolderEdit->setText(QString::fromStdString(own + "/")); }, own + "/"},
+      {"typed", [&own](SettingsWindow& w) { w.tempFolderEdit->setText(QString::fromStdString(own + "/")); },
+       test::DosPath(own) + "/"},
       {"chosen", [&own](SettingsWindow& w) {
          scriptedPrompter().push(own);
          w.tempFolderButton->click();
-       }, own},
+       }, test::DosPath(own)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -868,7 +870,7 @@ TEST_F(ConfigWindowTest, TheSettingsCommandShowsTheWindowModally) {
     w->okButton->click();
   });
   ShowConfigWindow(nullptr);
-  EXPECT_EQ(programState.CadDir, cad);
+  EXPECT_EQ(programState.CadDir, test::DosPath(cad));
 }
 
 }  // namespace
