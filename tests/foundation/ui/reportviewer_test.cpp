@@ -308,7 +308,7 @@ TEST_F(ShowfileTest, AReportThatCannotBeKeptInAReadOnlySpringFolderSaysWhy) {
   desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";
   test::recordingLauncher().openerMissing = true;
   const std::string told = test::AsOrdinaryUser([&] {
-    if (!MakeWorkDir(fs::temp_directory_path().string())) return std::string("no work folder");
+    if (!MakeWorkDir(test::DosPath(fs::temp_directory_path()))) return std::string("no work folder");
     test::scriptedPrompter().clear();
     WriteOneLineReport(OutputDeviceCode::TextProgram, "feder1.txt", "Federkraft 4711");
     RemoveWorkDir();
