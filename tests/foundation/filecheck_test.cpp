@@ -219,15 +219,15 @@ TEST_F(FileCheckTest, ArchiveModeRefusesAFileNamedOnTheCommandLine) {
 // path: the footer, Save and a report's check of the spring's own file go on naming it.
 TEST_F(FileCheckTest, AChoiceThatNamesNoFileKeepsTheCommandLineFile) {
   const std::string spring = P("Bandfeder.txt");
-  test::writeFile(spring, "Federdaten\r\n");
-  test::writeFile(P("da.qva"), "alt");
+  test::writeFile(dir_ / "Bandfeder.txt", "Federdaten\r\n");
+  test::writeFile(dir_ / "da.qva", "alt");
   const struct {
     const char* name;
     std::function<void(std::string&)> choose;
   } cases[] = {
       {"save dialog cancelled", [](std::string& full) { sp().push(Cancel{}); AskSaveFile("", full); }},
       {"overwrite refused", [this](std::string& full) {
-         sp().push(P("da.qva"));
+         sp().push(U("da.qva"));  // the dialog gives the system's name
          sp().push(YesNoCancel::No);
          AskSaveFile("", full);
        }},
@@ -237,7 +237,7 @@ TEST_F(FileCheckTest, AChoiceThatNamesNoFileKeepsTheCommandLineFile) {
     SCOPED_TRACE(c.name);
     programState.CurrentFileName = spring;
     programState.FileNameHasPath = true;
-    programState.DataDir = dir_.path().string();
+    programState.DataDir = dir_.dos();
     programState.ErrorFlag = false;
     std::string full;
     c.choose(full);

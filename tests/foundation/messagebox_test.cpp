@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "foundation/textscreen.h"
 #include "foundation/desktopsettings.h"
+#include "foundation/windowtext.h"
 #include "tests/support/testsupport.h"
 
 namespace qorva {
@@ -180,7 +181,7 @@ TEST_F(UserLoginTest, MissingDefaultFolderIsReportedAndNoAnswerAccepted) {
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_EQ(programState.DataDir, "vorher");
   ASSERT_EQ(sp().asked().size(), 3u);
-  EXPECT_EQ(sp().asked()[1].text, "Invalid Directory " + desktopSettings.DefaultDataDir);
+  EXPECT_EQ(sp().asked()[1].text, DosToUtf8("Invalid Directory " + desktopSettings.DefaultDataDir));
   EXPECT_EQ(sp().asked()[2].text, "Ung\xC3\xBCltiges Passwort anna !");
 }
 

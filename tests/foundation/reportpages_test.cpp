@@ -209,7 +209,8 @@ TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
       "for r in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):\n"
       "    sys.stdout.buffer.write(('|'.join('' if c.value is None else str(c.value) for c in r) + '\\n').encode())\n";
   test::writeFile(scratch / "check.py", script);
-  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "check.py").string() + "' '" + xlsx + "'");
+  const auto r = test::runCommand(std::string(QORVA_PYTHON) + " " + test::ShellQuote((scratch / "check.py").string()) + " " +
+                                  test::ShellQuote(SysName(xlsx)));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "Ergebnisse\n\n  Bandst\xC3\xA4rke  t  mm  0.2\n20 \xC2\xB0" "C & <mehr>\n");
   RemoveWorkDir();
@@ -221,7 +222,7 @@ TEST_F(ReportPagesTest, SpreadsheetExportPutsEveryLineIntoColumnOne) {
 TEST_F(ReportPagesTest, WorkbooksFollowTheUmaskAsEveryResultDoes) {
   ASSERT_TRUE(MakeWorkDir(programState.TempDir));
   // The folder as the program names it (code page 437) and as the system does.
-  const std::string folder = scratch.path().string() + "/B\x81" "cher/";
+  const std::string folder = scratch.dos() + "/B\x81" "cher/";
   const fs::path out = SysPath(RemoveTrailingSlash(folder));
   fs::create_directory(out);
   const mode_t mask = ::umask(022);
@@ -261,7 +262,7 @@ TEST_F(ReportPagesTest, WorkbooksFollowTheUmaskAsEveryResultDoes) {
   EXPECT_EQ(test::readFile(out / "fest.xlsx"), "fest");
   EXPECT_EQ(test::readFile(scratch / "ziel"), "ziel");
   EXPECT_EQ(test::SortedNames(out), (std::vector<std::string>{"alt.xlsx", "fest.xlsx", "link.xlsx", "neu.xlsx"}));
-  EXPECT_TRUE(test::SortedNames(workdir.Dir).size() <= 1u) << "only the run's mark stays in the work folder";
+  EXPECT_TRUE(test::SortedNames(SysPath(workdir.Dir)).size() <= 1u) << "only the run's mark stays in the work folder";
   ::chmod((out / "fest.xlsx").c_str(), 0644);
   RemoveWorkDir();
 }
@@ -282,13 +283,13 @@ TEST_F(ReportPagesTest, SpreadsheetExportRefusesWhatItCannotRead) {
   for (const auto& c : cases) {
     programState.ErrorFlag = false;
     std::string error;
-    EXPECT_FALSE(WriteTextToXlsx(c.text.string(), c.xlsx.string(), error));
+    EXPECT_FALSE(WriteTextToXlsx(test::DosPath(c.text), test::DosPath(c.xlsx), error));
     EXPECT_TRUE(programState.ErrorFlag);
     EXPECT_FALSE(error.empty());
   }
   std::string error;
-  WriteTextToXlsx(cases[1].text.string(), cases[1].xlsx.string(), error);
-  EXPECT_EQ(error, "Datei b.xlsx kann nicht angelegt werden: Ordner " + (scratch / "kein Ordner").string() + " fehlt !");
+  WriteTextToXlsx(test::DosPath(cases[1].text), test::DosPath(cases[1].xlsx), error);
+  EXPECT_EQ(error, "Datei b.xlsx kann nicht angelegt werden: Ordner " + scratch.dos("kein Ordner") + " fehlt !");
   EXPECT_EQ(test::readFile(old), "alt");
   EXPECT_TRUE(test::recordingLauncher().launched().empty());
 }

@@ -86,8 +86,8 @@ class ReportWriterTest : public ::testing::Test {
     test::recordingLauncher().installed.clear();
     oldServices = services();
     services().ReportViewer = [this](const std::string& printFile) {
-      viewed.push_back(test::readFile(printFile));
-      viewedOutwin.push_back(test::readFile(TrimAndAddSlash(programState.TempDir) + "outwin.txt"));
+      viewed.push_back(test::readFile(SysPath(printFile)));
+      viewedOutwin.push_back(test::readFile(SysPath(dosTempFile("outwin.txt"))));
     };
     services().ErrorHelp = [](uint16_t n, std::string& cause, std::string& remedy) {
       cause = "Ursache " + IntStr(n);
@@ -120,7 +120,8 @@ class ReportWriterTest : public ::testing::Test {
         "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1],'rb').read())\n"
         "sys.stdout.buffer.write('|'.join(doc.itertext()).encode('utf-8'))\n";
     test::writeFile(scratch / "text.py", script);
-    return test::runCommand(std::string(QORVA_PYTHON) + " '" + (scratch / "text.py").string() + "' '" + file + "'");
+    return test::runCommand(std::string(QORVA_PYTHON) + " " + test::ShellQuote((scratch / "text.py").string()) + " " +
+                            test::ShellQuote(file));
   }
 
   // The title lines of the spring a report is about.
@@ -530,7 +531,7 @@ TEST_F(ReportWriterTest, TabSeparatedOutputDropsEverySeparatorOfTheCurrentStyle)
     WriteTextLine("bleibt");
     WriteResultRow("a", "b", "c", "d");
     CloseOutput();
-    EXPECT_EQ(test::readFile(reportWriter.OutputFileName), "bleibt\r\na\tb\tc\td\r\n") << "style " << style;
+    EXPECT_EQ(test::readFile(SysPath(reportWriter.OutputFileName)), "bleibt\r\na\tb\tc\td\r\n") << "style " << style;
   }
 }
 
@@ -582,7 +583,7 @@ TEST_F(ReportWriterTest, KeepOpenChangesNothing) {
   EXPECT_EQ(reportWriter.OutputFileName, name);
   WriteTextLine("zwei");
   CloseOutput();
-  EXPECT_EQ(test::readFile(name), "eins\r\nzwei\r\n");
+  EXPECT_EQ(test::readFile(SysPath(name)), "eins\r\nzwei\r\n");
 }
 
 TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
@@ -624,7 +625,7 @@ TEST_F(ReportWriterTest, TextProgramAndBrowserStartWithTheFileAsOneArgument) {
 // The HTML report for the browser is a work file of the run, in its private folder: a link of its
 // name that another user planted in a shared temporary folder leads nowhere.
 TEST_F(ReportWriterTest, HtmlReportForTheBrowserIsInTheRunsPrivateFolder) {
-  ASSERT_TRUE(MakeWorkDir(temp));
+  ASSERT_TRUE(MakeWorkDir(programState.TempDir));
   const std::string victim = (scratch / "opfer").string();
   test::writeFile(victim, "mine");
   fs::create_symlink(victim, tempFile("qorva.htm"));
@@ -641,7 +642,7 @@ TEST_F(ReportWriterTest, HtmlReportForTheBrowserIsInTheRunsPrivateFolder) {
   const std::string report = workdir.Dir + "/qorva.htm";
   ASSERT_EQ(l.launched().size(), 1u);
   EXPECT_EQ(l.launched()[0].args, std::vector<std::string>{report});
-  EXPECT_NE(test::readFile(report).find("Bericht"), std::string::npos);
+  EXPECT_NE(test::readFile(SysPath(report)).find("Bericht"), std::string::npos);
   RemoveWorkDir();
 }
 
@@ -686,11 +687,10 @@ TEST_F(ReportWriterTest, TextPrinterGoesToTheRawQueueWithItsProlog) {
   WriteTextLine("Inhalt");
   NewPage();
   CloseOutput();
-  const std::string port = tempFile("LPT1");
-  const std::string out = test::readFile(port);
+  const std::string out = test::readFile(tempFile("LPT1"));
   EXPECT_EQ(out.substr(0, 2), "\x1b" "E");
   EXPECT_EQ(out.back(), '\f');
-  EXPECT_EQ(printedRaw, std::vector<std::string>{port});
+  EXPECT_EQ(printedRaw, std::vector<std::string>{dosTempFile("LPT1")});
 }
 
 TEST_F(ReportWriterTest, APageNotConfirmedStopsTheReportAndPrintsNothing) {
@@ -769,7 +769,7 @@ TEST_F(ReportWriterTest, AWriteThatFailsWhileTheReportIsWrittenIsReported) {
 // The display copy lies in the run's private work folder, which no message names: the message points
 // to the temporary folder it lies in, with the cause the system gave, and nothing is shown or started.
 TEST_F(ReportWriterTest, NoViewerOrProgramWhenTheDisplayCopyCannotBeWritten) {
-  ASSERT_TRUE(MakeWorkDir(temp));
+  ASSERT_TRUE(MakeWorkDir(programState.TempDir));
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> block;  // makes the display copy fail
@@ -781,7 +781,7 @@ TEST_F(ReportWriterTest, NoViewerOrProgramWhenTheDisplayCopyCannotBeWritten) {
   };
   test::recordingLauncher().installed = {desktopSettings.TextProgram};
   for (const Case& c : cases) {
-    const fs::path copy = WorkPath("outwin.txt");
+    const fs::path copy = SysPath(WorkPath("outwin.txt"));
     fs::remove_all(copy);
     c.block(copy);
     for (uint16_t device : {dev::Screen, dev::TextProgram}) {
@@ -798,7 +798,7 @@ TEST_F(ReportWriterTest, NoViewerOrProgramWhenTheDisplayCopyCannotBeWritten) {
       ASSERT_EQ(m.size(), 1u);
       EXPECT_EQ(m[0].text, "Fehler beim Schreiben im Ordner f\xC3\xBCr tempor\xC3\xA4re Dateien " + temp + ": " + c.cause);
       if (device == dev::Screen) {
-        EXPECT_FALSE(fs::exists(printFile));
+        EXPECT_FALSE(fs::exists(SysPath(printFile)));
       }
     }
   }
@@ -811,7 +811,7 @@ TEST_F(ReportWriterTest, TemporaryOutputTakesTheNextNameThatCanBeCreated) {
   fs::create_directory(tempFile("$OUT1.TMP"));
   std::string name;
   MakeTempOutputFile(name);
-  EXPECT_EQ(name, tempFile("$OUT2.TMP"));
+  EXPECT_EQ(name, dosTempFile("$OUT2.TMP"));
   EXPECT_FALSE(programState.ErrorFlag);
 
   for (int n = 2; n <= 11; ++n) {
@@ -819,7 +819,7 @@ TEST_F(ReportWriterTest, TemporaryOutputTakesTheNextNameThatCanBeCreated) {
     fs::create_directory(tempFile("$OUT" + IntStr(n) + ".TMP"));
   }
   MakeTempOutputFile(name);
-  EXPECT_EQ(name, tempFile("$OUT11.TMP"));
+  EXPECT_EQ(name, dosTempFile("$OUT11.TMP"));
   OpenOutput(dev::Screen, "x");
   EXPECT_TRUE(programState.ErrorFlag);
   EXPECT_FALSE(asked(AskKind::Message).empty());
@@ -832,7 +832,7 @@ TEST_F(ReportWriterTest, ScreenWithoutViewerLeavesTheReportInTheDisplayCopy) {
   WriteTextLine("Inhalt");
   const std::string printFile = reportWriter.OutputFileName;
   CloseOutput();
-  EXPECT_FALSE(fs::exists(printFile));
+  EXPECT_FALSE(fs::exists(SysPath(printFile)));
   EXPECT_NE(test::readFile(tempFile("outwin.txt")).find("Inhalt"), std::string::npos);
   const auto m = asked(AskKind::Message);
   ASSERT_EQ(m.size(), 1u);

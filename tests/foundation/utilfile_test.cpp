@@ -481,7 +481,7 @@ TEST_F(UtilFileTest, LongestNameIsWrittenAndReplaced) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), 0666 & ~mask);
-  EXPECT_TRUE(CopyFileTo(test::DosPath(target), (dir / (std::string(251, 'c') + ".txt")).string()));
+  EXPECT_TRUE(CopyFileTo(test::DosPath(target), dir.dos(std::string(251, 'c') + ".txt")));
   EXPECT_EQ(folderNames(dir.path()).size(), 2u);
 }
 
@@ -616,7 +616,7 @@ TEST_F(UtilFileTest, ShortenDotsAndTrim) {
 // A pipe or a device of the name is no file to read: the test says so at once (in a child that an
 // alarm ends, should the open wait for a writer).
 TEST_F(UtilFileTest, APipeOrADeviceIsNoFileToRead) {
-  const std::string fifo = dir.path().string() + "/r\x94hre.qva";
+  const std::string fifo = dir.dos() + "/r\x94hre.qva";
   ASSERT_EQ(::mkfifo(SysName(fifo).c_str(), 0600), 0);
   for (const std::string& name : {fifo, std::string("/dev/zero")}) {
     SCOPED_TRACE(name);
@@ -635,7 +635,7 @@ TEST_F(UtilFileTest, APipeOrADeviceIsNoFileToRead) {
 TEST_F(UtilFileTest, FilesAreFoundWhateverTheCase) {
   fs::create_directories(dir / "Data");
   writeFile(dir / "Data" / "Spring.QVA", "1\r\n");
-  const std::string base = dir.path().string() + "/";
+  const std::string base = dir.dos() + "/";
   EXPECT_EQ(ResolveFileCase(base + "data/spring.qva"), base + "Data/Spring.QVA");
   EXPECT_EQ(ResolveFileCase(base + "DATA\\SPRING.qva"), base + "Data/Spring.QVA");
   EXPECT_EQ(ResolveFileCase(base + "Data/Spring.QVA"), base + "Data/Spring.QVA");
@@ -663,7 +663,7 @@ TEST_F(UtilFileTest, FilesAreFoundWhateverTheCase) {
 // ---- Erasing and copying ----
 
 TEST_F(UtilFileTest, EraseAndDeleteByMask) {
-  const std::string d = dir.path().string() + "/";
+  const std::string d = dir.dos() + "/";
   for (const char* n : {"$a.dx$", "$B.DX$", "a.dx$", "keep.txt"}) writeFile(dir / n, "x");
   fs::create_directories(dir / "$d.dx$");
   DeleteFiles(d, "$*.dx$");
@@ -683,7 +683,7 @@ TEST_F(UtilFileTest, CopiesAreByteExactAndGoWhereNamed) {
   for (int i = 0; i < 30000; ++i) bin += static_cast<char>((i * 7 + i / 256) & 0xFF);
   writeFile(dir / "src.bin", bin);
   fs::create_directories(dir / "to");
-  const std::string d = dir.path().string() + "/";
+  const std::string d = dir.dos() + "/";
 
   EXPECT_TRUE(CopyFileTo(d + "src.bin", d + "to/"));
   EXPECT_EQ(readFile(dir / "to" / "src.bin"), bin);
@@ -714,7 +714,7 @@ TEST_F(UtilFileTest, CopyWithoutFolderGoesToTheCurrentFolder) {
   writeFile(dir / "src.txt", "abc");
   fs::create_directories(dir / "work");
   const fs::path cwd = fs::current_path();
-  const std::string src = (dir / "src.txt").string();
+  const std::string src = dir.dos("src.txt");
   fs::current_path(dir / "work");
   CopyFileIfExists(src, "name-only.txt");
   EXPECT_TRUE(CopyFileTo(src, ""));
@@ -730,8 +730,8 @@ TEST_F(UtilFileTest, CopyIfExistsAndByMask) {
   writeFile(dir / "from" / "a.qva", "A");
   writeFile(dir / "from" / "B.QVA", "B");
   writeFile(dir / "from" / "c.txt", "C");
-  const std::string from = (dir / "from").string();
-  const std::string to = (dir / "to").string();
+  const std::string from = dir.dos("from");
+  const std::string to = dir.dos("to");
 
   CopyFileIfExists(from + "/a.qva", to + "/whatever.name");
   EXPECT_EQ(folderNames(dir / "to"), std::vector<std::string>{"a.qva"});

@@ -39,9 +39,9 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
   writeFile(dir / "make.py", script);
   writeFile(dir / "sheet.xml", sheetData);
   writeFile(dir / "shared.xml", shared);
-  const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (dir / "make.py").string() + "' '" +
-                            (dir / "book.xlsx").string() + "' '" + (dir / "sheet.xml").string() + "' '" +
-                            (dir / "shared.xml").string() + "' '" + target + "'");
+  const auto r = runCommand(std::string(QORVA_PYTHON) + " " + ShellQuote((dir / "make.py").string()) + " " +
+                            ShellQuote((dir / "book.xlsx").string()) + " " + ShellQuote((dir / "sheet.xml").string()) +
+                            " " + ShellQuote((dir / "shared.xml").string()) + " " + ShellQuote(target));
   ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -191,7 +191,7 @@ TEST(XlsxImport, ASharedStringsPartTooLargeIsToldAsSuch) {
   std::vector<XlsxRow> rows;
   std::string error;
   EXPECT_FALSE(ReadXlsxRows(test::DosPath((dir / "book.xlsx")), rows, error));
-  EXPECT_EQ(error, "Arbeitsmappe " + (dir / "book.xlsx").string() + ": Teil xl/sharedStrings.xml zu gro\xE1 (mehr als 64 MB)");
+  EXPECT_EQ(error, "Arbeitsmappe " + test::DosPath(dir / "book.xlsx") + ": Teil xl/sharedStrings.xml zu gro\xE1 (mehr als 64 MB)");
 }
 
 // Cell kinds: a number shown as a date (a built-in or an own date format, the 1900 and the 1904
@@ -218,8 +218,8 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
   writeFile(dir / "make.py", script);
   for (const char* d1904 : {"0", "1"}) {
     SCOPED_TRACE(d1904);
-    const auto r = runCommand(std::string(QORVA_PYTHON) + " '" + (dir / "make.py").string() + "' '" + (dir / "d.xlsx").string() +
-                              "' " + d1904);
+    const auto r = runCommand(std::string(QORVA_PYTHON) + " " + ShellQuote((dir / "make.py").string()) + " " +
+                              ShellQuote((dir / "d.xlsx").string()) + " " + d1904);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     XlsxSheet sheet;
     std::string error;

@@ -137,6 +137,9 @@ std::string readFile(const std::filesystem::path& p) {
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
+  out.close();
+  // A fixture that was never written would leave the test checking something else.
+  if (!out) ADD_FAILURE() << "cannot write " << p;
 }
 
 std::vector<std::string> SortedNames(const std::filesystem::path& dir) {

@@ -105,6 +105,7 @@ std::string ShellQuote(const std::string& word);
 CommandResult runCommand(const std::string& commandLine);
 
 std::string readFile(const std::filesystem::path& p);
+// Fails the test when the file cannot be written (a name the disk does not know, say).
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 // The names of a folder's entries as the disk holds them, sorted by bytes.
 std::vector<std::string> SortedNames(const std::filesystem::path& dir);

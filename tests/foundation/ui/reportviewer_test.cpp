@@ -27,6 +27,7 @@
 #include "foundation/reportpages.h"
 #include "foundation/ui/textprinting.h"
 #include "foundation/utilfile.h"
+#include "foundation/windowtext.h"
 #include "foundation/workdir.h"
 #include "foundation/printsettings.h"
 #include "platform/launcher.h"
@@ -76,12 +77,14 @@ class ShowfileTest : public ::testing::Test {
     RemoveWorkDir();  // also after a test that stopped early
     InitAllSettings();
   }
+  // The display copy as the program names it, and as the disk does.
   std::string outwin() const { return TrimAndAddSlash(programState.TempDir) + "outwin.txt"; }
+  fs::path diskOutwin() const { return SysPath(outwin()); }
   test::ScratchDir scratch;
 };
 
 TEST_F(ShowfileTest, ViewerShowsTheDisplayCopyInThePrintoutFont) {
-  test::writeFile(outwin(), "Bandst\u00e4rke \u03c3 \u2264 \u250c\r\n\fnext\r\n");
+  test::writeFile(diskOutwin(), "Bandst\u00e4rke \u03c3 \u2264 \u250c\r\n\fnext\r\n");
   printSettings.PrintFontName = "DejaVu Sans Mono";
   printSettings.PrintFontSize = 11;
   printSettings.PrintFontStyle = 2;
@@ -90,7 +93,7 @@ TEST_F(ShowfileTest, ViewerShowsTheDisplayCopyInThePrintoutFont) {
   form.show();
   EXPECT_EQ(form.ShowFileName, outwin());
   EXPECT_EQ(form.reportTextEdit->toPlainText(), QString::fromUtf8("Bandst\u00e4rke \u03c3 \u2264 \u250c\n\fnext"));
-  EXPECT_EQ(form.windowTitle(), QString::fromStdString("QORVA    " + outwin()));
+  EXPECT_EQ(form.windowTitle(), QString::fromStdString(DosToUtf8("QORVA    " + outwin())));
   EXPECT_EQ(form.reportTextEdit->font().family(), "DejaVu Sans Mono");
   EXPECT_TRUE(form.reportTextEdit->font().italic());
   EXPECT_FALSE(form.reportTextEdit->font().bold());
@@ -113,11 +116,11 @@ TEST_F(ShowfileTest, MissingDisplayCopyIsReportedAndLeavesTheMemoEmpty) {
   EXPECT_TRUE(form.reportTextEdit->toPlainText().isEmpty());
   const auto& asked = test::scriptedPrompter().asked();
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.back().text, outwin() + " not found !");
+  EXPECT_EQ(asked.back().text, DosToUtf8(outwin() + " not found !"));
 }
 
 TEST_F(ShowfileTest, EnterClosesTheViewerOnlyDuringTheDemonstration) {
-  test::writeFile(outwin(), "x\r\n");
+  test::writeFile(diskOutwin(), "x\r\n");
   for (bool demo : {false, true}) {
     programState.DemoRun = demo;
     ReportViewerWindow form;
@@ -129,7 +132,7 @@ TEST_F(ShowfileTest, EnterClosesTheViewerOnlyDuringTheDemonstration) {
 }
 
 TEST_F(ShowfileTest, ExportHandsTheDisplayCopyToAnEditor) {
-  test::writeFile(outwin(), "x\r\n");
+  test::writeFile(diskOutwin(), "x\r\n");
   ReportViewerWindow form;
   form.fileExportToEditorTriggered();
   const auto& l = test::recordingLauncher().launched();
@@ -138,7 +141,7 @@ TEST_F(ShowfileTest, ExportHandsTheDisplayCopyToAnEditor) {
 }
 
 TEST_F(ShowfileTest, ExportWithoutTheDesktopOpenerSaysWhatToInstall) {
-  test::writeFile(outwin(), "x\r\n");
+  test::writeFile(diskOutwin(), "x\r\n");
   test::recordingLauncher().installed.clear();
   test::recordingLauncher().openerMissing = true;
   ReportViewerWindow form;
@@ -278,7 +281,7 @@ TEST_F(ShowfileTest, AReportNoProgramTookLeavesAUsersFileOfItsNameAlone) {
   desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";
   test::recordingLauncher().openerMissing = true;
   for (const YesNoCancel answer : {YesNoCancel::No, YesNoCancel::Cancel}) {
-    ASSERT_TRUE(MakeWorkDir(scratch.path().string()));
+    ASSERT_TRUE(MakeWorkDir(scratch.dos()));
     test::scriptedPrompter().clear();
     test::scriptedPrompter().push(answer);
     WriteOneLineReport(OutputDeviceCode::TextProgram, "feder1.txt", "Federkraft 4711");
@@ -305,7 +308,7 @@ TEST_F(ShowfileTest, AReportThatCannotBeKeptInAReadOnlySpringFolderSaysWhy) {
   desktopSettings.TextProgram = "C:\\WINDOWS\\NOTEPAD.EXE";
   test::recordingLauncher().openerMissing = true;
   const std::string told = test::AsOrdinaryUser([&] {
-    if (!MakeWorkDir(fs::temp_directory_path().string())) return std::string("no work folder");
+    if (!MakeWorkDir(test::DosPath(fs::temp_directory_path()))) return std::string("no work folder");
     test::scriptedPrompter().clear();
     WriteOneLineReport(OutputDeviceCode::TextProgram, "feder1.txt", "Federkraft 4711");
     RemoveWorkDir();
@@ -327,7 +330,7 @@ TEST_F(ShowfileTest, AReportThatCannotBeKeptInAReadOnlySpringFolderSaysWhy) {
 TEST_F(ShowfileTest, TheCaptionNamesTheReportNotTheWorkFile) {
   ASSERT_TRUE(MakeWorkDir(test::DosPath(scratch.path())));
   programState.CurrentFileName = "feder";
-  test::writeFile(WorkPath("outwin.txt"), "x\r\n");
+  test::writeFile(SysPath(WorkPath("outwin.txt")), "x\r\n");
   {
     ReportViewerWindow form;
     form.show();
