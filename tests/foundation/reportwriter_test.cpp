@@ -127,6 +127,18 @@ class ReportWriterTest : public ::testing::Test {
   // The title lines of the spring a report is about.
   const std::array<std::string, 4> titleLines{"", "Projekt A", "", ""};
 
+  // A tab-separated report of one row, written where the device question lets it go (nothing
+  // written when the user is asked and refuses).
+  void writeOneRowReport() {
+    programState.ErrorFlag = false;
+    BeginReport("Ergebnisse", "", "", "", "", 0, titleLines);
+    OpenOutput(dev::TabText, "x");
+    if (programState.ErrorFlag) return;
+    CreateOutput();
+    WriteResultRow("Kraft", "F", "N", "12");
+    CloseOutput();
+  }
+
   // A small report of every kind of line.
   void writeSampleReport(uint16_t device) {
     BeginReport("Ergebnisse", "Konstantkraftfeder", "Kunde: M\x81ller & S\x94hne <GmbH>", "Auftrag 4711", "", 0,
@@ -272,14 +284,7 @@ TEST_F(ReportWriterTest, ATxtReportReplacesAFileOfItsNameOnlyWhenTheUserAgrees) 
     desktopSettings.ConfirmOverwrite = c.confirm;
     test::scriptedPrompter().clear();
     if (c.answer) test::scriptedPrompter().push(*c.answer);
-    programState.ErrorFlag = false;
-    BeginReport("Ergebnisse", "", "", "", "", 0, titleLines);
-    OpenOutput(dev::TabText, "x");
-    if (!programState.ErrorFlag) {
-      CreateOutput();
-      WriteResultRow("Kraft", "F", "N", "12");
-      CloseOutput();
-    }
+    writeOneRowReport();
     const auto questions = asked(AskKind::YesNoCancel);
     ASSERT_EQ(questions.size(), c.answer ? 1u : 0u);
     if (c.answer) {
@@ -313,14 +318,7 @@ TEST_F(ReportWriterTest, TheSpringKeptUnderTheReportsNameIsNeverWrittenOver) {
     SCOPED_TRACE(i);
     test::scriptedPrompter().clear();
     test::scriptedPrompter().push(choices[i]);
-    programState.ErrorFlag = false;
-    BeginReport("Ergebnisse", "", "", "", "", 0, titleLines);
-    OpenOutput(dev::TabText, "x");
-    if (!programState.ErrorFlag) {
-      CreateOutput();
-      WriteResultRow("Kraft", "F", "N", "12");
-      CloseOutput();
-    }
+    writeOneRowReport();
     EXPECT_EQ(asked(AskKind::SaveFile).size(), 1u) << "the user names the file every time";
     EXPECT_TRUE(asked(AskKind::YesNoCancel).empty());
     const auto told = asked(AskKind::Message);
