@@ -159,6 +159,11 @@ std::string readAll(int fd) {
   return s;
 }
 
+// The same folder, however either run named it (relative to its own current folder or not).
+bool sameFolder(const std::string& a, const std::string& b) {
+  return SysSameFile(a.empty() ? std::string(".") : a, b.empty() ? std::string(".") : b);
+}
+
 // A journal line the pack of table can have written: the table (first line) or its memo file (second)
 // with its own second name. A journal lies beside its table, where a folder received from someone
 // else may bring one: any other line would have the open move a file of its choice anywhere.
@@ -169,10 +174,7 @@ bool ownJournalLine(const std::string& table, size_t index, const std::string& b
   XbFSplit(file, dir, name, ext);
   if (!SameDosNameNoCase(name, tableName) || (index == 0 ? !SameDosNameNoCase(ext, tableExt) : SameDosNameNoCase(ext, tableExt)))
     return false;
-  // The same folder, however either run named it (relative to its own current folder or not).
-  struct stat a {}, b {};
-  return SysStat(dir.empty() ? std::string(".") : dir, a) == 0 &&
-         SysStat(tableDir.empty() ? std::string(".") : tableDir, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return sameFolder(dir, tableDir);
 }
 
 // What a journal says, read strictly as the pack writes it: its head, the table's line, the memo
@@ -200,10 +202,7 @@ bool foreignTableLine(const std::string& table, const std::string& backup, const
   std::string tableDir, tableName, tableExt, dir, name, ext;
   XbFSplit(table, tableDir, tableName, tableExt);
   XbFSplit(file, dir, name, ext);
-  if (!SameDosNameNoCase(name, tableName) || SameDosNameNoCase(ext, tableExt)) return false;
-  struct stat a {}, b {};
-  return SysStat(dir.empty() ? std::string(".") : dir, a) == 0 &&
-         SysStat(tableDir.empty() ? std::string(".") : tableDir, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return SameDosNameNoCase(name, tableName) && !SameDosNameNoCase(ext, tableExt) && sameFolder(dir, tableDir);
 }
 
 JournalText parseJournal(const std::string& text, const std::string& table) {
@@ -529,10 +528,7 @@ bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
     if (rc == 0) {
       // The file held is the table, and no pack began or died before it was held: a pack holds the
       // table's file from before its journal until the journal is gone, so that none can begin now.
-      struct stat held {}, named {};
-      const bool same = ::fstat(fd, &held) == 0 && SysStat(XbResolveFileName(table), named) == 0 &&
-                        held.st_ino == named.st_ino && held.st_dev == named.st_dev;
-      const Journal look = same ? lookAtJournal(table, false) : Journal::Busy;
+      const Journal look = SysSameFile(fd, XbResolveFileName(table)) ? lookAtJournal(table, false) : Journal::Busy;
       if (look == Journal::Clear || (look == Journal::Whole && whole)) return true;
       XbCloseFile(fd);
     } else if (rc != 32 || lookAtJournal(table, false) == Journal::Clear) {

@@ -599,6 +599,14 @@ bool WriteCompactedTable(TDbfControlBlock& cb, int32_t& kept, int& newFd) {
   return true;
 }
 
+// The records of the file the area holds, as its header and its size give them.
+void RecountFromFile(TDbfControlBlock& cb) {
+  const int64_t size = DbfFileSize(cb);
+  const int64_t counted = StoredRecCount(cb);
+  cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
+  cb.CountedSize = -1;
+}
+
 // After a pack that did not complete, the table and its memo file are the old ones again: the
 // area goes on with the old file it held all along (oldFd, -1 when the new one never came).
 void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced, int& oldFd) {
@@ -614,10 +622,7 @@ void TakeBackOldFiles(TDbfControlBlock& cb, bool memoReplaced, int& oldFd) {
     uint8_t head[32];
     if (XbReadAt(cb.DbfFile, 0, head, sizeof head) == static_cast<int64_t>(sizeof head) && head[0] != 0x02)
       std::memcpy(cb.Header.data(), head, sizeof head);
-    const int64_t size = DbfFileSize(cb);
-    const int64_t counted = StoredRecCount(cb);
-    cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
-    cb.CountedSize = -1;  // the count taken last was another file's
+    RecountFromFile(cb);  // the count taken last was another file's
     cb.FileState = 1;
   }
   if (memoReplaced && engineState.MemoHooks.CloseMemofile && engineState.MemoHooks.OpenMemofile) {
@@ -670,10 +675,7 @@ bool Pack() {
     reopened = true;
     // Records others appended since the count above are the table's too: counted again now that
     // nobody else can append.
-    const int64_t size = DbfFileSize(cb);
-    const int64_t counted = StoredRecCount(cb);
-    cb.RecCount = CountRecords(cb, size, counted >= 0 ? counted : std::numeric_limits<int32_t>::max());
-    cb.CountedSize = -1;
+    RecountFromFile(cb);
   }
   auto reopenShared = [&] {
     if (!reopened) return;

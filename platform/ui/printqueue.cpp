@@ -101,7 +101,6 @@ PrintServerGuard::~PrintServerGuard() {
 }
 
 std::string PrintQueueRefusal(const std::string& queue) {
-  const PrintServerGuard guard;
   const Connection server;
   if (!server.get()) return Unreachable();
   char uri[HTTP_MAX_URI];
@@ -139,7 +138,6 @@ std::string PrintQueueRefusal(const std::string& queue) {
 }
 
 std::string DefaultPrintQueue(std::string& cause) {
-  const PrintServerGuard guard;
   const Connection server;
   // The server's own question for its default first: it tells a server out of reach.
   const IppMessage answer(server.get() ? cupsDoRequest(server.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/")
@@ -161,7 +159,6 @@ std::string DefaultPrintQueue(std::string& cause) {
 
 int SubmitPrintFile(const std::string& queue, const std::string& file, const std::string& title,
                     const std::vector<PrintJobOption>& options, std::string& cause) {
-  const PrintServerGuard guard;
   const Connection server;
   if (!server.get()) {
     cause = Unreachable();
