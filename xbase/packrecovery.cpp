@@ -479,6 +479,12 @@ int64_t nowMs() {
 
 // Waits a moment for another program's pack (or its recovery) to end; false once the wait is over.
 bool waitForPack(const std::string& table, int64_t since) {
+  if (packRecovery.PackWait && !packRecovery.PackWait(table, nowMs() - since)) {
+    packRecovery.WaitStopped = true;
+    XbSetError(32, XbMsgName(table) + " wird gerade von einem anderen Programm gepackt; das \xD6" "ffnen wurde "
+                                      "abgebrochen [USE/OpenDbf]");
+    return false;
+  }
   if (nowMs() - since > packRecovery.PackWaitMs) {
     XbSetError(32, XbMsgName(table) + " wird gerade von einem anderen Programm gepackt; die Tabelle kann erst danach "
                                       "ge\xF6" "ffnet werden [USE/OpenDbf]");
@@ -520,6 +526,7 @@ bool XbRecoverTable(const std::string& table) {
 
 bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
   fd = -1;
+  packRecovery.WaitStopped = false;
   const int64_t since = nowMs();
   for (;;) {
     bool whole = false;
