@@ -1,24 +1,66 @@
 #include "xbase/datasetcommands.h"
 
+#include <algorithm>
+
 #include "xbase/workareas.h"
 #include "xbase/recordlocks.h"
 #include "xbase/tablecommands.h"
 #include "xbase/enginestate.h"
+#include "xbase/memo.h"
 #include "platform/prompts.h"
 
 namespace qorva {
+
+namespace {
+
+// The memo fields of the record buffer whose memo cannot be read. They would go into the copy as
+// no memo: the user decides, as for Append from; where nobody can answer, nothing is appended and
+// the error names them. False when the copy is not to be made (declined, or the error set).
+bool AcceptUnreadableMemos(const TDbfControlBlock& cb, uint8_t area, std::vector<int32_t>& lost) {
+  lost.clear();
+  if (!engineState.MemoHooks.MemoFault) return true;
+  uint16_t code = 0;
+  std::string names;
+  for (int32_t n = 1; n <= FieldCount(); ++n) {
+    if (FieldType(n) != 'M') continue;
+    const uint16_t fault = engineState.MemoHooks.MemoFault(area, GetFieldMemo(n));
+    if (fault == 0) continue;
+    if (code == 0) code = fault;
+    names += (names.empty() ? "Feld " : ", Feld ") + std::string(cb.Fields[n].Name);
+    lost.push_back(n);
+  }
+  if (lost.empty()) return true;
+  const std::string what = XbIntToText(static_cast<int64_t>(lost.size()), 0) + (lost.size() == 1 ? " Memo" : " Memos") +
+                           " von " + XbMsgName(cb.MemoBlock->FileName) + " nicht lesbar, " + XbErrorText(code) + ": " +
+                           names + ".";
+  if (!prompter().canAnswer()) {
+    XbSetError(code, what + " [AppendRec]");
+    return false;
+  }
+  const auto yes = prompter().yesNo(XbAnsiToUtf8(what + " Den Datensatz ohne diese Memos anh\xE4ngen?"), false);
+  engineState.XbErrorCode = 0;
+  return yes && *yes;
+}
+
+}  // namespace
 
 bool CopyMemosOfRecord(TMemoReferences& kept) {
   kept.clear();
   TDbfControlBlock* cb = CurrentBlock();
   if (!cb || !cb->MemoBlock || !engineState.MemoHooks.CopyMemo) return true;
   const uint8_t area = workAreas.CurrentArea;
+  std::vector<int32_t> lost;
+  if (!AcceptUnreadableMemos(*cb, area, lost)) return false;
   try {
     for (int32_t n = 1; n <= FieldCount(); ++n) {
       if (FieldType(n) != 'M') continue;
       const int32_t ref = GetFieldMemo(n);
       if (ref == 0) continue;
       kept.emplace_back(n, ref);
+      if (std::find(lost.begin(), lost.end(), n) != lost.end()) {
+        SetFieldMemo(n, 0);  // the user chose the copy without it
+        continue;
+      }
       engineState.XbErrorCode = 0;
       const int32_t copy = engineState.MemoHooks.CopyMemo(area, ref);
       if (engineState.XbErrorCode != 0) {

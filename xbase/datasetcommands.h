@@ -20,7 +20,9 @@ using TMemoReferences = std::vector<std::pair<int32_t, int32_t>>;
 // file, for a record about to be appended as a copy of the one read: two records never share a
 // memo block, so a program that rewrites one memo in place leaves the other as it was. Returns the
 // references the buffer held in kept, for RestoreMemoReferences when the record is not appended
-// after all. False when a memo could not be copied (the engine's error); the buffer is as it was.
+// after all. A memo that cannot be read is named and the user asked whether the copy goes without
+// it (nobody to ask: the engine's error). False when a memo could not be copied (the engine's
+// error) or the user declined; the buffer is as it was.
 bool CopyMemosOfRecord(TMemoReferences& kept);
 // Puts references back into the current area's record buffer; the engine's error code stays.
 void RestoreMemoReferences(const TMemoReferences& refs);

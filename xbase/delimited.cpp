@@ -14,6 +14,7 @@
 #include "xbase/enginestate.h"
 #include "xbase/tablefile.h"
 #include "xbase/memo.h"
+#include "xbase/ndxengine.h"
 #include "xbase/nationaldates.h"
 #include "xbase/packrecovery.h"
 #include "platform/sysname.h"
@@ -25,10 +26,23 @@ namespace {
 constexpr size_t kReadBuffer = 65520;
 constexpr size_t kWriteChunk = 65536;
 
-// Whether name is the file of the current table or its memo file, whatever name leads to it.
+enum class OwnFile { None, Table, Other };
+
+// Whether name is a file the current table holds open (the table, its memo file, an index of
+// it), whatever name leads to it.
+OwnFile TableOwnFileKind(const TDbfControlBlock& cb, const std::string& name) {
+  if (cb.IsVirtual) return OwnFile::None;
+  if (SysSameFile(cb.DbfFile, name)) return OwnFile::Table;
+  if (cb.MemoBlock && SysSameFile(cb.MemoBlock->File, name)) return OwnFile::Other;
+  const uint8_t area = workAreas.CurrentArea;
+  if (area < ndxEngine.Orders.size())
+    for (const auto& order : ndxEngine.Orders[area])
+      if (order && order->IndexFile >= 0 && SysSameFile(order->IndexFile, name)) return OwnFile::Other;
+  return OwnFile::None;
+}
+
 bool TableOwnFile(const TDbfControlBlock& cb, const std::string& name) {
-  if (cb.IsVirtual) return false;
-  return SysSameFile(cb.DbfFile, name) || (cb.MemoBlock && SysSameFile(cb.MemoBlock->File, name));
+  return TableOwnFileKind(cb, name) != OwnFile::None;
 }
 
 bool Omitted(char type) { return type != 'C' && type != 'D' && type != 'N' && type != 'F' && type != 'L'; }
@@ -211,8 +225,9 @@ int32_t CopyToDelimited(const std::string& file) {
   if (cb.IsVirtual) return 0;
   const std::string name = XbResolveFileName(FileName(file));
   // The text would take the table's place: its records would be gone.
-  if (TableOwnFile(cb, name)) {
-    XbSetError(214, XbMsgName(name) + ": die Tabelle selbst wird nicht \xFC" "berschrieben [CopyToDelimited]");
+  if (const OwnFile own = TableOwnFileKind(cb, name); own != OwnFile::None) {
+    XbSetError(214, XbMsgName(name) + (own == OwnFile::Table ? ": die Tabelle selbst" : ": eine ge\xF6" "ffnete Datei der Tabelle") +
+                        " wird nicht \xFC" "berschrieben [CopyToDelimited]");
     return 0;
   }
   std::string dir, base, ext;

@@ -38,6 +38,9 @@ void PutLe32(uint8_t* p, uint32_t v) {
 void PutBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
 }
+// A dBase III memo ends with two end-of-file bytes; readers stop at the first.
+constexpr uint8_t kDbt3End[2] = {0x1A, 0x1A};
+
 bool IsDbt4Header(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0x08 && p[3] == 0x00; }
 
 bool AreaExclusive() {
@@ -144,10 +147,13 @@ SpanResult FindSpan(const TMemoControlBlock& m, int32_t ref, MemoSpan& span, int
     const uint8_t* end = begin + n;
     const uint8_t* hit = std::find_if(begin, end, [](uint8_t c) { return c == 0x1A || c == 0; });
     at += hit - buf.data();
-    if (hit != end) break;
+    if (hit != end) {
+      span.length = at - pos;
+      return SpanResult::Ok;
+    }
   }
-  span.length = at - pos;
-  return SpanResult::Ok;
+  // No end mark before the end of the file: the memo was cut off, its rest is lost.
+  return SpanResult::Beyond;
 }
 
 // Calls fn with the memo's bytes piece by piece until it returns false.
@@ -211,8 +217,7 @@ CopyResult CopyMemoBody(const TMemoControlBlock& src, int32_t ref, int dstFd, ui
   if (header) {
     err = PutGroupHeader(dstFd, dstType, pos, static_cast<uint32_t>(copied));
   } else {
-    const uint8_t mark = 0x1A;
-    err = XbWriteAt(dstFd, out, &mark, 1);
+    err = XbWriteAt(dstFd, out, kDbt3End, sizeof kDbt3End);
   }
   if (err != 0) return CopyResult::WriteError;
   const int32_t block = static_cast<int32_t>(pos / dstBs);
@@ -238,7 +243,7 @@ int32_t AppendMemoBytes(const std::string& data, bool withHeader) {
   if (!withHeader) {
     // Text and its end mark in whole 512-byte blocks.
     std::string bytes = data;
-    bytes += '\x1A';
+    bytes.append(reinterpret_cast<const char*>(kDbt3End), sizeof kDbt3End);
     bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
     err = XbWriteAt(m->File, pos, bytes.data(), bytes.size());
   } else {
@@ -600,7 +605,8 @@ void PackMemofile() {
       if (res == CopyResult::ReadError) return discard(XbIoCode(err), ctx + " [PackMemo]");
       if (res == CopyResult::WriteError) return writeFailed(err, 1005, ctx + " [PackMemo]");
       if (!BlockFits(pos, m->BlockSize)) return discard(1005, ctx + " [PackMemo]");
-      const std::string after = XbIntToText(newRef, cb->Fields[f].Len);
+      // No memo is blanks, as in a new record.
+      const std::string after = newRef == 0 ? std::string(cb->Fields[f].Len, ' ') : XbIntToText(newRef, cb->Fields[f].Len);
       if (after != stored) refs.push_back({r, f, stored, after});
     }
   }

@@ -217,6 +217,7 @@ void forgetAnchor(TNdxControlBlock& b) {
 // Marks the file as damaged, as far as the disk still takes one byte in place.
 void markDamaged(TNdxControlBlock& b) {
   b.Damaged = true;
+  if (b.Foreign) return;  // another writer's anchor has no such mark
   const uint8_t one = 1;
   (void)XbWriteAt(b.IndexFile, kDamageMark, &one, 1);
   forgetAnchor(b);
@@ -237,6 +238,8 @@ void writeNode(TNdxControlBlock& b, uint32_t no, TNdxNode& node) {
 // A change that spans several nodes carries the mark until the anchor is written after it: cut
 // short (a kill, a full disk), it leaves the mark for the next open, which builds the file anew.
 void markUnfinished(TNdxControlBlock& b) {
+  b.AnchorModified = true;
+  if (b.Foreign) return;  // another writer's anchor has no such mark
   const uint8_t one = 1;
   int err = XbWriteAt(b.IndexFile, kDamageMark, &one, 1);
   forgetAnchor(b);
@@ -440,6 +443,10 @@ void headerToBytes(const TNdxHeader& h, uint8_t* p) {
   p[23] = h.Unique;
 }
 
+// The key type letter at anchor byte 9 is this engine's: other writers leave the byte zero (or use
+// it otherwise) and give the kind of key by the word at 16 alone, 0 text and 1 a number or a date.
+bool ownAnchor(const uint8_t* p) { return p[9] == 'C' || p[9] == 'D' || p[9] == 'F' || p[9] == 'N'; }
+
 TNdxHeader headerFromBytes(const uint8_t* p) {
   TNdxHeader h;
   h.Root = rd32(p);
@@ -450,6 +457,7 @@ TNdxHeader headerFromBytes(const uint8_t* p) {
   h.NumericFlag = rd16(p + 16);
   h.EntrySize = rd16(p + 18);
   h.Unique = p[23];
+  if (!ownAnchor(p)) h.KeyType = h.NumericFlag == 0 ? 'C' : (h.NumericFlag == 1 ? 'N' : '\0');
   return h;
 }
 
@@ -463,6 +471,17 @@ std::string headerFault(const TNdxHeader& h, uint32_t blocks) {
   if (h.NumericFlag != (h.KeyType == 'C' ? 0 : 1)) return "Zahlenkennung " + num(h.NumericFlag);
   if (h.KeyType != 'C' && h.KeyLen != 8) return "Schl\xFCssell\xE4nge " + num(h.KeyLen);
   if (h.Root == 0 || h.Root >= blocks) return "Wurzel " + num(h.Root);
+  return "";
+}
+
+// "" when the engine can walk and keep another writer's index of this header, else what it cannot
+// use. Such writers size their entries and nodes in their own way; the engine follows the header.
+std::string foreignFormFault(const TNdxHeader& h) {
+  if (h.KeyType == '\0') return "Schl\xFCsseltyp " + num(h.NumericFlag);
+  if (h.KeyLen == 0 || h.KeyLen > NdxMaxKeyLen || (h.KeyType != 'C' && h.KeyLen != 8))
+    return "Schl\xFCssell\xE4nge " + num(h.KeyLen);
+  if (h.EntrySize < h.KeyLen + 8u || h.EntrySize > 504) return "Eintragsgr\xF6\xDF" "e " + num(h.EntrySize);
+  if (h.KeysPerNode < 2 || uint32_t{h.KeysPerNode} * h.EntrySize > 504) return "Schl\xFCssel je Knoten " + num(h.KeysPerNode);
   return "";
 }
 
@@ -489,13 +508,23 @@ void buildAnchor(const TNdxHeader& h, const std::string& expr, int32_t recCount,
 void writeAnchor(TNdxControlBlock& b) {
   TDbfControlBlock* cb = CurrentBlock();
   uint8_t blk[NdxBlockSize];
-  std::string expr = b.KeyExprText;
-  if (cb && cb->OemConvert) expr = XbAnsiToOem(expr);
-  // Within a record update the mark stays until the update is complete.
-  const bool unfinished = b.ChangeMarked ||
-                          (workAreas.CurrentArea <= 35 && ndxEngine.RecordChangeDepth[workAreas.CurrentArea] > 0);
-  buildAnchor(b.Header, expr, cb ? cb->RecCount : 0, cb ? tableNameOf(*cb) : "", blk, b.TableStamp,
-              b.Damaged || unfinished);
+  if (b.Foreign) {
+    // Another writer's anchor keeps its form and its bytes: only the root and the next node change.
+    if (XbReadAt(b.IndexFile, 0, blk, NdxBlockSize) != NdxBlockSize) {
+      IndexError(XbIoCode(errno ? errno : EIO), "Fehler beim Lesen der Index-Datei:  " + XbMsgName(b.FileName) + " [WriteAnchorNode]");
+      return;
+    }
+    wr32(blk, b.Header.Root);
+    wr32(blk + 4, b.Header.NextFree);
+  } else {
+    std::string expr = b.KeyExprText;
+    if (cb && cb->OemConvert) expr = XbAnsiToOem(expr);
+    // Within a record update the mark stays until the update is complete.
+    const bool unfinished = b.ChangeMarked ||
+                            (workAreas.CurrentArea <= 35 && ndxEngine.RecordChangeDepth[workAreas.CurrentArea] > 0);
+    buildAnchor(b.Header, expr, cb ? cb->RecCount : 0, cb ? tableNameOf(*cb) : "", blk, b.TableStamp,
+                b.Damaged || unfinished);
+  }
   // The file holds these very bytes already (we wrote them, and nobody else can have since).
   NdxNodeCache* c = usableCache(b);
   if (c) {
@@ -559,6 +588,14 @@ std::string charKeyText(TNdxControlBlock& b, const void* result) {
   return std::string(t, strnlen(t, 255));
 }
 
+// The engine's own indexes collate their text keys; another writer's index holds the text as the
+// table stores it, and is searched so.
+std::string indexCollation(const TNdxControlBlock& b, const std::string& text, int32_t limit) {
+  if (!b.Foreign) return CollationKey(text, limit);
+  const size_t n = limit <= 0 ? text.size() : static_cast<size_t>(limit);
+  return text.substr(0, std::min<size_t>(n, NdxMaxKeyLen));
+}
+
 // The key of the current record for an index (KeyLen bytes).
 std::string keyOf(TNdxControlBlock& b) {
   TDbfControlBlock* cb = CurrentBlock();
@@ -583,7 +620,7 @@ std::string keyOf(TNdxControlBlock& b) {
   const std::string text = charKeyText(b, r);
   // A DOS table's key is collated in its own code page, as other programs sharing the index
   // make it: an umlaut there is no Windows umlaut and stays as it is.
-  k = CollationKey(cb && cb->OemConvert ? XbAnsiToOem(text) : text, static_cast<int32_t>(text.size()));
+  k = indexCollation(b, cb && cb->OemConvert ? XbAnsiToOem(text) : text, static_cast<int32_t>(text.size()));
   k.resize(len, ' ');
   return k;
 }
@@ -600,7 +637,7 @@ std::string naturalKey(TNdxControlBlock& b) {
     const void* r = engineState.ParserHooks.EvalExpr(b.CompiledKey);
     const std::string text = charKeyText(b, r);
     const TDbfControlBlock* cb = CurrentBlock();
-    k = CollationKey(cb && cb->OemConvert ? XbAnsiToOem(text) : text, static_cast<int32_t>(text.size()));
+    k = indexCollation(b, cb && cb->OemConvert ? XbAnsiToOem(text) : text, static_cast<int32_t>(text.size()));
   }
   b.Header.KeyLen = saved;
   return k;
@@ -1191,13 +1228,22 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
     IndexError(222, "Kann Index nicht \xF6" "ffnen: " + XbMsgName(name) + kOpenCtx);
   if (got != NdxBlockSize) IndexError(222, "Kann Index nicht \xF6" "ffnen: " + XbMsgName(name) + kOpenCtx);
   b->Header = headerFromBytes(anchor);
-  b->TableStamp = static_cast<uint32_t>(anchor[kTableStampAt] | anchor[kTableStampAt + 1] << 8 | anchor[kTableStampAt + 2] << 16);
-  b->Damaged = anchor[kDamageMark] != 0;
+  b->Foreign = !ownAnchor(anchor);
+  b->TableStamp = b->Foreign ? DbfTableStamp(cb)
+                             : static_cast<uint32_t>(anchor[kTableStampAt] | anchor[kTableStampAt + 1] << 8 |
+                                                     anchor[kTableStampAt + 2] << 16);
+  b->Damaged = !b->Foreign && anchor[kDamageMark] != 0;
   b->Cache = std::make_unique<NdxNodeCache>(st.st_dev, st.st_ino);
   const uint32_t blocks = static_cast<uint32_t>(std::min<int64_t>(st.st_size / NdxBlockSize, 0x7FFFFFFF));
-  const std::string fault = headerFault(b->Header, blocks);
-  if (!fault.empty())
+  if (b->Foreign) {
+    if (const std::string form = foreignFormFault(b->Header); !form.empty())
+      IndexError(223, "Index-Datei in einer Form geschrieben, die dieses Programm nicht liest (" + form + ") " +
+                          XbMsgName(name) + kOpenCtx);
+    if (b->Header.Root == 0 || b->Header.Root >= blocks)
+      IndexError(222, "Index-Datei besch\xE4" "digt (Wurzel " + num(b->Header.Root) + ") " + XbMsgName(name) + kOpenCtx);
+  } else if (const std::string fault = headerFault(b->Header, blocks); !fault.empty()) {
     IndexError(222, "Index-Datei besch\xE4" "digt (" + fault + ") " + XbMsgName(name) + kOpenCtx);
+  }
   std::string text(reinterpret_cast<const char*>(anchor + 24), strnlen(reinterpret_cast<const char*>(anchor + 24), 100));
   if (cb.OemConvert) text = XbOemToAnsi(text);
   text = NormalizeExpr(text);
@@ -1218,6 +1264,8 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
     const char t = b->Shape.Type == 'F' ? 'N' : b->Shape.Type;
     const bool typeOk = (t == 'C' && b->CharKey) || ((t == 'N' || t == 'D') && !b->CharKey);
     if (!typeOk) IndexError(222, kOpenCtx);
+    // Another writer's numeric index tells a date key from a number by its expression only.
+    if (b->Foreign && !b->CharKey) b->Header.KeyType = t == 'D' ? 'D' : 'N';
     b->KeyExprText = text;
   } else {
     if (!marker)
@@ -1233,8 +1281,13 @@ void openIndex(const std::string& name, bool soundex, uint8_t order, bool descen
   // Nodes another program appended count as well; a file that grew gets its anchor corrected.
   if (b->Header.NextFree != blocks) {
     b->Header.NextFree = blocks;
-    SemBracket write(true);
-    writeAnchor(*b);
+    // Another writer's file is not rewritten by an open: its anchor follows with the next change.
+    if (b->Foreign) {
+      b->AnchorModified = true;
+    } else {
+      SemBracket write(true);
+      writeAnchor(*b);
+    }
   }
   // The key of a character index must fill the key length (checked on the blank record).
   if (b->CharKey) {
@@ -1273,6 +1326,8 @@ bool rebuildIfStale(const std::string& file, TDbfControlBlock& cb, bool soundex,
     XbCloseFile(fd);
   }
   if (got != NdxBlockSize) return true;
+  // Only the engine's own files carry the stamp and the mark; another writer's promises neither.
+  if (!ownAnchor(anchor)) return true;
   const uint32_t stamp =
       static_cast<uint32_t>(anchor[kTableStampAt] | anchor[kTableStampAt + 1] << 8 | anchor[kTableStampAt + 2] << 16);
   const bool damaged = anchor[kDamageMark] != 0;
@@ -1539,7 +1594,7 @@ bool IndexInfo(TIndexInfo& info, const std::string& name) {
   }
   info.Expression.assign(reinterpret_cast<const char*>(blk + 24), strnlen(reinterpret_cast<const char*>(blk + 24), 100));
   info.KeyLen = blk[12];
-  info.KeyType = static_cast<char>(blk[9]);
+  info.KeyType = headerFromBytes(blk).KeyType;
   info.Unique = blk[23] != 0;
   if (rd32(blk + 488) == ~rd32(blk + 492)) {
     info.RecCount = static_cast<int32_t>(rd32(blk + 492));
@@ -1564,7 +1619,16 @@ void ReadAnchorNodes() {
     }
     TNdxHeader fresh = headerFromBytes(h);
     const uint32_t blocks = blocksOnDisk(*b);
-    if (!headerFault(fresh, blocks).empty() || fresh.KeyLen != b->Header.KeyLen || fresh.KeyType != b->Header.KeyType) {
+    std::string fault;
+    if (ownAnchor(h)) {
+      fault = headerFault(fresh, blocks);
+    } else {
+      fault = foreignFormFault(fresh);
+      if (fresh.Root == 0 || fresh.Root >= blocks) fault = "Wurzel";
+      // The date or number its expression gives, as the open found it.
+      if ((fresh.KeyType == 'C') == (b->Header.KeyType == 'C')) fresh.KeyType = b->Header.KeyType;
+    }
+    if (!fault.empty() || fresh.KeyLen != b->Header.KeyLen || fresh.KeyType != b->Header.KeyType) {
       IndexError(222, "Index-Datei besch\xE4" "digt " + XbMsgName(b->FileName) + " [ReadAnchorNodes]");
       return;
     }
@@ -1870,7 +1934,7 @@ void Find(const std::string& text) {
           key.resize(klen, '\0');
         } else if (b->CharKey) {
           if (ndxEngine.ExactFind) t = XbPadRight(t, static_cast<int32_t>(klen));
-          t = CollationKey(cb.OemConvert ? XbAnsiToOem(t) : t, static_cast<int32_t>(klen));
+          t = indexCollation(*b, cb.OemConvert ? XbAnsiToOem(t) : t, static_cast<int32_t>(klen));
           cmpLen = ndxEngine.ExactFind ? klen : std::min(t.size(), klen);
           key = t;
           key.resize(klen, '\0');

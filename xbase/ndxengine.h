@@ -87,6 +87,7 @@ struct TNdxControlBlock {
   int32_t SavedRec = 0;
   uint32_t TableStamp = 0;       // the stamp of the table state the index was built for
   bool Damaged = false;          // a write to the file failed: the anchor carries the mark
+  bool Foreign = false;          // another writer's anchor: kept in its form, no stamp or mark
   // An exclusive table's records were changed: the anchor carries the mark until the index closes
   // (after the table's waiting records are written), not once per record.
   bool ChangeMarked = false;

@@ -159,6 +159,14 @@ bool recordsBeginAt(const TDbfControlBlock& cb, uint16_t headerLen) {
   return got == 0 || (got == 1 && (b == ' ' || b == '*' || b == DbfEofByte));
 }
 
+// The records the header counts lie within the file after the header (unless the count is to be
+// taken from the file's size).
+bool recordsWithinFile(const TDbfControlBlock& cb) {
+  const int64_t size = DbfFileSize(cb);
+  return tableFile.XbAutoFixRecCount || size < 0 ||
+         cb.HeaderLen + static_cast<int64_t>(cb.RecLen) * std::max(cb.RecCount, 0) <= size;
+}
+
 // The field-property block of a level-7 table (defaults, constraints, custom and integrity
 // properties) gives its own end: its 16-byte head holds the count and start of each descriptor
 // array (15, 14 and 22 bytes a descriptor), the start of the data and the block's whole size. The
@@ -172,7 +180,9 @@ bool level7BlockFits(const uint8_t* p, size_t n) {
   const size_t arrays[3][3] = {{word(0), word(2), 15}, {word(4), word(6), 14}, {word(8), word(10), 22}};
   for (const auto& a : arrays)
     if (a[0] > 0 && (a[1] < 16 || a[1] + a[0] * a[2] > size)) return false;
-  return std::all_of(p + size, p + n, [](uint8_t b) { return b == 0; });
+  // Some writers end the padding with an end-of-file byte.
+  const uint8_t* padEnd = n > size && p[n - 1] == DbfEofByte ? p + n - 1 : p + n;
+  return std::all_of(p + size, padEnd, [](uint8_t b) { return b == 0; });
 }
 
 // Character fields wider than 255 keep the width's high byte in the decimals byte. A table is read
@@ -269,12 +279,7 @@ void readDbf3Header(TDbfControlBlock& cb) {
     bool fits = true;
     if (l7) {
       fits = slack == 0 || (level7BlockFits(desc.data() + after, slack) && recordsBeginAt(cb, headerLen));
-      // The records the header counts lie within the file after the header (unless the count is
-      // to be taken from the file's size).
-      const int64_t size = DbfFileSize(cb);
-      if (fits && slack > 0 && !tableFile.XbAutoFixRecCount && size >= 0 &&
-          headerLen + static_cast<int64_t>(cb.RecLen) * std::max(cb.RecCount, 0) > size)
-        fits = false;
+      if (fits && slack > 0 && !recordsWithinFile(cb)) fits = false;
     } else {
       size_t filler = 0;  // bytes of the slack that are filler from its start
       const size_t skip = version == 0x30 && slack >= 263 ? 263 : 0;
@@ -282,9 +287,18 @@ void readDbf3Header(TDbfControlBlock& cb) {
                                        desc[after + skip + filler] == DbfEofByte))
         ++filler;
       fits = slack - skip < descSize && filler == slack - skip;
+      // Zero filler of any length (the 263-byte link area that FoxPro writers leave empty, for
+      // one) where the records begin at the header length and the ones counted lie in the file.
+      if (!fits && std::all_of(desc.begin() + static_cast<std::ptrdiff_t>(after), desc.end(), [](uint8_t b) { return b == 0; }))
+        fits = recordsBeginAt(cb, headerLen) && recordsWithinFile(cb);
     }
-    if (!fits)
-      return refuse("Headerl\xE4nge " + decimal(headerLen) + " passt nicht zu " + decimal(fields.size() - 1) + " Feldern");
+    if (!fits) {
+      // The table is a dBase table all the same: only its header is laid out in a way not read here.
+      abandonOpen(cb);
+      XbSetError(1300, XbMsgName(cb.FileName) + ": der Tabellenkopf hat eine Form, die dieses Programm nicht liest (Headerl\xE4nge " +
+                           decimal(headerLen) + " passt nicht zu " + decimal(fields.size() - 1) + " Feldern) [USE/OpenDBF]");
+      return;
+    }
   }
   if (binaryMemoRefs(cb, fields)) {
     abandonOpen(cb);
@@ -592,7 +606,8 @@ void encodeField(const TDbfFieldEntry& f, const uint8_t* slot, uint8_t* raw) {
     case 'M': {
       int32_t b = 0;
       std::memcpy(&b, slot, 4);
-      std::string s = XbIntToText(b, f.Len);
+      // No memo is blanks, as in a new record: some readers take a "0" for block 0, the file header.
+      std::string s = b == 0 ? std::string() : XbIntToText(b, f.Len);
       s.resize(f.Len, ' ');
       std::memcpy(raw, s.data(), f.Len);
       break;

@@ -384,3 +384,33 @@ TEST_F(AppendingFrom, MemosThatCannotBeReadAreToldBeforeAnythingIsAppended) {
 
 }  // namespace
 }  // namespace qorva
+
+namespace qorva {
+namespace {
+
+// A dBase III memo file cut inside a memo (text without a block header): the memo reaches the end
+// of the file without its end mark, cannot be read, and is named before anything is appended.
+TEST_F(AppendingFrom, ADbaseThreeMemoCutByTheFileEndIsNamed) {
+  const std::string source = CreateMemoTable(dir_ / "quelle3.dbf", xbtest::kDbt3);
+  Use(source, " EXCLUSIVE");
+  xbtest::AppendWithMemo("eins", "kurz");
+  xbtest::AppendWithMemo("zwei", std::string(397, 'v'));
+  CloseArea();
+  const std::string memoFile = xbtest::MemoPath(source, xbtest::kDbt3);
+  std::filesystem::resize_file(SysPath(memoFile), 1024 + 256);  // 256 of the 397 characters stay
+  const std::string dest = CreateMemoTable(dir_ / "ziel3.dbf", xbtest::kDbt3);
+  const std::string destMemo = xbtest::MemoPath(dest, xbtest::kDbt3);
+  const std::string memoBefore = FileBytes(destMemo);
+  Use(dest, " EXCLUSIVE");
+  AppendFrom(source, {});
+  EXPECT_EQ(engineState.XbErrorCode, 1003);
+  EXPECT_EQ(XbTakeErrorContext(), "1 Memo von " + XbMsgName(memoFile) +
+                                      " nicht lesbar, Fehler Nr. 1003 (Unzul\xE4ssige Memo-Adresse): Datensatz 2 Feld NOTE."
+                                      " [AppendFrom(" + XbMsgName(source) + ")]");
+  EXPECT_EQ(RecCount(), 0);
+  EXPECT_EQ(FileBytes(destMemo), memoBefore);
+  CloseArea();
+}
+
+}  // namespace
+}  // namespace qorva

@@ -383,6 +383,41 @@ TEST_F(DatasetCommandTest, AppendFromAsksAboutMemosThatCannotBeRead) {
   }
 }
 
+// Edit > Append copies the record read with memos of its own: one it cannot read is named and the
+// user chooses, as for Append from; a copy without it stores no memo as blanks.
+TEST_F(DatasetCommandTest, AppendCopyAsksAboutAMemoThatCannotBeRead) {
+  const std::string table = CreateMemoTable(dir_.path() / "kopie.dbf", kDbt4);
+  Use(table, " EXCLUSIVE");
+  AppendWithMemo("eins", "erster Vermerk");
+  AppendWithMemo("zwei", "zweiter Vermerk");
+  CloseArea();
+  std::filesystem::resize_file(SysPath(MemoPath(table, kDbt4)), 1024);  // the second memo lies beyond the end
+  TXbDbf ds;
+  Open(ds, table);
+  ds.SetRecNo(2);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    test::scriptedPrompter().clear();
+    test::scriptedPrompter().push(yes);
+    ds.AppendRec();
+    ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+    const std::string question = test::scriptedPrompter().asked().front().text;
+    EXPECT_NE(question.find("1 Memo von "), std::string::npos) << question;
+    EXPECT_NE(question.find("nicht lesbar, Fehler Nr. 1003"), std::string::npos) << question;
+    EXPECT_NE(question.find("Feld NOTE. Den Datensatz ohne diese Memos anh\xC3\xA4ngen?"), std::string::npos) << question;
+    EXPECT_EQ(ds.RecordCount(), yes ? 3 : 2);
+  }
+  const std::string bytes = FileBytes(table);
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  EXPECT_EQ(bytes.substr(header + 2 * 21, 21), " zwei      " + std::string(10, ' ')) << "the copy without the memo";
+  // A memo that reads is copied without a question.
+  test::scriptedPrompter().clear();
+  ds.SetRecNo(1);
+  ds.AppendRec();
+  EXPECT_TRUE(test::scriptedPrompter().asked().empty());
+  EXPECT_EQ(ds.RecordCount(), 4);
+}
+
 TEST_F(DatasetCommandTest, DelimitedRoundTripAndPack) {
   std::string p = MakeTable(3);
   TXbDbf ds;

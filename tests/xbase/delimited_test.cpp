@@ -5,6 +5,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/xbase/memo_support_test.h"
 #include "xbase/delimited.h"
+#include "xbase/ndxengine.h"
 
 namespace qorva {
 namespace {
@@ -137,8 +138,13 @@ TEST_F(Delimited, TheTablesOwnFilesAreNeitherTargetNorSource) {
   xbtest::AppendWithMemo("eins", "erster Vermerk");
   fs::create_symlink(dir_.path(), dir_ / "ordner");
   const std::string memoFile = xbtest::MemoPath(table, xbtest::kDbt4);
-  const std::string before = FileBytes(table), memoBefore = FileBytes(memoFile);
-  for (const std::string& name : {table, Path("ordner/lager.dbf"), memoFile, Path("ordner/lager.dbt")}) {
+  // An index the table has open is one of its files as well: the text would take its place.
+  const std::string index = Path("namen.ndx");
+  IndexOn(index, "NAME");
+  ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+  const std::string before = FileBytes(table), memoBefore = FileBytes(memoFile), indexBefore = FileBytes(index);
+  for (const std::string& name :
+       {table, Path("ordner/lager.dbf"), memoFile, Path("ordner/lager.dbt"), index, Path("ordner/namen.ndx")}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(CopyToDelimited(name), 0);
     EXPECT_EQ(engineState.XbErrorCode, 214);
@@ -149,6 +155,7 @@ TEST_F(Delimited, TheTablesOwnFilesAreNeitherTargetNorSource) {
     EXPECT_EQ(RecCount(), 1);
     EXPECT_EQ(FileBytes(table), before);
     EXPECT_EQ(FileBytes(memoFile), memoBefore);
+    EXPECT_EQ(FileBytes(index), indexBefore);
   }
   EXPECT_EQ(CopyToDelimited(Path("lager.txt")), 1);  // any other file is written
 }

@@ -68,7 +68,8 @@ TEST_F(MemoFiles, AppendedMemosAreLaidOutByteForByte) {
   };
   const std::string six(600, 'x');
   const std::vector<Case> cases = {
-      {kDbt3, 512, six, 1, six + '\x1A' + std::string(1535 - 1112, '\0'), 512, 1536, std::string("\x03\0\0\0", 4)},
+      // dBase III text ends with two end-of-file bytes.
+      {kDbt3, 512, six, 1, six + "\x1A\x1A" + std::string(1535 - 1113, '\0'), 512, 1536, std::string("\x03\0\0\0", 4)},
       {kDbt4, 512, "abc", 1, std::string("\xFF\xFF\x08\x00\x0B\x00\x00\x00" "abc", 11), 512, 523,
        std::string("\x02\0\0\0", 4)},
       {kFpt, 512, "abc", 1, std::string("\0\0\0\x01\0\0\0\x03" "abc", 11), 512, 523, std::string("\0\0\0\x02", 4)},
@@ -271,7 +272,7 @@ TEST_F(MemoFiles, CopiesChangeFormWhereTheDestinationNeedsIt) {
   const int32_t copiedPlain = CopyMemo(1, plain);
   EXPECT_GT(copiedPlain, 0);
   bytes = FileBytes(MemoPath(three, kDbt3));
-  EXPECT_EQ(bytes.substr(static_cast<size_t>(copiedPlain) * 512, 11), "plain text\x1A");
+  EXPECT_EQ(bytes.substr(static_cast<size_t>(copiedPlain) * 512, 12), "plain text\x1A\x1A");
 
   // A dBase III text gets a header whose length is the text without its end mark.
   Select(1);
@@ -419,9 +420,10 @@ TEST_F(MemoFiles, TheLineReaderDeliversLinesLikeATextFile) {
 }
 
 TEST_F(MemoFiles, AMemoCutOffByTheEndOfTheFileIsAnError) {
-  // Its header states more bytes than the file holds (the rest was never written).
-  for (const xbtest::MemoKind* kind : {&xbtest::kDbt4, &xbtest::kFpt}) {
-    const std::string table = Open(*kind, kind == &xbtest::kFpt ? "cutf" : "cutd");
+  // Its header states more bytes than the file holds (the rest was never written); a dBase III
+  // text reaches the end of the file without its end mark.
+  for (const xbtest::MemoKind* kind : {&xbtest::kDbt4, &xbtest::kFpt, &xbtest::kDbt3}) {
+    const std::string table = Open(*kind, std::string("cut") + std::to_string(kind->version));
     xbtest::AppendWithMemo("whole", "a memo that is whole");
     const int32_t ref = xbtest::AppendWithMemo("cut", std::string(3000, 'x'));
     const std::string file = xbtest::MemoPath(table, *kind);
@@ -643,6 +645,63 @@ TEST_F(HeaderlessMemo, ADbaseIvBlockWithoutHeaderReadsAsTextEverywhere) {
   buf.resize(static_cast<size_t>(ReadBlobStream(buf.data(), 100)));
   DestroyBlobDescriptor();
   EXPECT_EQ(buf, text) << "blob stream";
+}
+
+}  // namespace
+}  // namespace qorva
+
+namespace qorva {
+namespace {
+
+class DbaseThreeMemo : public xbtest::EngineTest {
+ protected:
+  // Table kurz.dbf with one record whose memo (block 1) is replaced by the given bytes of block 1
+  // and on, as another writer left them.
+  std::string WithMemoBytes(const std::string& block) {
+    using namespace xbtest;
+    const std::string table = CreateMemoTable(dir_ / "kurz.dbf", kDbt3);
+    Use(table, " EXCLUSIVE");
+    EXPECT_EQ(AppendWithMemo("eins", std::string(20, 'x')), 1);
+    CloseArea();
+    std::string memo = test::readFile(SysPath(MemoPath(table, kDbt3))).substr(0, 512);
+    test::writeFile(SysPath(MemoPath(table, kDbt3)), memo + block);
+    Use(table, " EXCLUSIVE");
+    GO(1);
+    return table;
+  }
+};
+
+// Other writers end a dBase III memo with one end-of-file byte, also at the very end of the file.
+TEST_F(DbaseThreeMemo, AMemoEndingWithOneMarkReads) {
+  WithMemoBytes("kurz\x1A");
+  EXPECT_EQ(xbtest::MemoOf(), "kurz");
+  EXPECT_EQ(MemoFault(workAreas.CurrentArea, 1), 0);
+}
+
+// A reference to no memo is written as blanks, as a new record gets it, by a pack (an empty memo
+// has nothing to copy) as by a record written with no memo; a stored "0" still reads as no memo.
+TEST_F(DbaseThreeMemo, NoMemoIsStoredAsBlanks) {
+  const std::string table = WithMemoBytes("\x1A" + std::string(511, '\0'));
+  xbtest::AppendRow({std::string("zwei"), int64_t{0}});
+  ASSERT_TRUE(RLock());
+  Poke("         0", 2, 2);
+  Unlock();
+  ASSERT_TRUE(Pack()) << XbErrorMessage();
+  const std::string bytes = FileBytes(table);
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  EXPECT_EQ(bytes.substr(header, 21), " eins      " + std::string(10, ' '));
+  for (int32_t n : {1, 2}) {
+    GO(n);
+    EXPECT_EQ(GetFieldMemo(2), 0) << n;
+    EXPECT_EQ(xbtest::MemoOf(), "") << n;
+  }
+  // A record written with no memo.
+  GO(1);
+  ClearRecord();
+  xbtest::FillRecord({std::string("drei"), int64_t{0}});
+  Append();
+  ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+  EXPECT_EQ(FileBytes(table).substr(header + 2 * 21, 21), " drei      " + std::string(10, ' '));
 }
 
 }  // namespace

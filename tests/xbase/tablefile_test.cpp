@@ -204,9 +204,9 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedAtOpen) {
        210, "(Headerl\xE4nge 98 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
       {"0x0A and a byte the header length gives the records", [](std::string& s) { s[96] = 0x0A, s.insert(97, "x"); },
        210, "(Headerl\xE4nge 97 endet vor dem Abschlussbyte 0x0D) [USE/OpenDBF]"},
-      {"header length half a descriptor long", [](std::string& s) { put16(s, 8, 97 + 16); }, 210,
+      {"header length half a descriptor long", [](std::string& s) { put16(s, 8, 97 + 16); }, 1300,
        "(Headerl\xE4nge 113 passt nicht zu 2 Feldern) [USE/OpenDBF]"},
-      {"header length one byte long", [](std::string& s) { put16(s, 8, 98); }, 210,
+      {"header length one byte long", [](std::string& s) { put16(s, 8, 98); }, 1300,
        "(Headerl\xE4nge 98 passt nicht zu 2 Feldern) [USE/OpenDBF]"},
       {"second field of width 0", [](std::string& s) { s[64 + 16] = 0; }, 210,
        "(Feld QTY (N) hat die L\xE4nge 0) [USE/OpenDBF]"},
@@ -359,7 +359,11 @@ TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
            {"0x00 in the terminator's place", test::withByte(plain, 96, 0x00)},
            {"no terminator", unterminated},
            {"level 7", level7Table("")},
-           {"level 7 with its field-property block", level7Table(propertyBlock())}}) {
+           {"level 7 with its field-property block", level7Table(propertyBlock())},
+           {"level 7 whose padding ends with an end-of-file byte",
+            level7Table(propertyBlock() + std::string(11, '\0') + "\x1A")},
+           {"FoxPro with 263 zero bytes after the terminator", widened(0xF5, std::string(263, '\0'))},
+           {"dBase III with 40 zero bytes after the terminator", widened(0x03, std::string(40, '\0'))}}) {
     TDbfControlBlock cb;
     ASSERT_EQ(open(cb, write("w.dbf", bytes)), 0) << what << ": " << XbTakeErrorContext();
     EXPECT_EQ(cb.FieldCount, 2) << what;
@@ -378,10 +382,24 @@ TEST_F(TableFileTest, HeaderVariantsOfOtherWritersOpen) {
   lying.push_back({"level 7, a byte after the block", level7Table(propertyBlock() + "x")});
   lying.push_back({"level 7, 17 bytes of another block after it",
                    level7Table(propertyBlock() + propertyBlock().substr(0, 17))});
+  // An end-of-file byte ends the padding only: not in its middle, and the records still lie in
+  // the file; zero filler alike.
+  lying.push_back({"level 7, an end-of-file byte inside the padding",
+                   level7Table(propertyBlock() + std::string(5, '\0') + "\x1A" + std::string(5, '\0'))});
+  std::string level7Short = level7Table(propertyBlock() + std::string(11, '\0') + "\x1A");
+  put32(level7Short, 4, 3);
+  lying.push_back({"level 7 with end-of-file byte, a record more than the file holds", level7Short});
+  std::string foxShort = widened(0xF5, std::string(263, '\0'));
+  put32(foxShort, 4, 3);
+  lying.push_back({"FoxPro zero filler, a record more than the file holds", foxShort});
+  lying.push_back({"zero filler up to a record's middle", widened(0x03, std::string(40, '\0') + "x")});
   for (const auto& [what, bytes] : lying) {
     TDbfControlBlock cb;
-    EXPECT_EQ(open(cb, write("w.dbf", bytes)), 210) << what;
-    EXPECT_NE(XbTakeErrorContext().find("passt nicht zu 2 Feldern"), std::string::npos) << what;
+    EXPECT_EQ(open(cb, write("w.dbf", bytes)), 1300) << what;
+    const std::string context = XbTakeErrorContext();
+    EXPECT_NE(context.find("passt nicht zu 2 Feldern"), std::string::npos) << what;
+    // The table is a dBase table: only its header is in a form not read here.
+    EXPECT_EQ(context.find("keine dBASE"), std::string::npos) << what << ": " << context;
   }
   // Zero bytes after the block pad it and are no records.
   TDbfControlBlock cb;
