@@ -41,7 +41,10 @@ std::vector<Sample> Samples(const MemoKind& kind, uint16_t bs) {
       {"short", "short memo"},
       {"lines", lines},
       {"block", std::string(bs, 'b')},
-      {"fill", std::string(kind.version == 0x83 ? bs - 1 : bs - 8, 'f')},  // the block with its end mark or header
+      // The block with its two end marks or its header. (A dBase III text one byte longer puts its
+      // second end mark into the next block, where Perl's module, looking for the pair block by
+      // block, does not see it and reads on to the next memo; so it does with the files it writes.)
+      {"fill", std::string(kind.version == 0x83 ? bs - 2 : bs - 8, 'f')},
       {"umlauts", "Gr\x94\xE1" "e \x84\x8E\x81 \x99l"},                      // Größe äÄü Öl in code page 437
       {"nomemo", ""},
       {"gone", "deleted memo", false, true},

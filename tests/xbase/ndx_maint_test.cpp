@@ -239,7 +239,8 @@ TEST_F(DamagedIndexes, EveryBadFieldGivesAClearErrorAndNoCrash) {
       {"keys per node too many", [](std::string& s) { Put16(s, 14, 40); }, 222, 0},
       {"numeric flag on a character key", [](std::string& s) { Put16(s, 16, 1); }, 222, 0},
       {"key type N on a character expression", [](std::string& s) { s[9] = 'N'; Put16(s, 16, 1); Put16(s, 12, 8); Put16(s, 18, 16); Put16(s, 14, 31); }, 222, 0},
-      {"unknown key type", [](std::string& s) { s[9] = 'X'; }, 222, 0},
+      // No key-type letter: another writer's anchor, whose key kind (the word at 16) is none known.
+      {"unknown key type", [](std::string& s) { s[9] = 'X'; Put16(s, 16, 2); }, 223, 0},
       {"root 0", [](std::string& s) { Put32(s, 0, 0); }, 222, 0},
       {"root past the end", [](std::string& s) { Put32(s, 0, 10); }, 222, 0},
       {"a key length the expression does not fill", [](std::string& s) { Put16(s, 12, 12); Put16(s, 18, 20); Put16(s, 14, 25); }, 266, 0},

@@ -909,7 +909,7 @@ TEST_F(BinaryRecordTest, ShortTextsArePaddedAndMemoBlocksRightAligned) {
   std::memcpy(slot(6), &block, 4);
   BinaryToRaw(cb, bin.data());
   EXPECT_EQ(field(1), "Abc       ");
-  EXPECT_EQ(field(6), "         0");
+  EXPECT_EQ(field(6), std::string(10, ' '));  // no memo: blanks, as in a new record
   block = -42;
   std::memcpy(slot(6), &block, 4);
   BinaryToRaw(cb, bin.data());
