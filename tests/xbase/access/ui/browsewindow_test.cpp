@@ -471,7 +471,7 @@ TEST_F(BrowseWindowTest, AnAppendedCopyHasItsOwnMemoThatOtherReadersFind) {
                                        {" Feder              1", " Band                "}));
   std::string memo(512, '\0');
   memo[0] = 2;
-  memo += std::string("Erste Notiz \x84\x94\x81\x1A", 16) + std::string(496, '\0');
+  memo += std::string("Erste Notiz \x84\x94\x81\x1A\x1A", 17) + std::string(495, '\0');  // as dBase III ends a memo
   test::writeFile(dir_.path() / "notizen.dbt", memo);
   host().OpenFile(test::DosPath(table));
   ASSERT_TRUE(host().Active());
