@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
+#include "tests/support/testsupport.h"
+#include "tests/xbase/memo_support_test.h"
 #include "tests/xbase/ndx_support_test.h"
 
 namespace qorva {
@@ -215,6 +218,17 @@ TEST_F(ForeignIndexes, AnAppendKeepsTheOtherWritersForm) {
   EXPECT_EQ(Walk(), expected);
   CloseIndexes();
   CloseArea();
+  // Perl's XBase::Index, which knows the dBase III layout, reads the same order.
+  const auto r = test::runCommand("perl " + xbtest::ShellQuote(std::string(QORVA_SOURCE_DIR) + "/tools/xbase/ndxdump.pl") +
+                                  " char " + xbtest::ShellQuote(SysName(index)));
+  ASSERT_EQ(r.exitCode, 0) << "libdbd-xbase-perl is needed: " << r.output;
+  std::vector<int32_t> perl;
+  std::istringstream in(r.output);
+  std::string tag, key;
+  int32_t record = 0;
+  while (in >> tag >> key >> record)
+    if (tag == "K") perl.push_back(record);
+  EXPECT_EQ(perl, expected);
 }
 
 // An index in a form the engine cannot use is refused as such, never as a damaged one.
