@@ -586,7 +586,11 @@ void PackMemofile() {
       const std::string stored = Peek(f, r);
       if (engineState.XbErrorCode != 0) return discard(engineState.XbErrorCode, ctx + " [PackMemo]");
       const int32_t ref = StoredRef(stored);
-      if (ref == 0) continue;
+      if (ref == 0) {
+        // The "0" some writers leave for no memo, other readers take for block 0, the file header.
+        if (XbAllTrim(stored) == "0") refs.push_back({r, f, stored, std::string(cb->Fields[f].Len, ' ')});
+        continue;
+      }
       int err = 0;
       int64_t pos = PadToBlock(out, m->MemoType, m->BlockSize, err);
       if (pos < 0) return writeFailed(err, 1005, ctx);

@@ -690,6 +690,7 @@ TEST_F(DbaseThreeMemo, NoMemoIsStoredAsBlanks) {
   const std::string bytes = FileBytes(table);
   const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
   EXPECT_EQ(bytes.substr(header, 21), " eins      " + std::string(10, ' '));
+  EXPECT_EQ(bytes.substr(header + 21, 21), " zwei      " + std::string(10, ' '));
   for (int32_t n : {1, 2}) {
     GO(n);
     EXPECT_EQ(GetFieldMemo(2), 0) << n;
@@ -702,6 +703,12 @@ TEST_F(DbaseThreeMemo, NoMemoIsStoredAsBlanks) {
   Append();
   ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
   EXPECT_EQ(FileBytes(table).substr(header + 2 * 21, 21), " drei      " + std::string(10, ' '));
+  CloseArea();
+  // Perl's XBase, which takes a "0" for block 0 (the file header), reads no memo in each.
+  const auto r = test::runCommand("perl " + xbtest::ShellQuote(std::string(QORVA_SOURCE_DIR) + "/tools/xbase/memodump.pl") +
+                                  " " + xbtest::ShellQuote(SysName(table)) + " NOTE");
+  ASSERT_EQ(r.exitCode, 0) << "Perl's XBase module is needed: " << r.output;
+  EXPECT_EQ(r.output, "0 -\n0 -\n0 -\n");
 }
 
 }  // namespace
