@@ -1144,6 +1144,8 @@ TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
     std::string values;  // as the question lists them
   } cases[] = {
       {"other modulus and strength", RoundSteel().set(5, "185000").set(7, "1800"), {}, ""},
+      // What was typed stands in for them: a record without them is no fault of this spring's.
+      {"no modulus, density or strength", RoundSteel().set(5, "").set(6, "0").set(7, ""), {}, ""},
       {"other Goodman values", RoundSteel().set(5, "185000").set(12, "1100"), {0}, "(SigO: Datei 1200, Tabelle 1100)"},
       {"every value that differs, however many",
        RoundSteel().set(12, "1100").set(14, "400").set(16, "0.6").set(17, "1250").set(23, "3"), {0},
