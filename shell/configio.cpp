@@ -355,7 +355,8 @@ std::vector<ConfigEntry> MakeEntries() {
                  const auto& r = p.TextWindowPos;
                  WriteFields4(IntStr(r.Left), IntStr(r.Top), IntStr(r.Width), IntStr(r.Height));
                }});
-  e.push_back(Word("Metric Units=0,  English units=1", w.UnitSystem));
+  // Five unit systems (0..4): another number would calculate in one and show and save another.
+  e.push_back(Word("Metric Units=0,  English units=1", w.UnitSystem).Range<uint16_t>(w.UnitSystem, 0, 4, 0));
   e.push_back(Word("printout with header=1, header page 1 only=2", w.HeaderMode).Range<uint16_t>(w.HeaderMode, 1, 2, 1));
   e.push_back(Text("Text Font Printout", p.PrintFontName).Rule([&p] {
     if (p.PrintFontName.empty()) p.PrintFontName = "Courier New";

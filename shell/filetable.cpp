@@ -197,8 +197,13 @@ GridRows ReadFileTable(const std::string& dir, const std::function<void(const st
     // one that now holds a value no material has, which is never calculated with: without the saved
     // values the row has no results.
     MaterialRecord material = *catalog.byNumber(number);
-    const bool unusable = !MaterialRecordFault(material).empty();
-    const bool saved = (found == MaterialFind::Changed || unusable) && SavedMaterialValues(read.spring, material);
+    const bool typed = MaterialTypedIn(read.spring.family);
+    const bool unusable = !MaterialRecordFault(material, typed).empty();
+    // Saved values without one the calculation needs are not calculated with either.
+    MaterialRecord savedValues = material;
+    const bool saved = (found == MaterialFind::Changed || unusable) && SavedMaterialValues(read.spring, savedValues) &&
+                       MaterialRecordFault(savedValues, typed).empty();
+    if (saved) material = savedValues;
     if (unusable && !saved) {
       read.spring.family.MaterialRec = material;
       rows.push_back(FileTableRow(name, stamp, read.spring.family, read.spring.product, read.spring.material,

@@ -1,6 +1,8 @@
 // printpreset: the named print presets.
 #include "shell/printpreset.h"
 
+#include <cmath>
+
 #include "foundation/datafolder.h"
 #include "foundation/programstate.h"
 #include "foundation/utilfile.h"
@@ -19,6 +21,15 @@ std::string Field(int32_t n) {
 }
 
 std::string Logical(bool b) { return b ? "T" : "F"; }
+
+// An origin is a whole number; a spreadsheet that saved the table may have widened its field to
+// decimals ("5.0"), which is that whole number still. Anything else stays as written, so that the
+// window names it.
+std::string WholeNumberText(const std::string& s) {
+  long double v = 0;
+  if (!TryStrToReal(s, v) || v != std::floor(v) || !(std::fabs(v) < 1e9L)) return s;
+  return IntStr(static_cast<int64_t>(v));
+}
 
 }  // namespace
 
@@ -67,8 +78,8 @@ PrintPreset ReadPrintPreset() {
   p.name = WinToDos(Field(1));  // the table-access layer speaks the Windows code page
   p.scaleX = Field(2);
   p.scaleY = Field(3);
-  p.originX = Field(4);
-  p.originY = Field(5);
+  p.originX = WholeNumberText(Field(4));
+  p.originY = WholeNumberText(Field(5));
   p.landscape = DbfGetFieldBool("landscape");
   p.monochrome = DbfGetFieldBool("monochrom");
   p.fit = DbfGetFieldBool("variable");

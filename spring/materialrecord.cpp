@@ -29,13 +29,45 @@ const std::string kTableName = "yeb9wst.dbf";
 const std::string kTableError = "Fatal  : yeb9wst DBF error";
 constexpr uint16_t kHelpTopicMaterialTable = 9590;
 
-// Numbers are read without the blanks a table may pad them with.
-int32_t FieldInt(const std::string& s) { return StrToInt0(TrimStr(s)); }
-// A value beyond the range of the record's reals reads as 0 like any other text that is no number.
-double FieldReal(const std::string& s) {
-  const long double v = StrToReal(TrimStr(s));
-  if (!(std::fabs(v) <= std::numeric_limits<double>::max())) return 0;
-  return static_cast<double>(v);
+// A number field's text as a number, whatever the field's width and decimals (a spreadsheet that
+// saves a table may widen a whole-number field to "1700.0"); blanks around it are the field's padding,
+// an empty field has no value (0). False for a text that is no number or none a double holds.
+bool FieldNumber(const std::string& s, long double& value) {
+  value = 0;
+  const std::string t = TrimStr(s);
+  if (t.empty()) return true;
+  return TryStrToReal(t, value) && std::fabs(value) <= std::numeric_limits<double>::max();
+}
+
+// The first field that holds no number is noted in the record, which is then no material.
+void NoNumber(MaterialRecord& r, int n, const std::string& text) {
+  if (r.NoNumberField != 0 && r.NoNumberField != n) return;
+  r.NoNumberField = n;
+  r.NoNumberText = text;
+}
+
+// A field that holds a number again is no longer the one that held none.
+void IsNumber(MaterialRecord& r, int n) {
+  if (r.NoNumberField != n) return;
+  r.NoNumberField = 0;
+  r.NoNumberText.clear();
+}
+
+// A whole-number member takes the value rounded; one beyond 32 bits is no such member's number.
+void SetInt(MaterialRecord& r, int n, int32_t& member, const std::string& text) {
+  long double v = 0;
+  member = 0;
+  if (!FieldNumber(text, v) || !(std::fabs(v) < 2147483647.5L)) return NoNumber(r, n, text);
+  member = static_cast<int32_t>(std::llround(v));
+  IsNumber(r, n);
+}
+
+void SetReal(MaterialRecord& r, int n, double& member, const std::string& text) {
+  long double v = 0;
+  member = 0;
+  if (!FieldNumber(text, v)) return NoNumber(r, n, text);
+  member = static_cast<double>(v);
+  IsNumber(r, n);
 }
 
 bool Contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
@@ -48,31 +80,31 @@ void SetMaterialField(MaterialRecord& r, int n, const std::string& w) {
     case 2: r.Text2 = WinToDos(w); break;
     case 3: r.Text3 = WinToDos(w); break;
     case 4: r.Text4 = WinToDos(w); break;
-    case 5: r.EModInt = FieldInt(w); break;
-    case 6: r.Rho = FieldReal(w); break;
-    case 7: r.Rm0 = FieldInt(w); break;
-    case 8: r.DR0 = FieldReal(w); break;
-    case 9: r.RmMax = FieldInt(w); break;
-    case 10: r.RmSlope = FieldInt(w); break;
-    case 11: r.GoodmanT0 = FieldReal(w); break;
-    case 12: r.SigO = FieldInt(w); break;
-    case 13: r.SigOSlope = FieldInt(w); break;
-    case 14: r.SigH0 = FieldInt(w); break;
-    case 15: r.SigH0Slope = FieldInt(w); break;
-    case 16: r.GoodmanSlope = FieldReal(w); break;
-    case 17: r.SigOShot = FieldInt(w); break;
-    case 18: r.SigOSlopeShot = FieldInt(w); break;
-    case 19: r.SigH0Shot = FieldInt(w); break;
-    case 20: r.SigH0SlopeShot = FieldInt(w); break;
-    case 21: r.GoodmanSlopeShot = FieldReal(w); break;
-    case 22: r.DMIN = FieldReal(w); break;
-    case 23: r.DMAX = FieldReal(w); break;
-    case 24: r.Value24 = FieldInt(w); break;
-    case 25: r.Value25 = FieldReal(w); break;
-    case 26: r.Value26 = FieldReal(w); break;
-    case 27: r.SigmaFactor = FieldReal(w); break;
+    case 5: SetInt(r, n, r.EModInt, w); break;
+    case 6: SetReal(r, n, r.Rho, w); break;
+    case 7: SetInt(r, n, r.Rm0, w); break;
+    case 8: SetReal(r, n, r.DR0, w); break;
+    case 9: SetInt(r, n, r.RmMax, w); break;
+    case 10: SetInt(r, n, r.RmSlope, w); break;
+    case 11: SetReal(r, n, r.GoodmanT0, w); break;
+    case 12: SetInt(r, n, r.SigO, w); break;
+    case 13: SetInt(r, n, r.SigOSlope, w); break;
+    case 14: SetInt(r, n, r.SigH0, w); break;
+    case 15: SetInt(r, n, r.SigH0Slope, w); break;
+    case 16: SetReal(r, n, r.GoodmanSlope, w); break;
+    case 17: SetInt(r, n, r.SigOShot, w); break;
+    case 18: SetInt(r, n, r.SigOSlopeShot, w); break;
+    case 19: SetInt(r, n, r.SigH0Shot, w); break;
+    case 20: SetInt(r, n, r.SigH0SlopeShot, w); break;
+    case 21: SetReal(r, n, r.GoodmanSlopeShot, w); break;
+    case 22: SetReal(r, n, r.DMIN, w); break;
+    case 23: SetReal(r, n, r.DMAX, w); break;
+    case 24: SetInt(r, n, r.Value24, w); break;
+    case 25: SetReal(r, n, r.Value25, w); break;
+    case 26: SetReal(r, n, r.Value26, w); break;
+    case 27: SetReal(r, n, r.SigmaFactor, w); break;
     case 28: r.Text28 = WinToDos(w); break;
-    case 29: r.ListNo = FieldInt(w); break;
+    case 29: SetInt(r, n, r.ListNo, w); break;
     default: break;
   }
 }
@@ -117,12 +149,13 @@ struct ValueField {
   std::variant<int32_t MaterialRecord::*, double MaterialRecord::*> member;
   CalcUse use;
   MaterialValueRange range;
+  bool needed = false;  // the calculation cannot do without it: 0 (or empty) is no value
 };
 const std::array<ValueField, 24> kValueFields{{
-    {5, &MaterialRecord::EModInt, CalcUse::Untyped, {0, kModulus}},
-    {6, &MaterialRecord::Rho, CalcUse::Untyped, {0, kDensity}},
-    {7, &MaterialRecord::Rm0, CalcUse::Untyped, {0, kStress}},
-    {8, &MaterialRecord::DR0, CalcUse::Untyped, {0, kThickness}},
+    {5, &MaterialRecord::EModInt, CalcUse::Untyped, {0, kModulus}, true},
+    {6, &MaterialRecord::Rho, CalcUse::Untyped, {0, kDensity}, true},
+    {7, &MaterialRecord::Rm0, CalcUse::Untyped, {0, kStress}, true},
+    {8, &MaterialRecord::DR0, CalcUse::Untyped, {0, kThickness}, true},
     {9, &MaterialRecord::RmMax, CalcUse::Untyped, {0, kStress}},
     {10, &MaterialRecord::RmSlope, CalcUse::Untyped, {-kStress, kStress}},
     // 0 or less: no Goodman values.
@@ -216,6 +249,9 @@ bool ReadMaterialValues(const std::string& values, MaterialRecord& rec) {
         kValueFields[i].member);
     if (!ok) return false;
   }
+  // Every value now is one the line held.
+  read.NoNumberField = 0;
+  read.NoNumberText.clear();
   rec = read;
   return true;
 }
@@ -253,7 +289,7 @@ std::string TypedMaterialFault(const FamilyData& g, int* index) {
   return "";
 }
 
-std::string MaterialRecordFault(const MaterialRecord& rec) {
+std::string MaterialValuesFault(const MaterialRecord& rec) {
   for (const ValueField& f : kValueFields) {
     const long double x = std::visit([&](auto member) { return static_cast<long double>(rec.*member); }, f.member);
     if (!f.range.holds(x)) return RangeFault("Werkstoffwert " + ValueName(f), ValueText(rec, f), f.range);
@@ -261,8 +297,25 @@ std::string MaterialRecordFault(const MaterialRecord& rec) {
   return "";
 }
 
-std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n) {
-  const std::string fault = MaterialRecordFault(rec);
+std::string MaterialRecordFault(const MaterialRecord& rec, bool typed) {
+  if (rec.NoNumberField != 0) {
+    const std::string name = rec.NoNumberField == 5 ? "E" : MaterialFieldName(rec.NoNumberField);
+    return "Werkstoffwert " + name + " \"" + EscapeControls(TextBeginning(TrimStr(WinToDos(rec.NoNumberText)), 30)) +
+           "\" ist keine Zahl";
+  }
+  if (std::string fault = MaterialValuesFault(rec); !fault.empty()) return fault;
+  // Without them the strength, the stresses or the mass are 0 or no number: the table's record has
+  // lost them (an empty field, a field another program rewrote), and nothing sound is calculated.
+  for (const ValueField& f : kValueFields) {
+    if (!f.needed || (typed && f.use == CalcUse::Untyped)) continue;
+    const long double x = std::visit([&](auto member) { return static_cast<long double>(rec.*member); }, f.member);
+    if (x == 0) return "Werkstoffwert " + ValueName(f) + " fehlt (0 oder leer)";
+  }
+  return "";
+}
+
+std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n, bool typed) {
+  const std::string fault = MaterialRecordFault(rec, typed);
   if (fault.empty()) return "";
   const std::string name = DesignationText(DesignationOf(rec));
   return "Werkstoff " + (name.empty() ? "" : MaterialNameForMessage(name) + " ") + "(Nr. " + IntStr(n) +

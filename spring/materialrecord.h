@@ -50,6 +50,10 @@ struct MaterialRecord {
   double SigmaFactor = 0.75;    // 27 permissible-stress factor sigma zul / Rm
   std::string Text28;           // 28 carried, not read
   int32_t ListNo = 0;           // 29 the material's own number in the material list
+  // Not a table field: the first number field whose text is no number (read as 0, never calculated
+  // with), and that text; 0 when every number field held a number or nothing.
+  int NoNumberField = 0;
+  std::string NoNumberText;
 };
 
 // The four designation texts of a material (table fields 1 to 4, DOS code page, without the blanks
@@ -81,7 +85,8 @@ struct MaterialValueDifference {
 // negative density, a modulus of 1e4000) is no material's: the material window refuses it when it is
 // typed, a record of the material table that holds it is not taken into a spring, and a spring data
 // file that holds it is not read (nor written). The values of a record (fields 5 to 27) may be 0
-// where the table has no value; what the calculation makes of 0 it tells.
+// where the table has no value, except those the calculation cannot do without (E, density, Rm0,
+// DR0): a table's record without one of them is no material (MaterialRecordFault).
 // The fields that no calculation reads (24 to 26, 29) are not bounded.
 struct MaterialValueRange {
   long double lo;
@@ -101,11 +106,17 @@ long double TypedMaterialValueOf(const FamilyData& g, TypedMaterialValue v);
 // a file holds them), with its place in the order above; "" when every one is inside.
 std::string TypedMaterialFault(const FamilyData& g, int* index = nullptr);
 // The first value of rec outside its range as "Werkstoffwert <field name> <value> nicht in <lo>..<hi>"; ""
-// when every one is inside.
-std::string MaterialRecordFault(const MaterialRecord& rec);
+// when every one is inside. What a spring data file keeps of its material is held to this.
+std::string MaterialValuesFault(const MaterialRecord& rec);
+// What makes rec no material to calculate with: a field whose text is no number ("Werkstoffwert
+// <field name> \"<text>\" ist keine Zahl"), a value outside its range (as MaterialValuesFault), or a
+// value the calculation cannot do without that is 0 or empty ("Werkstoffwert <field name> fehlt (0
+// oder leer)"); "" when there is none. A material typed in (typed) brings its own modulus, density and
+// strength: the record need not have them.
+std::string MaterialRecordFault(const MaterialRecord& rec, bool typed = false);
 // The same for record n of the material table, naming it: "Werkstoff <designation> (Nr. <n>) der
 // Werkstofftabelle yeb9wst.dbf: Werkstoffwert ..."; "" when every value is inside.
-std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n);
+std::string TableMaterialFault(const MaterialRecord& rec, uint32_t n, bool typed = false);
 // A material's name from a file or the table inside a message: its beginning where it is long (a
 // file may hold a name of a megabyte, which no message box shows), control bytes written out.
 std::string MaterialNameForMessage(const std::string& name);
@@ -136,8 +147,10 @@ class MaterialCatalog {
 };
 
 // Stores the table text of field n (1..29) converted into its member: texts from the Windows to the
-// DOS code page, integers and reals as numbers (0 for text that is no number; blanks around a number
-// are ignored). Other n are ignored.
+// DOS code page, numbers as numbers whatever the width and decimals of the field (a whole-number
+// member takes the value rounded; blanks around a number are ignored; an empty field is 0). A text
+// that is no number stores 0 and is noted in NoNumberField, so that the record is never calculated
+// with. Other n are ignored.
 void SetMaterialField(MaterialRecord& rec, int n, const std::string& windowsText);
 
 // Copies fields 1..29 of the current record of the open material table into rec; does nothing while

@@ -783,7 +783,7 @@ bool ReadMaterialBlocks(LineReader& r, Spring& s) {
       MaterialRecord probe;
       if (!ReadMaterialValues(values, probe)) return r.fail("keine Werkstoffwerte: \"" + LeftStr(values, 30) + "\"");
       // Values no material has would be calculated with.
-      if (const std::string fault = MaterialRecordFault(probe); !fault.empty()) return r.fail(fault);
+      if (const std::string fault = MaterialValuesFault(probe); !fault.empty()) return r.fail(fault);
       if (!r.expect(kIsoEnd)) return false;
       s.materialValues = values;
       if (!nextHead()) return true;
@@ -992,15 +992,22 @@ MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s,
   for (uint32_t n : same)
     if (MaterialValuesText(*catalog.byNumber(n)) == s.materialValues) matching.push_back(n);
   if (!matching.empty()) return at(matching);
+  // Values that no calculation reads (the list number, the carried ones) do not make it another
+  // material: of the records of the designation, one whose calculation values are the file's is the
+  // spring's material, wherever a pack has moved it.
+  const bool typed = MaterialTypedIn(s.family);
+  std::vector<uint32_t> alike;
+  for (uint32_t n : same) {
+    MaterialRecord saved = *catalog.byNumber(n);
+    if (ReadMaterialValues(s.materialValues, saved) &&
+        CalculationValueDifferences(saved, *catalog.byNumber(n), typed).empty())
+      alike.push_back(n);
+  }
+  if (!alike.empty()) return at(alike);
   // No record has the stored values: the table's record of the designation has been changed since.
   // Where several carry it, only the stored number tells which one.
   if (same.size() > 1 && !has(same, stored)) return MaterialFind::Missing;
-  const MaterialFind place = at(same.size() > 1 ? std::vector<uint32_t>{stored} : same);
-  MaterialRecord saved = *catalog.byNumber(number);
-  // Values that no calculation reads (the list number, the carried ones) do not make it another material.
-  if (!ReadMaterialValues(s.materialValues, saved) ||
-      CalculationValueDifferences(saved, *catalog.byNumber(number), MaterialTypedIn(s.family)).empty())
-    return place;
+  at(same.size() > 1 ? std::vector<uint32_t>{stored} : same);
   return MaterialFind::Changed;
 }
 
@@ -1017,6 +1024,14 @@ namespace {
 bool KeepSavedMaterialValues(FamilyData& g, const Spring& read, const std::string& name) {
   MaterialRecord saved = g.MaterialRec;
   if (!SavedMaterialValues(read, saved)) return false;
+  // Saved values without one the calculation needs (a file saved from a table that had lost it) are
+  // no choice: the table's record has it.
+  if (const std::string fault = MaterialRecordFault(saved, MaterialTypedIn(read.family)); !fault.empty()) {
+    ShowInfoBox("Werkstoff " + MaterialNameForMessage(DesignationText(read.material)) + " (Nr. " +
+                IntStr(g.MaterialNumber) + ") der Datei " + NameForMessage(name) + ": " + fault +
+                " - gerechnet mit den Werten der Werkstofftabelle");
+    return false;
+  }
   const std::vector<MaterialValueDifference> diffs =
       CalculationValueDifferences(saved, g.MaterialRec, MaterialTypedIn(read.family));
   // "E: Datei 190000, Tabelle 185000, DMAX: ...": every value that differs, so that the user
@@ -1083,14 +1098,22 @@ bool TakeOverSpring(Spring& s, const SpringFileRead& read, const std::string& na
                                        " (Nr. " + IntStr(number) + ")";
   // A record that holds a value no material has is never calculated with: the values the file was
   // saved with stand in for it where the file kept them, else the material is as good as missing.
-  const std::string fault = record ? MaterialRecordFault(*record) : "";
+  const bool typed = MaterialTypedIn(read.spring.family);
+  const std::string fault = record ? MaterialRecordFault(*record, typed) : "";
   const std::string unusable = stored + " der Datei " + NameForMessage(name) + ": " + fault +
                                " in der Werkstofftabelle yeb9wst.dbf";
   MaterialRecord own = record ? *record : MaterialRecord{};
-  const bool ownValues = !fault.empty() && SavedMaterialValues(read.spring, own);
+  // The saved values stand in only where they are a material's themselves.
+  const bool ownValues =
+      !fault.empty() && SavedMaterialValues(read.spring, own) && MaterialRecordFault(own, typed).empty();
+  // A designation on several records, none of them at the stored number or with the stored values,
+  // is in the table: only which of them is the spring's is not known.
+  const std::size_t records = record ? 0 : catalog.numbersOf(read.spring.material).size();
+  const std::string notFound = records > 1 ? " steht " + IntStr(static_cast<int64_t>(records)) +
+                                                 "-mal in der Werkstofftabelle, keiner mit den Werten der Datei"
+                                           : " nicht in der Werkstofftabelle";
   if (!record || (!fault.empty() && !ownValues)) {
-    const std::string missing =
-        record ? unusable : stored + " der Datei " + NameForMessage(name) + " nicht in der Werkstofftabelle";
+    const std::string missing = record ? unusable : stored + " der Datei " + NameForMessage(name) + notFound;
     // The user may choose the material the spring is to have; nothing else is ever taken silently.
     ReportError(missing + " - bitte Werkstoff w\x84hlen !");
     programState.ErrorFlag = false;

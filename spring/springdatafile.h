@@ -72,7 +72,8 @@ enum class MaterialFind {
   Moved,    // the designation stands at another record now (the table was packed or reordered)
   Changed,  // the designation stands at a record whose values a calculation reads differ from the
             // stored ones (the table's record was edited since, or is another table's)
-  Missing,  // not in the table, or on several records none of which has the stored values or number
+  Missing,  // not in the table, or on several records none of which has the stored number or the
+            // stored values (those a calculation reads)
 };
 // number: the record that holds the spring's material (the stored one when Missing).
 MaterialFind FindSpringMaterial(const MaterialCatalog& catalog, const Spring& s, uint32_t& number);

@@ -64,7 +64,10 @@ void Hint(QWidget* w, uint16_t topic) {
 // The row of the current record: list number, designation and its two further texts (the table
 // gives its texts in the Windows code page; the row is a DOS text like every other of the window).
 std::string MaterialRow(const MaterialTable& t) {
-  return BlankPad(StrToInt0(TrimStr(t.fieldStr(29))), 9) + ": " + WinToDos(t.fieldStr(1)) + " " +
+  // The list number as the record reads it, also where a spreadsheet saved it as "12.0".
+  MaterialRecord listed;
+  SetMaterialField(listed, 29, t.fieldStr(29));
+  return BlankPad(listed.ListNo, 9) + ": " + WinToDos(t.fieldStr(1)) + " " +
          WinToDos(t.fieldStr(2)) + " " + WinToDos(t.fieldStr(3));
 }
 

@@ -578,6 +578,11 @@ TEST_F(ConfigFileTest, ValueRules) {
       {"text device 10", {{"Text Device", 0, "10"}}, [] { EXPECT_EQ(desktopSettings.TextDevice, 1); }},
       {"header space lines 31", {{"Header Space Lines", 0, "31"}},
        [] { EXPECT_EQ(desktopSettings.HeaderSpaceLines, 0); }},
+      // Five unit systems: one beyond them would calculate in one and show and save another.
+      {"unit system 7", {{"Metric Units=0,  English units=1", 0, "7"}},
+       [] { EXPECT_EQ(desktopSettings.UnitSystem, 0); }},
+      {"unit system 4", {{"Metric Units=0,  English units=1", 0, "4"}},
+       [] { EXPECT_EQ(desktopSettings.UnitSystem, 4); }},
       // Factors, scales and angles from a file from elsewhere: beyond what a drawing can use they
       // get the value the entry's rule gives a missing one; within it they stay.
       {"CAD text width 1e308", {{"Textbreitenfaktor CAD", 0, "1e308"}}, [] { EXPECT_EQ(cadSettings.CadTextWidth, 1.0L); }},

@@ -351,7 +351,9 @@ class MaterialTableTest : public SpringTest {};
 
 TEST_F(MaterialTableTest, LoadingConvertsEveryField) {
   MaterialFields m = RoundSteel("Federstahl gr\xFCn");  // Windows 1252 u-umlaut
-  m.set(5, "  206000 ").set(6, "7,85").set(7, "abc").set(16, "1e400").set(27, "0").set(28, "Bem.").set(29, "42");
+  // Whole-number fields as a spreadsheet saves them once one value in the column had decimals.
+  m.set(5, "  206000.000000").set(6, "7,85").set(7, "1525.5").set(9, "1700.0").set(10, "-99.5").set(27, "0");
+  m.set(28, "Bem.").set(29, "42.0");
   // Greek letters, signs and box lines of a DOS table, in the Windows text the table engine holds
   m.set(3, DosToTableText("Rm \xF3 1900 \xEA \xE5 \xC9\xCD kg/dm\xFC"));
   useTable({Row(RoundSteel()), Row(m)});
@@ -362,9 +364,11 @@ TEST_F(MaterialTableTest, LoadingConvertsEveryField) {
   EXPECT_EQ(r.Text3, "Rm \xF3 1900 \xEA \xE5 \xC9\xCD kg/dm\xFC");
   EXPECT_EQ(r.EModInt, 206000);
   EXPECT_DOUBLE_EQ(r.Rho, 7.85);
-  EXPECT_EQ(r.Rm0, 0) << "no number reads as 0";
+  EXPECT_EQ(r.Rm0, 1526) << "a whole-number value rounded";
+  EXPECT_EQ(r.RmMax, 1700);
+  EXPECT_EQ(r.RmSlope, -100);
   EXPECT_EQ(r.SigmaFactor, 0.7) << "a factor of 0 is mended on loading";
-  EXPECT_EQ(r.GoodmanSlope, 0) << "beyond the range of a real";
+  EXPECT_EQ(r.GoodmanSlope, 0.5);
   EXPECT_EQ(r.GoodmanSlopeShot, 0.4);
   EXPECT_EQ(r.DMAX, 2);
   EXPECT_EQ(r.Text28, "Bem.");
@@ -566,8 +570,19 @@ TEST_F(MaterialTableTest, ARecordWithAValueNoMaterialHasIsNeverTaken) {
       {"strength 1000000", 7, "1000000", "Werkstoffwert Rm0 1000000 nicht in 0..10000"},
       {"factor above 1", 27, "1.5", "Werkstoffwert SigmaFactor 1.5 nicht in 0..1"},
       {"heaviest density", 6, "30", ""},
-      {"no density", 6, "", ""},
-      {"no modulus", 5, "", ""},
+      // A value the calculation cannot do without, empty or 0, is no value.
+      {"no density", 6, "", "Werkstoffwert Rho fehlt (0 oder leer)"},
+      {"no modulus", 5, "   ", "Werkstoffwert E fehlt (0 oder leer)"},
+      {"strength 0", 7, "0", "Werkstoffwert Rm0 fehlt (0 oder leer)"},
+      {"strength rounded to 0", 7, "0.4", "Werkstoffwert Rm0 fehlt (0 oder leer)"},
+      {"reference thickness 0.0", 8, "0.0", "Werkstoffwert DR0 fehlt (0 oder leer)"},
+      {"no Goodman slope", 16, "", ""},
+      {"strength in a widened field", 7, "1700.0", ""},
+      // A text that is no number is never read as 0, whichever field holds it.
+      {"strength no number", 7, "abc", "Werkstoffwert Rm0 \"abc\" ist keine Zahl"},
+      {"slope beyond a real", 16, "1e400", "Werkstoffwert GoodmanSlope \"1e400\" ist keine Zahl"},
+      {"strength beyond 32 bits", 7, "3000000000", "Werkstoffwert Rm0 \"3000000000\" ist keine Zahl"},
+      {"list number with a unit", 29, "12 Stk", "Werkstoffwert ListNo \"12 Stk\" ist keine Zahl"},
   };
   const std::vector<std::pair<const char*, std::function<bool()>>> ways{
       {"by number", [this] { return LoadMaterialByNumber(spring.family, 2); }},

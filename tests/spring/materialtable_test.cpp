@@ -18,6 +18,7 @@
 #include "spring/springdatafile.h"
 #include "spring/calculation.h"
 #include "tests/spring/springfixture.h"
+#include "xbase/access/dbfbuild.h"
 #include "xbase/access/tablehost.h"
 #include "tests/support/testsupport.h"
 
@@ -348,6 +349,50 @@ TEST_F(ShippedTableTest, TheTableWindowEditsTheUsersCopyOfTheInstalledTableFromI
   }
   EXPECT_EQ(readFile(shipped / "yeb9wst.dbf"), before);
   services().DbfBrowseWindow = nullptr;
+}
+
+// A material table as a spreadsheet saves it in dBase format once one value of a whole-number column
+// had decimals: RM0 widened to N 13,1 ("1700.0") and EMODINT to N 18,6. Every record reads its
+// numbers, rounded where the record keeps whole numbers; a record whose strength the table lost is
+// refused naming the table, the record and the field.
+TEST_F(ShippedTableTest, ASpreadsheetsWidenedNumberFieldsReadAsTheirNumbers) {
+  std::vector<TDbfBuildField> fields;
+  for (int n = 1; n <= MaterialFieldCount; ++n) {
+    TDbfBuildField f{"F" + IntStr(n), 'N', 11, 0};
+    if (MaterialFieldTypeOf(n) == MaterialFieldType::Text) f = {"F" + IntStr(n), 'C', 50, 0};
+    if (MaterialFieldTypeOf(n) == MaterialFieldType::Real) f.Len = 14, f.Dec = 4;
+    if (n == 5) f.Len = 18, f.Dec = 6;
+    if (n == 7) f.Len = 13, f.Dec = 1;
+    fields.push_back(f);
+  }
+  auto row = [](const std::string& name, const std::string& e, const std::string& rm0) {
+    return TDbfBuildRow{false, RoundSteel(name).set(5, e).set(7, rm0).f};
+  };
+  const std::vector<TDbfBuildRow> rows{row("A", "200000", "1700.0"), row("B", "185000.123456", "1525.5"),
+                                       row("C", "200000", "0.0")};
+  std::string error;
+  ASSERT_TRUE(DbfWriteTable(scratch_.dos("yeb9wst.dbf"), fields, rows, LocalDateTime{2026, 1, 1, 0, 0, 0, 4}, &error))
+      << error;
+  programState.DbfDir = scratch_.dos();
+
+  ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
+  EXPECT_EQ(spring.family.MaterialRec.Rm0, 1700);
+  EXPECT_EQ(spring.family.MaterialRec.EModInt, 200000);
+  ASSERT_TRUE(LoadMaterialByNumber(spring.family, 2));
+  EXPECT_EQ(spring.family.MaterialRec.Rm0, 1526);
+  EXPECT_EQ(spring.family.MaterialRec.EModInt, 185000);
+  EXPECT_EQ(spring.family.EModulus, 185000);
+  CalcSpring(spring);
+  EXPECT_FALSE(programState.FatalError);
+  EXPECT_NEAR(static_cast<double>(spring.family.TensileStrength), 1526, 1e-9);
+
+  scriptedPrompter().clear();
+  EXPECT_FALSE(LoadMaterialByNumber(spring.family, 3));
+  EXPECT_EQ(spring.family.MaterialRec.Text1, "B") << "the spring keeps its material";
+  ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(scriptedPrompter().asked()[0].text,
+            "Werkstoff C C75S 1.1248 (Nr. 3) der Werkstofftabelle yeb9wst.dbf: Werkstoffwert Rm0 fehlt (0 oder leer) - "
+            "nicht \xC3\xBC" "bernommen !");
 }
 
 }  // namespace

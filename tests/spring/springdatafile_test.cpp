@@ -752,6 +752,65 @@ TEST_F(SpringFileTest, AnAmbiguousDesignationIsSettledByTheStoredValues) {
       << scriptedPrompter().asked()[0].text;
 }
 
+// A variant of a material begun as a copy of its record (same designation, another modulus) and
+// saved in a spring; then the table is packed, which moves it, and its list number is edited to its
+// new place. The record whose calculation values are the file's is the spring's material, wherever
+// the stored number now points; a designation that stands in the table is never called missing.
+TEST_F(SpringFileTest, AVariantMovedByAPackAndRelistedIsItsSpringsMaterial) {
+  std::vector<MaterialTableRow> rows;
+  for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i)).set(5, "100000")));
+  rows.push_back(Row(RoundSteel().set(29, "12")));
+  rows.push_back(Row(RoundSteel().set(5, "190000").set(29, "13")));
+  rows.push_back(Row(RoundSteel().set(5, "195000").set(29, "14")));
+  useTable(rows);
+  ASSERT_TRUE(LoadMaterialByNumber(spring.family, 13));
+  spring.family.MaterialNumber = 13;
+  written("variant.qva");
+
+  struct Case {
+    const char* what;
+    bool keepSecondCopy;  // record 14 stays, so that after the pack number 13 is another copy
+  } cases[] = {{"the stored number is gone", false}, {"the stored number is another copy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<MaterialTableRow> packed = rows;
+    if (!c.keepSecondCopy) packed.pop_back();
+    packed.erase(packed.begin() + 2);  // record 3 deleted and packed: the variant is record 12 now
+    packed[11] = Row(RoundSteel().set(5, "190000").set(29, "12"));  // and listed as such
+    useTable(packed);
+    for (bool batch : {false, true}) {
+      std::ostringstream log;
+      auto previous = batch ? installPrompter(std::make_unique<BatchPrompter>(&log)) : nullptr;
+      scriptedPrompter().clear();
+      spring = NewSpring();
+      const bool read = ReadSpringFile(spring, path("variant.qva"));
+      if (batch) installPrompter(std::move(previous));
+      ASSERT_TRUE(read) << batch;
+      EXPECT_TRUE(scriptedPrompter().asked().empty()) << scriptedPrompter().asked()[0].text;
+      EXPECT_EQ(log.str(), "");
+      EXPECT_EQ(spring.family.MaterialNumber, 12);
+      EXPECT_EQ(spring.family.MaterialRec.EModInt, 190000);
+      EXPECT_EQ(spring.family.MaterialRec.ListNo, 12) << "the table's record, with its list number";
+    }
+  }
+
+  // Neither copy has the variant's values any more and the stored number names neither: the user
+  // chooses, told that the designation stands in the table.
+  std::vector<MaterialTableRow> changed = rows;
+  changed.pop_back();
+  changed.erase(changed.begin() + 2);
+  changed[11] = Row(RoundSteel().set(5, "191000").set(29, "12"));
+  useTable(changed);
+  scriptedPrompter().clear();
+  scriptedPrompter().push(Cancel{});
+  spring = NewSpring();
+  EXPECT_FALSE(ReadSpringFile(spring, path("variant.qva")));
+  ASSERT_FALSE(scriptedPrompter().asked().empty());
+  EXPECT_EQ(scriptedPrompter().asked()[0].text,
+            "Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 13) der Datei " + shown("variant.qva") +
+                " steht 2-mal in der Werkstofftabelle, keiner mit den Werten der Datei - bitte Werkstoff w\xC3\xA4hlen !");
+}
+
 // ---- A material typed in ----
 
 // The values line of a material with its value at index i (0-based, in the line's order) replaced.
@@ -1017,6 +1076,62 @@ TEST_F(SpringFileTest, ATableRecordWithAValueNoMaterialHasIsNeverCalculatedWith)
   }
 }
 
+// A table a spreadsheet saved with widened number fields reads as the values it holds; a value the
+// calculation cannot do without that the table or the file has lost is never calculated with, in a
+// batch run as in the window.
+TEST_F(SpringFileTest, AMaterialValueLostInTheTableOrTheFileIsNeverCalculatedWith) {
+  const std::string saved = written("saved.qva");
+  const long double savedForce = spring.product.Force2;
+  std::vector<std::string> lines = Lines(saved);
+  SetValue(lines[lines.size() - 2], 2, "0");  // Rm0, as a file saved from such a table kept it
+  writeFile(sys("lost.qva"), Join(lines));
+  const std::string named = "Werkstoff Federband EN 10270-1 C75S 1.1248 (Nr. 12) der Datei ";
+  struct Case {
+    const char* what;
+    const char* file;
+    MaterialFields record12;
+    std::string told;  // on the error stream
+    bool modified;
+  } cases[] = {
+      {"widened fields", "saved.qva", RoundSteel().set(5, "200000.000000").set(7, "2000.0").set(29, "1.0"), "", false},
+      {"strength lost in the table", "saved.qva", RoundSteel().set(7, "0.0"),
+       "Meldung: " + named + shown("saved.qva") +
+           ": Werkstoffwert Rm0 fehlt (0 oder leer) in der Werkstofftabelle yeb9wst.dbf - gerechnet mit den Werten "
+           "der Datei\n",
+       false},
+      {"strength no number in the table", "saved.qva", RoundSteel().set(7, "2.000,0"),
+       "Meldung: " + named + shown("saved.qva") +
+           ": Werkstoffwert Rm0 \"2.000,0\" ist keine Zahl in der Werkstofftabelle yeb9wst.dbf - gerechnet mit den "
+           "Werten der Datei\n",
+       false},
+      {"strength lost in the file", "lost.qva", RoundSteel(),
+       "Meldung: " + named + shown("lost.qva") +
+           ": Werkstoffwert Rm0 fehlt (0 oder leer) - gerechnet mit den Werten der Werkstofftabelle\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<MaterialTableRow> rows;
+    for (int i = 1; i <= 11; ++i) rows.push_back(Row(RoundSteel("other " + IntStr(i)).set(5, "100000")));
+    rows.push_back(Row(c.record12));
+    useTable(rows);
+    std::ostringstream log;
+    auto previous = installPrompter(std::make_unique<BatchPrompter>(&log));
+    spring = NewSpring();
+    programState.InputModified = false;
+    const bool read = ReadSpringFile(spring, path(c.file));
+    installPrompter(std::move(previous));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(log.str(), c.told);
+    EXPECT_EQ(spring.family.MaterialNumber, 12);
+    EXPECT_EQ(spring.family.MaterialRec.Rm0, 2000);
+    EXPECT_EQ(spring.family.TensileStrength, 2000);
+    EXPECT_FALSE(programState.FatalError);
+    EXPECT_EQ(spring.product.Force2, savedForce);
+    EXPECT_EQ(programState.InputModified, c.modified) << "the table's values in place of the file's are unsaved";
+  }
+}
+
 // A material typed in takes its modulus, density and strength from what was typed: a table whose
 // record differs only there asks nothing, one whose Goodman values differ asks about those alone.
 TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
@@ -1029,6 +1144,8 @@ TEST_F(TypedMaterialTest, OnlyTheRecordsValuesThatStillCountAreCompared) {
     std::string values;  // as the question lists them
   } cases[] = {
       {"other modulus and strength", RoundSteel().set(5, "185000").set(7, "1800"), {}, ""},
+      // What was typed stands in for them: a record without them is no fault of this spring's.
+      {"no modulus, density or strength", RoundSteel().set(5, "").set(6, "0").set(7, ""), {}, ""},
       {"other Goodman values", RoundSteel().set(5, "185000").set(12, "1100"), {0}, "(SigO: Datei 1200, Tabelle 1100)"},
       {"every value that differs, however many",
        RoundSteel().set(12, "1100").set(14, "400").set(16, "0.6").set(17, "1250").set(23, "3"), {0},

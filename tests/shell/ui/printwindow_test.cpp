@@ -373,6 +373,30 @@ TEST_F(PrintWindowTest, APresetMarkedDeletedIsNotTaken) {
   EXPECT_EQ(w.scaleXEdit->text(), "2.000");
 }
 
+// A presets table a spreadsheet saved with its origin fields widened to decimals: a whole number
+// stays that number ("5.0" is 5), one with a fraction is shown as written and refused on OK.
+TEST_F(PrintWindowTest, APresetsOriginSavedWithDecimalsIsItsWholeNumber) {
+  fs::create_directories(dir_ / "work");
+  std::vector<TDbfBuildField> fields = PrintPresetFields();
+  fields[3].Len = fields[4].Len = 7;
+  fields[3].Dec = fields[4].Dec = 1;
+  std::string error;
+  ASSERT_TRUE(DbfWriteTable(test::DosPath(dir_ / "work" / "printout.dbf"), fields,
+                            {{false, {"Kalkulation", "1", "1", "5.0", "-12.0", "F", "F", "F", "F"}},
+                             {false, {"Bruch", "1", "1", "2.5", "0.0", "F", "F", "F", "F"}}},
+                            LocalDateTime{}, &error))
+      << error;
+  PrintWindow w;
+  PickRow(0);
+  w.loadPresetButtonClicked();
+  EXPECT_EQ(w.originXEdit->text(), "5");
+  EXPECT_EQ(w.originYEdit->text(), "-12");
+  PickRow(1);
+  w.loadPresetButtonClicked();
+  EXPECT_EQ(w.originXEdit->text(), "2.5");
+  EXPECT_EQ(w.originYEdit->text(), "0");
+}
+
 // A scale or an origin that is no number is refused naming its field; nothing is printed and the
 // window stays open.
 TEST_F(PrintWindowTest, AValueThatIsNoNumberIsRefusedNamingItsField) {

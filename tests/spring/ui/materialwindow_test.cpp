@@ -71,6 +71,32 @@ TEST_F(MaterialWindowTest, UmlautsOfTheTableShowAsTheyAre) {
   EXPECT_EQ(Rows(w), QStringList({QString::fromUtf8("7: Stahl \xC3\x84 Federband verg\xC3\xBCtet 1.1248")}));
 }
 
+// A table a spreadsheet saved with whole-number fields widened to decimals: the list shows the list
+// numbers and a row loads its values as the numbers they are; a record whose strength the table lost
+// is told naming its field, and the spring keeps its material.
+TEST_F(MaterialWindowTest, ASpreadsheetsWidenedFieldsShowAndLoadTheirNumbers) {
+  useTable({Row(RoundSteel("Stahl A").set(29, "7.0")),
+            Row(RoundSteel("Stahl E").set(5, "190000.000000").set(7, "1700.0").set(29, "4.0")),
+            Row(RoundSteel("Stahl F").set(7, "").set(29, "5.0"))});
+  MaterialWindow w(spring, 0.2L, 10);
+  w.FormShow();
+  EXPECT_EQ(Rows(w), QStringList({"7: Stahl A C75S 1.1248", "4: Stahl E C75S 1.1248", "5: Stahl F C75S 1.1248"}));
+  Choose(w, "Stahl E");
+  EXPECT_EQ(spring.family.MaterialNumber, 2);
+  EXPECT_EQ(w.elasticModulusEdit->text(), "190000");
+  EXPECT_EQ(w.tensileStrengthEdit->text(), "1700");
+  test::scriptedPrompter().clear();
+  Choose(w, "Stahl F");
+  ASSERT_EQ(test::scriptedPrompter().asked().size(), 1u);
+  EXPECT_EQ(test::scriptedPrompter().asked()[0].text,
+            "Werkstoff Stahl F C75S 1.1248 (Nr. 3) der Werkstofftabelle yeb9wst.dbf: Werkstoffwert Rm0 fehlt (0 oder "
+            "leer) - nicht \xC3\xBC" "bernommen !");
+  EXPECT_EQ(w.tensileStrengthEdit->text(), "1700");
+  w.okButtonClicked();
+  EXPECT_EQ(spring.family.MaterialNumber, 2);
+  EXPECT_EQ(spring.family.MaterialRec.Rm0, 1700);
+}
+
 // A row longer than the field is shown whole: in the open list and as the field's tip.
 TEST_F(MaterialWindowTest, LongRowsAreShownWhole) {
   useTable({Row(RoundSteel("Stahl \xC4").set(2, "Federband verg\xFCtet nichtrostend, kaltgewalzt und "
