@@ -107,10 +107,10 @@ struct DimText {
   }
 };
 
-// The front view's dimensions. Each value text keeps a column of its own that no line of the view
-// crosses: t stands right of the strip end and clear of the coil, De right of the t dimension and
-// its extension lines, Di inside the coil's hole when it fits there, else left of the coil with the
-// dimension line drawn on under it as its leader.
+// The front view's dimensions. Each value text keeps a place that no line of the view crosses: t
+// right of the strip end and clear of the coil, De at 1.15 De or, where that meets the t dimension,
+// right of it and its extension lines, Di inside the coil's hole when it fits there, else left of
+// the coil with the dimension line drawn on under it as its leader.
 struct FrontDims {
   DimText de, t, di;
   long double deStart, tStart, diStart;
@@ -140,7 +140,8 @@ FrontDims FrontViewDims(const Spring& s, long double ds) {
   };
   f.deStart = f.de.StartBetweenOrBeyond(ds);
   const TextBox deText = f.de.Box(f.deStart, ds);
-  const TextBox deLine{f.de.at, -De / 2.0L, f.de.at, De / 2.0L};
+  const long double deArrows = CadDimArrowsOutside(f.de.a, f.de.b, ds) ? 3.5L * ds : 0.0L;
+  const TextBox deLine{f.de.at, -De / 2.0L - deArrows, f.de.at, De / 2.0L + deArrows};
   bool clear = !meets(deLine, tText);
   for (const TextBox& part : tParts) clear = clear && !meets(deText, part);
   if (!clear) {
