@@ -198,8 +198,8 @@ ZoomRectangle PanZoom(const ZoomRectangle& z, int32_t dx, int32_t dy, int32_t st
 // size; a step in never widens it and leaves the smallest rectangle (1 pixel wide or high) as it is.
 ZoomRectangle StepZoom(const ZoomRectangle& z, bool in, long double zoomFactor);
 // How far the keys and the wheel zoom out: to a zoom rectangle at most this many times the whole
-// view's width and height (the whole drawing then still an eighth of the window wide, never a dot).
-inline constexpr int32_t kZoomOutLimit = 8;
+// view's width and height (the whole drawing then still a quarter of the window wide, never a dot).
+inline constexpr int32_t kZoomOutLimit = 4;
 // A step out from z as the keys take it: StepZoom, or z itself where the step would pass the limit
 // around whole (the viewport).
 ZoomRectangle StepZoomOut(const ZoomRectangle& z, const ZoomRectangle& whole, long double zoomFactor);
