@@ -265,13 +265,13 @@ long double Quick1Scale(const Spring& s) {
   return scale;
 }
 
-// Quick 3's views: the side view at x 2, the front view at x 36, both at y 100, with their
-// dimensions on the page, apart from each other, left of the tables (x 75) and above the force-travel
+// Quick 3's views: the side view at x 2 (its centre line may reach the page's edge), the front view
+// at x 36, both at y 100, with their dimensions on the page, apart from each other, left of the tables (x 75) and above the force-travel
 // diagram (its title ends below y 66).
 bool Quick3ViewsFit(const Spring& s, long double scale) {
   const long double ds = ViewDimScale(s, MaxDimScaleOfView(ViewQuick3, scale));
   const ViewBox f = FrontViewBox(s, ds), v = SideViewBox(s, ds);
-  return 2.0L + scale * v.x0 >= 0.5L && 2.0L + scale * v.x1 + 1.0L <= 36.0L + scale * f.x0 &&
+  return 2.0L + scale * v.x0 >= -1e-9L && 2.0L + scale * v.x1 + 1.0L <= 36.0L + scale * f.x0 &&
          36.0L + scale * f.x1 <= 74.0L && 100.0L + scale * std::min(f.y0, v.y0) >= 67.0L &&
          100.0L + scale * std::max(f.y1, v.y1) <= 119.5L;
 }
