@@ -61,11 +61,12 @@ long double SmallerScale(long double s1, long double s2) {
   return 1.0L;
 }
 
-// The dimension scale the views of s set, no larger than maxDimScale (0: unbounded). A page that
-// draws the views at a large scale (a tiny coil beside a wide strip) bounds it, else their texts
-// would outgrow the page.
-long double ViewDimScale(const Spring& s, long double maxDimScale) {
-  return CadDimScaleFor((s.product.OuterDiameter + s.family.BandWidth) / 100.0L, maxDimScale);
+// The dimension scale the views of s set, no larger than maxDimScale (0: unbounded) and no smaller
+// than minDimScale. A page that draws the views at a large scale (a tiny coil beside a wide strip)
+// bounds it from above, else their texts would outgrow the page; the production drawing bounds it
+// from below, so that no value text prints smaller than lettering can be read.
+long double ViewDimScale(const Spring& s, long double maxDimScale, long double minDimScale = 0.0L) {
+  return std::max(CadDimScaleFor((s.product.OuterDiameter + s.family.BandWidth) / 100.0L, maxDimScale), minDimScale);
 }
 
 // What a view draws, in its own millimetres: geometry, extension and dimension lines, arrows and
@@ -77,31 +78,11 @@ struct ViewBox {
   }
 };
 
-// A dimension as the kernel draws it (dimensions.h) from a to b along x (or along y when vertical)
-// with its line at at: arrows, value text beside the line, between the arrows or, where the
-// arrows point inwards from outside, beyond the upper one. The text length is the kernel's own
-// estimate with some room for the font.
-void AddDimension(ViewBox& v, bool vertical, long double a, long double b, long double at, const std::string& text,
-                  long double ds) {
-  const long double wf = std::max(cadSettings.CadTextWidth, graphicsSettings.GraphTextWidth);
-  const long double w = 1.2L * (static_cast<long double>(text.size()) * 2.5L * wf * ds * 1.2L + 1.8L * wf * ds * 1.1L);
-  const long double lo = std::min(a, b), hi = std::max(a, b), c = (a + b) / 2.0L;
-  const bool outside = hi - lo <= 10.0L * ds;
-  const long double along0 = outside ? lo - 3.5L * ds : std::min(lo, c - w / 2.0L);
-  const long double along1 = outside ? hi + 4.5L * ds + w : std::max(hi, c + w / 2.0L);
-  const long double head = 0.7L * ds;
-  if (vertical) v.Add(at - 4.5L * ds, along0, at + head, along1);
-  else v.Add(along0, at - head, along1, at + 4.5L * ds);
-}
-
 // A dimension's value text as the drawing lays it out: a box in the view's millimetres, 3.5 DS high
 // and 1 DS from its line, as long as the kernel reckons it or as 0.8 of its height per character,
 // whichever is more (the fonts of the screen, the printer and CAD programs stay within that).
 struct TextBox {
   long double x0, y0, x1, y1;
-  bool Meets(const TextBox& o, long double gap) const {
-    return x0 < o.x1 + gap && o.x0 < x1 + gap && y0 < o.y1 + gap && o.y0 < y1 + gap;
-  }
 };
 
 struct DimText {
@@ -112,87 +93,110 @@ struct DimText {
   long double Length(long double ds) const {
     return std::max(CadDimTextLength(vertical, text, "", "", ds), static_cast<long double>(text.size()) * 0.8L * 3.5L * ds);
   }
-  long double StandardStart(long double ds) const {
-    return CadDimTextStart(a, b, CadDimTextLength(vertical, text, "", "", ds), ds);
-  }
   TextBox Box(long double start, long double ds) const {
     const long double end = start + Length(ds);
     if (vertical) return {at - 4.5L * ds, start, at - ds, end};
     return {start, at + ds, end, at + 4.5L * ds};
   }
+  // Between the ends when the text fits there with half a DS to spare on each side (clear of the
+  // extension lines), else beyond the upper end, clear of its arrow.
+  long double StartBetweenOrBeyond(long double ds) const {
+    const long double lo = std::min(a, b), hi = std::max(a, b), length = Length(ds);
+    if (length + ds <= hi - lo && !CadDimArrowsOutside(a, b, ds)) return (lo + hi) / 2.0L - length / 2.0L;
+    return hi + (CadDimArrowsOutside(a, b, ds) ? 4.5L : 1.0L) * ds;
+  }
 };
 
-// Where a value text starts along its line so that it meets none of the texts placed before it:
-// at the kernel's place when that is clear; else beyond the lower (left) arrow, outside the measured
-// length, as a short dimension has it; else slid down (left) along its line until it ends before
-// the texts it would meet.
-long double PlaceDimText(const DimText& d, const std::vector<TextBox>& placed, long double ds) {
-  const long double gap = 0.5L * ds;
-  const long double length = d.Length(ds);
-  auto clear = [&](long double start) {
-    const TextBox box = d.Box(start, ds);
-    for (const TextBox& o : placed)
-      if (box.Meets(o, gap)) return false;
-    return true;
-  };
-  const long double standard = d.StandardStart(ds);
-  if (clear(standard)) return standard;
-  // The arrow at the lower end has its shaft outside the measured length when the arrows are outside.
-  const long double lo = std::min(d.a, d.b);
-  const long double beyond = lo - (CadDimArrowsOutside(d.a, d.b, ds) ? 4.5L : 1.0L) * ds - length;
-  if (clear(beyond)) return beyond;
-  long double before = standard;
-  const TextBox box = d.Box(standard, ds);
-  for (const TextBox& o : placed)
-    if (box.Meets(o, gap)) before = std::min(before, (d.vertical ? o.y0 : o.x0) - gap - length);
-  return before;
-}
-
-// The front view's dimensions: De from the strip end to the top of the coil, t at the strip end,
-// Di across the centre.
+// The front view's dimensions. Each value text keeps a place that no line of the view crosses: t
+// right of the strip end and clear of the coil, De at 1.15 De or, where that meets the t dimension,
+// right of it and its extension lines, Di inside the coil's hole when it fits there, else left of
+// the coil with the dimension line drawn on under it as its leader.
 struct FrontDims {
   DimText de, t, di;
   long double deStart, tStart, diStart;
+  bool diLeader;  // Di stands left of the coil
 };
 
-// De keeps its place; t and Di move only where their text would meet one placed before.
 FrontDims FrontViewDims(const Spring& s, long double ds) {
   const long double De = s.product.OuterDiameter, Di = s.product.InnerDiameter, t = s.family.BandThickness;
+  const long double xt = std::max({1.1L * De, De / 2.0L + 5.0L * ds, De + 2.0L * ds});
   FrontDims f{{true, LengthStr(De), -De / 2.0L, De / 2.0L, 1.15L * De},
-              {true, LengthStr(t), -De / 2.0L, -De / 2.0L + t, 1.1L * De},
+              {true, LengthStr(t), -De / 2.0L, -De / 2.0L + t, xt},
               {false, LengthStr(Di), -Di / 2.0L, Di / 2.0L, 0.0L},
-              0.0L, 0.0L, 0.0L};
-  std::vector<TextBox> placed;
-  f.deStart = f.de.StandardStart(ds);
-  placed.push_back(f.de.Box(f.deStart, ds));
-  f.tStart = PlaceDimText(f.t, placed, ds);
-  placed.push_back(f.t.Box(f.tStart, ds));
-  f.diStart = PlaceDimText(f.di, placed, ds);
+              0.0L, 0.0L, 0.0L, false};
+  // t above the strip end while it stays below the top extension line of De, else below the strip.
+  const long double tLength = f.t.Length(ds);
+  f.tStart = f.t.StartBetweenOrBeyond(ds);
+  if (f.tStart + tLength + 0.5L * ds > De / 2.0L) f.tStart = -De / 2.0L - 4.5L * ds - tLength;
+  // De at 1.15 De while its text and line keep clear of the t dimension (its line with the arrows,
+  // its extension lines and its text), else right of all of it.
+  const TextBox tText = f.t.Box(f.tStart, ds);
+  const std::array<TextBox, 3> tParts = {
+      TextBox{xt - 0.7L * ds, -De / 2.0L - 3.5L * ds, xt + 0.7L * ds, -De / 2.0L + t + 3.5L * ds},
+      TextBox{De, -De / 2.0L, xt + ds, -De / 2.0L + t}, tText};
+  auto meets = [ds](const TextBox& a, const TextBox& b) {
+    const long double gap = 0.5L * ds;
+    return a.x0 < b.x1 + gap && b.x0 < a.x1 + gap && a.y0 < b.y1 + gap && b.y0 < a.y1 + gap;
+  };
+  f.deStart = f.de.StartBetweenOrBeyond(ds);
+  const TextBox deText = f.de.Box(f.deStart, ds);
+  const long double deArrows = CadDimArrowsOutside(f.de.a, f.de.b, ds) ? 3.5L * ds : 0.0L;
+  const TextBox deLine{f.de.at, -De / 2.0L - deArrows, f.de.at, De / 2.0L + deArrows};
+  bool clear = !meets(deLine, tText);
+  for (const TextBox& part : tParts) clear = clear && !meets(deText, part);
+  if (!clear) {
+    f.de.at = xt + 6.0L * ds;
+    f.deStart = f.de.StartBetweenOrBeyond(ds);
+  }
+  // Di inside the hole when its box (with half a DS around it) lies within the innermost turn.
+  const long double diLength = f.di.Length(ds);
+  const long double hx = diLength / 2.0L + 0.5L * ds, hy = 5.0L * ds;
+  f.diLeader = CadDimArrowsOutside(f.di.a, f.di.b, ds) || hx * hx + hy * hy > Di * Di / 4.0L;
+  f.diStart = f.diLeader ? -De / 2.0L - ds - diLength : -diLength / 2.0L;
   return f;
 }
 
 ViewBox FrontViewBox(const Spring& s, long double ds) {
-  const long double De = s.product.OuterDiameter, Di = s.product.InnerDiameter, t = s.family.BandThickness;
-  ViewBox v{-De / 2.0L, -De / 2.0L, De, De / 2.0L};
-  v.Add(De, -De / 2.0L, 1.15L * De + ds, De / 2.0L);  // extension lines
-  v.Add(-Di / 2.0L, 0.0L, Di / 2.0L, ds);
-  AddDimension(v, true, -De / 2.0L, De / 2.0L, 1.15L * De, LengthStr(De), ds);
-  AddDimension(v, true, -De / 2.0L, -De / 2.0L + t, 1.1L * De, LengthStr(t), ds);
-  AddDimension(v, false, -Di / 2.0L, Di / 2.0L, 0.0L, LengthStr(Di), ds);
-  // Texts moved clear of others.
+  const long double De = s.product.OuterDiameter, Di = s.product.InnerDiameter;
   const FrontDims f = FrontViewDims(s, ds);
-  for (const auto& [d, start] : {std::pair{&f.t, f.tStart}, std::pair{&f.di, f.diStart}}) {
+  ViewBox v{-De / 2.0L, -De / 2.0L, De, De / 2.0L};
+  v.Add(De, -De / 2.0L, f.de.at + ds, De / 2.0L);  // extension lines
+  // The lines with their arrows, which stand beyond the ends of a short dimension.
+  auto arrows = [ds](const DimText& d) { return CadDimArrowsOutside(d.a, d.b, ds) ? 3.5L * ds : 0.0L; };
+  v.Add(-Di / 2.0L - arrows(f.di), -0.7L * ds, Di / 2.0L + arrows(f.di), 0.7L * ds);
+  for (const DimText* d : {&f.de, &f.t}) {
+    const long double lo = std::min(d->a, d->b) - arrows(*d), hi = std::max(d->a, d->b) + arrows(*d);
+    v.Add(d->at - 0.7L * ds, lo, d->at + 0.7L * ds, hi);  // the line with arrows inside or out
+  }
+  for (const auto& [d, start] : {std::pair{&f.de, f.deStart}, std::pair{&f.t, f.tStart}, std::pair{&f.di, f.diStart}}) {
     const TextBox b = d->Box(start, ds);
-    v.Add(b.x0 - ds, b.y0 - ds, b.x1 + ds, b.y1 + ds);
+    v.Add(b.x0, b.y0, b.x1, b.y1);
   }
   return v;
 }
 
+// The side view's b dimension: its line far enough below the strip that the text between it and the
+// strip's edge meets neither.
+struct SideDims {
+  DimText b;
+  long double bStart;
+};
+
+SideDims SideViewDims(const Spring& s, long double ds) {
+  const long double De = s.product.OuterDiameter, b = s.family.BandWidth;
+  SideDims d{{false, LengthStr(b), 0.0L, b, std::min(-0.6L * De, -De / 2.0L - 5.5L * ds)}, 0.0L};
+  d.bStart = d.b.StartBetweenOrBeyond(ds);
+  return d;
+}
+
 ViewBox SideViewBox(const Spring& s, long double ds) {
   const long double De = s.product.OuterDiameter, b = s.family.BandWidth;
+  const SideDims d = SideViewDims(s, ds);
   ViewBox v{-0.05L * b, -De / 2.0L, 1.05L * b, De / 2.0L};
-  v.Add(0.0L, -De / 2.0L, b, -0.6L * De - ds);  // extension lines
-  AddDimension(v, false, 0.0L, b, -0.6L * De, LengthStr(b), ds);
+  const long double arrows = CadDimArrowsOutside(0.0L, b, ds) ? 3.5L * ds : 0.0L;
+  v.Add(-arrows, d.b.at - ds, b + arrows, -De / 2.0L);  // extension lines, the line and its arrows
+  const TextBox t = d.b.Box(d.bStart, ds);
+  v.Add(t.x0, t.y0, t.x1, t.y1);
   return v;
 }
 
@@ -212,11 +216,21 @@ long double MaxDimScaleOfView(uint16_t view, long double scale) {
   }
 }
 
+// The smallest value text of the production drawing on paper: 1.8 mm, the smallest lettering of the
+// drawing standards. The other pages show the views small on purpose.
+constexpr long double kSmallestPrintedText = 1.8L;
+
+long double MinDimScaleOfView(uint16_t view, long double scale) {
+  if (view != ViewProduction || !(scale > 0.0L) || !std::isfinite(scale)) return 0.0L;
+  return kSmallestPrintedText / 3.5L / scale;
+}
+
 // The production drawing's views on the A4 sheet: side view centred at (28, 220), front view at
 // (118, 220), both inside the frame (x 20 to 200), clear of each other, of the scale text above and
 // of the dimension table below (its top at y 120).
 bool ProductionViewsFit(const Spring& s, long double scale) {
-  const long double ds = ViewDimScale(s, MaxDimScaleOfView(ViewProduction, scale));
+  const long double ds =
+      ViewDimScale(s, MaxDimScaleOfView(ViewProduction, scale), MinDimScaleOfView(ViewProduction, scale));
   const ViewBox f = FrontViewBox(s, ds), v = SideViewBox(s, ds);
   return 118.0L + scale * f.x1 <= 199.0L && 28.0L + scale * v.x0 >= 21.0L &&
          28.0L + scale * v.x1 + 2.0L <= 118.0L + scale * f.x0 &&
@@ -234,13 +248,44 @@ long double ProductionScale(const Spring& s) {
   return scale;
 }
 
-long double Quick1Scale(const Spring& s) { return Ratio(30.0L, s.product.OuterDiameter); }
+// Quick 1's front view at (30, 80) with its dimensions on the page, left of the tables (x 80) and
+// above the force table (y 40).
+bool Quick1ViewFits(const Spring& s, long double scale) {
+  const ViewBox f = FrontViewBox(s, ViewDimScale(s, MaxDimScaleOfView(ViewQuick1, scale)));
+  return 30.0L + scale * f.x0 >= 0.5L && 30.0L + scale * f.x1 <= 79.0L && 80.0L + scale * f.y0 >= 41.0L &&
+         80.0L + scale * f.y1 <= 119.5L;
+}
+
+// The outer diameter becomes 30 mm, or less where the view with its dimensions would leave its part
+// of the page.
+long double Quick1Scale(const Spring& s) {
+  long double scale = Ratio(30.0L, s.product.OuterDiameter);
+  if (!(scale > 0.0L) || !(s.family.BandWidth > 0.0L)) return scale;
+  for (int i = 0; i < 60 && !Quick1ViewFits(s, scale); ++i) scale *= 0.95L;
+  return scale;
+}
+
+// Quick 3's views: the side view at x 2 (its centre line may reach the page's edge), the front view
+// at x 36, both at y 100, with their dimensions on the page, apart from each other, left of the tables (x 75) and above the force-travel
+// diagram (its title ends below y 66).
+bool Quick3ViewsFit(const Spring& s, long double scale) {
+  const long double ds = ViewDimScale(s, MaxDimScaleOfView(ViewQuick3, scale));
+  const ViewBox f = FrontViewBox(s, ds), v = SideViewBox(s, ds);
+  return 2.0L + scale * v.x0 >= -1e-9L && 2.0L + scale * v.x1 + 1.0L <= 36.0L + scale * f.x0 &&
+         36.0L + scale * f.x1 <= 74.0L && 100.0L + scale * std::min(f.y0, v.y0) >= 67.0L &&
+         100.0L + scale * std::max(f.y1, v.y1) <= 119.5L;
+}
 
 // The centre line of the side view, 2 mm from the page's left edge, reaches 0.05 b beyond the
-// strip: a wide strip takes the scale down so that it stays on the page.
+// strip: a wide strip takes the scale down so that it stays on the page; then further down until
+// the views with their dimensions keep apart and to their part of the page.
 long double Quick3Scale(const Spring& s) {
   const long double De = s.product.OuterDiameter, b = s.family.BandWidth;
-  return SmallerScale(SmallerScale(Ratio(30.0L, De), Ratio(60.0L, 1.1L * b + 1.8L * De)), Ratio(2.0L, 0.05L * b));
+  long double scale =
+      SmallerScale(SmallerScale(Ratio(30.0L, De), Ratio(60.0L, 1.1L * b + 1.8L * De)), Ratio(2.0L, 0.05L * b));
+  if (!(De > 0.0L) || !(b > 0.0L)) return scale;  // dimensions no calculation has checked
+  for (int i = 0; i < 60 && !Quick3ViewsFit(s, scale); ++i) scale *= 0.95L;
+  return scale;
 }
 
 // The page of a view at full size: the given limits, widened to hold the view with its
@@ -292,12 +337,12 @@ void DefineBlocksOfView(const Spring& s, uint16_t view) {
   if (view == ViewProduction || view == ViewQuick1 || view == ViewQuick3) {
     const long double scale =
         view == ViewProduction ? ProductionScale(s) : view == ViewQuick1 ? Quick1Scale(s) : Quick3Scale(s);
-    const long double maxDimScale = MaxDimScaleOfView(view, scale);
+    const long double maxDimScale = MaxDimScaleOfView(view, scale), minDimScale = MinDimScaleOfView(view, scale);
     CadBeginBlock("feder");
-    DrawSpringFrontView(s, maxDimScale);
+    DrawSpringFrontView(s, maxDimScale, minDimScale);
     CadEndBlock();
     CadBeginBlock("federsa");
-    DrawSpringSideView(s, maxDimScale);
+    DrawSpringSideView(s, maxDimScale, minDimScale);
     CadEndBlock();
   }
 }
@@ -445,7 +490,7 @@ void DrawSpringView(const Spring& s, uint16_t device, uint16_t view) {
   if (earlier) programState.ErrorFlag = true;
 }
 
-void DrawSpringFrontView(const Spring& s, long double maxDimScale) {
+void DrawSpringFrontView(const Spring& s, long double maxDimScale, long double minDimScale) {
   const long double De = s.product.OuterDiameter;
   const long double Di = s.product.InnerDiameter;
   const long double t = s.family.BandThickness;
@@ -466,13 +511,16 @@ void DrawSpringFrontView(const Spring& s, long double maxDimScale) {
   CadLineTo(0.0L, -De / 2.0L + t);
 
   CadSetDimScale((De + b) / 100.0L, maxDimScale);
+  cadrun.DimScale = std::max(cadrun.DimScale, minDimScale);
   const FrontDims f = FrontViewDims(s, cadrun.DimScale);
-  CadDimVertExt(f.de.text, "", "", De, -De / 2.0L, 0.0L, De / 2.0L, 1.15L * De, f.deStart);
-  CadDimVertExt(f.t.text, "", "", De, -De / 2.0L, De, -De / 2.0L + t, 1.1L * De, f.tStart);
+  CadDimVertExt(f.de.text, "", "", De, -De / 2.0L, 0.0L, De / 2.0L, f.de.at, f.deStart);
+  CadDimVertExt(f.t.text, "", "", De, -De / 2.0L, De, -De / 2.0L + t, f.t.at, f.tStart);
   CadDimHorzExt(f.di.text, "", "", -Di / 2.0L, 0.0L, Di / 2.0L, 0.0L, 0.0L, f.diStart);
+  // A Di text left of the coil stands on the dimension line drawn on to it.
+  if (f.diLeader) CadLine(f.diStart, 0.0L, -Di / 2.0L, 0.0L);
 }
 
-void DrawSpringSideView(const Spring& s, long double maxDimScale) {
+void DrawSpringSideView(const Spring& s, long double maxDimScale, long double minDimScale) {
   const long double De = s.product.OuterDiameter;
   const long double t = s.family.BandThickness;
   const long double b = s.family.BandWidth;
@@ -483,7 +531,9 @@ void DrawSpringSideView(const Spring& s, long double maxDimScale) {
   CadRectangle(0.0L, -De / 2.0L, b, De / 2.0L);
   CadHorzLine(0.0L, -De / 2.0L + t, b);
   CadSetDimScale((De + b) / 100.0L, maxDimScale);
-  CadDimHorzExt(LengthStr(b), "", "", 0.0L, -De / 2.0L, b, -De / 2.0L, -0.6L * De);
+  cadrun.DimScale = std::max(cadrun.DimScale, minDimScale);
+  const SideDims d = SideViewDims(s, cadrun.DimScale);
+  CadDimHorzExt(d.b.text, "", "", 0.0L, -De / 2.0L, b, -De / 2.0L, d.b.at, d.bStart);
 }
 
 void DrawForceTable(const Spring& s, long double x, long double y, long double h) {

@@ -39,11 +39,12 @@ void RedrawCurrentView(const Spring& s);
 uint16_t ViewOfResultGraphic(int32_t resultGraphic);
 
 // The coil of s with its free strip end and the dimensions De, t and Di, about the coil centre (0, 0).
-// maxDimScale: the largest dimension scale a page that inserts the view at its own scale allows, so
-// that the dimension texts keep a sane size on paper (0: unbounded, the view at full size).
-void DrawSpringFrontView(const Spring& s, long double maxDimScale = 0.0L);
+// maxDimScale and minDimScale: the largest and smallest dimension scale a page that inserts the view
+// at its own scale allows, so that the dimension texts keep a sane and a readable size on paper
+// (0: unbounded, the view at full size).
+void DrawSpringFrontView(const Spring& s, long double maxDimScale = 0.0L, long double minDimScale = 0.0L);
 // The coil of s from the side with its axis and the dimension b.
-void DrawSpringSideView(const Spring& s, long double maxDimScale = 0.0L);
+void DrawSpringSideView(const Spring& s, long double maxDimScale = 0.0L, long double minDimScale = 0.0L);
 
 // Ruled value tables of the spring s, top-left corner at (x, y), text height h.
 void DrawForceTable(const Spring& s, long double x, long double y, long double h);

@@ -463,10 +463,14 @@ namespace {
 
 void HeaderLines(Lines& l, long double xmin, long double ymin, long double xmax, long double ymax) {
   const int32_t d = DxfDecimals();
-  l.pair(0, "SECTION").pair(2, "HEADER");
+  // The dialect's version first: without it a reader takes the file for a 2007-or-later one, whose
+  // texts are UTF-8, and shows every letter of the code page below wrongly.
+  l.pair(0, "SECTION").pair(2, "HEADER").pair(9, "$ACADVER").pair(1, DxfVersion);
   l.pair(9, "$EXTMIN").reals({{10, xmin}, {20, ymin}}, d).pair(9, "$EXTMAX").reals({{10, xmax}, {20, ymax}}, d);
   l.pair(9, "$LIMMIN").reals({{10, xmin}, {20, ymin}}, d).pair(9, "$LIMMAX").reals({{10, xmax}, {20, ymax}}, d);
-  l.pair(9, "$LTSCALE").pair(40, "15").pair(9, "$DWGCODEPAGE").pair(3, DxfCodePage).pair(0, "ENDSEC");
+  l.pair(9, "$LTSCALE").pair(40, "15").pair(9, "$DWGCODEPAGE").pair(3, DxfCodePage);
+  // Geometry is in millimetres in every unit system (only the texts show inches), so the file says so.
+  l.pair(9, "$INSUNITS").code(70).line(IntStr(DxfInsUnitsMillimetres)).pair(0, "ENDSEC");
 }
 
 void LtypeLines(Lines& l, const std::string& name, const std::string& description) {

@@ -48,9 +48,14 @@ int32_t DxfDecimals(int32_t minDecimals = 0);
 
 // ---- Sections and tables ----
 
-// The HEADER section: $EXTMIN/$LIMMIN (xmin, ymin), $EXTMAX/$LIMMAX (xmax, ymax), $LTSCALE and
-// $DWGCODEPAGE (DxfCodePage).
+// The HEADER section: $ACADVER (DxfVersion), $EXTMIN/$LIMMIN (xmin, ymin), $EXTMAX/$LIMMAX (xmax,
+// ymax), $LTSCALE, $DWGCODEPAGE (DxfCodePage) and $INSUNITS (millimetres).
 void DxfHeader(long double xmin, long double ymin, long double xmax, long double ymax);
+// The dialect the writer keeps to (two-dimensional entities, no handles, texts in the header's code
+// page): readers take the code page from the header only for files of this age.
+inline constexpr const char* DxfVersion = "AC1009";
+// $INSUNITS of millimetres: the unit of every coordinate the writer writes.
+inline constexpr int32_t DxfInsUnitsMillimetres = 4;
 // The code page the header declares and the TEXT values of DXF files (CadCode other than 3) are in.
 inline constexpr const char* DxfCodePage = "ANSI_1252";
 // The value of a TEXT's group 1: while CadCode is 3 the DOS bytes as they are; else ConvertCadText,

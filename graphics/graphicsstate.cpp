@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -429,6 +430,17 @@ ZoomRectangle StepZoom(const ZoomRectangle& z, bool in, long double zoomFactor) 
   return ZoomRectangle{Clamp32(cx - hx), Clamp32(cy - hy), Clamp32(cx + hx), Clamp32(cy + hy)};
 }
 
+ZoomRectangle StepZoomOut(const ZoomRectangle& z, const ZoomRectangle& whole, long double zoomFactor) {
+  const ZoomRectangle out = StepZoom(z, false, zoomFactor);
+  auto extent = [](int32_t a, int32_t b) { return std::llabs(int64_t{b} - a); };
+  // Zooming in stops at the smallest rectangle; zooming out stops as well, so that as many steps in
+  // as took effect out bring the whole view back.
+  if (extent(out.x1, out.x2) > kZoomOutLimit * extent(whole.x1, whole.x2) ||
+      extent(out.y1, out.y2) > kZoomOutLimit * extent(whole.y1, whole.y2))
+    return z;
+  return out;
+}
+
 namespace {
 
 void SetZoom(const ZoomRectangle& z) { SetScale(z.x1, z.y1, z.x2, z.y2); }
@@ -532,7 +544,11 @@ bool processKey(uint16_t key) {
     case VkRight: SetZoom(PanZoom(z, 1, 0, 1, graphicsSettings.PanFactor)); break;
     case VkDown: SetZoom(PanZoom(z, 0, -1, 1, graphicsSettings.PanFactor)); break;
     case VkAdd: SetZoom(StepZoom(z, true, graphicsSettings.ZoomFactor)); break;
-    case VkSubtract: SetZoom(StepZoom(z, false, graphicsSettings.ZoomFactor)); break;
+    case VkSubtract: {
+      const GraphicsState& k = graphicsState;
+      SetZoom(StepZoomOut(z, {k.ViewPortX1, k.ViewPortY1, k.ViewPortX2, k.ViewPortY2}, graphicsSettings.ZoomFactor));
+      break;
+    }
     default: break;
   }
   return true;

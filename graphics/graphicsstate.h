@@ -197,6 +197,12 @@ ZoomRectangle PanZoom(const ZoomRectangle& z, int32_t dx, int32_t dy, int32_t st
 // z shrunk (in) or grown (out) by zoomFactor about its centre. A step out always widens z, from any
 // size; a step in never widens it and leaves the smallest rectangle (1 pixel wide or high) as it is.
 ZoomRectangle StepZoom(const ZoomRectangle& z, bool in, long double zoomFactor);
+// How far the keys and the wheel zoom out: to a zoom rectangle at most this many times the whole
+// view's width and height (the whole drawing then still a quarter of the window wide, never a dot).
+inline constexpr int32_t kZoomOutLimit = 4;
+// A step out from z as the keys take it: StepZoom, or z itself where the step would pass the limit
+// around whole (the viewport).
+ZoomRectangle StepZoomOut(const ZoomRectangle& z, const ZoomRectangle& whole, long double zoomFactor);
 
 // Event handlers of the graphics window, in client pixels (y downward); cw, ch the client size.
 void FormMouseDown(GraphMouseButton button, int32_t x, int32_t y);

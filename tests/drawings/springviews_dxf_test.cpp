@@ -319,8 +319,9 @@ TEST_F(SpringViewDxfTest, EnglishUnitsChangeTheTextsButNotTheGeometry) {
   EXPECT_TRUE(HasText(texts, LengthStr(85)));
   EXPECT_NE(LengthStr(85), "85");
   EXPECT_FALSE(HasText(texts, "85"));
-  // The free strip is still one outer diameter (85 mm) long.
+  // The free strip is still one outer diameter (85 mm) long, and the header says millimetres.
   EXPECT_TRUE(front.has("  LINE layer=5 (0,-42.5) (85,-42.5)")) << front.output;
+  EXPECT_TRUE(front.has("header ACADVER=AC1009 INSUNITS=4")) << front.output;
 
   const DxfCheck quick1 = WriteView(2);
   ASSERT_EQ(quick1.exitCode, 0) << quick1.output;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -435,9 +436,9 @@ TEST_F(DxfWriterTest, LargeDrawingsKeepTheirBytes) {
   };
   const Case cases[] = {
       // the light shade among the texts is written as its escape in the DXF files
-      {1, 1, 746247, 7624481995051278001ULL},
-      {4, 2, 747085, 12551763101225208516ULL},
-      {3, 3, 763488, 7582006595716772270ULL},  // a block file of the screen: DOS texts, six decimals at least
+      {1, 1, 746299, 15549918824397067910ULL},
+      {4, 2, 747137, 5079547198350548499ULL},
+      {3, 3, 763540, 3859798043641573619ULL},  // a block file of the screen: DOS texts, six decimals at least
   };
   cadSettings.LayerNames = {"0", "KONTUR", "MITTE<1/2>", "D\x9ANN", "4", "STRICH"};
   for (const Case& c : cases) {
@@ -565,6 +566,31 @@ TEST_F(DxfWriterTest, TextsAreInTheCodePageTheHeaderDeclares) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[10], "  1");
   EXPECT_EQ(lines[11], kUmlautText);
+}
+
+// The header states the dialect first (a reader that finds no version takes the texts for UTF-8 and
+// shows every umlaut wrongly) and that coordinates are millimetres, as they are in every unit system.
+TEST_F(DxfWriterTest, TheHeaderStatesItsVersionCodePageAndUnit) {
+  for (uint16_t code : {uint16_t{1}, uint16_t{4}}) {
+    cadSettings.CadCode = code;
+    const auto lines = SplitLines(written([] {
+      DxfHeader(0, 0, 100, 100);
+      DxfClose();
+    }));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
+              (std::vector<std::string>{"  0", "SECTION", "  2", "HEADER", "  9", "$ACADVER", "  1", "AC1009"}))
+        << code;
+    const auto units = std::find(lines.begin(), lines.end(), "$INSUNITS");
+    ASSERT_NE(units, lines.end()) << code;
+    ASSERT_LT(units + 2, lines.end());
+    EXPECT_EQ(*(units + 1), " 70");
+    EXPECT_EQ(*(units + 2), "4");
+    const CheckResult r = CheckDxf(dir / "out.dxf");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "read AC1009 cp1252")) << r.output;
+    EXPECT_TRUE(Has(r, "header ACADVER=AC1009 INSUNITS=4")) << r.output;
+  }
 }
 
 // With the text mode that converts for display, a character the Windows code page lacks goes into

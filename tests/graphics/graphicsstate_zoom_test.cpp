@@ -148,6 +148,38 @@ TEST_F(ZoomTest, ZoomedInToTheLimitTheKeysZoomBackOut) {
   EXPECT_TRUE(std::isfinite(graphicsState.ScaleX) && graphicsState.ScaleX > 0);
 }
 
+// Zooming out stops as zooming in does: sixty notches in and sixty out show the whole drawing again
+// at a size that can be seen, and from the farthest view out as many notches in as took effect
+// bring back the whole view.
+TEST_F(ZoomTest, ZoomingOutStopsWhereZoomingInComesBackFrom) {
+  const ZoomRectangle whole{0, 0, 640, 480};
+  for (int i = 0; i < 60; ++i) processKey(VkAdd);
+  for (int i = 0; i < 60; ++i) processKey(VkSubtract);
+  ZoomRectangle z = CurrentZoomRectangle();
+  EXPECT_LE(z.x1, 0);
+  EXPECT_GE(z.x2, 640);
+  EXPECT_LE(z.x2 - z.x1, kZoomOutLimit * 640);
+  EXPECT_LE(z.y2 - z.y1, kZoomOutLimit * 480);
+
+  ResetZoom();
+  int taken = 0;
+  for (int i = 0; i < 60; ++i) {
+    const ZoomRectangle before = CurrentZoomRectangle();
+    processKey(VkSubtract);
+    taken += CurrentZoomRectangle() == before ? 0 : 1;
+  }
+  z = CurrentZoomRectangle();
+  EXPECT_GT(z.x2 - z.x1, kZoomOutLimit * 640 / 2) << "zooms out some way";
+  EXPECT_LE(z.x2 - z.x1, kZoomOutLimit * 640);
+  EXPECT_LT(taken, 20);
+  processKey(VkSubtract);
+  EXPECT_EQ(CurrentZoomRectangle(), z) << "stays at the farthest view";
+  for (int i = 0; i < taken; ++i) processKey(VkAdd);
+  z = CurrentZoomRectangle();
+  for (auto [got, want] : {std::pair{z.x1, whole.x1}, {z.y1, whole.y1}, {z.x2, whole.x2}, {z.y2, whole.y2}})
+    EXPECT_NEAR(got, want, 8);
+}
+
 TEST_F(ZoomTest, ZoomingAndPanningFarOutStaysInsideThePixelRange) {
   for (int i = 0; i < 200; ++i) processKey(VkSubtract);
   for (int i = 0; i < 100; ++i) processKey(VkRight);

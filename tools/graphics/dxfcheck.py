@@ -11,6 +11,7 @@ drops); 2 when ezdxf cannot read the file at all (the reason is printed).
 Output (UTF-8, one item per line):
   warning <message>               each warning ezdxf logged while reading and auditing
   read <dxfversion> <encoding>
+  header ACADVER=<value or -> INSUNITS=<value or ->   the version and unit the file itself states
   audit errors=<n> fixes=<n>
   error <code> <message>          each audit error
   fix <code> <message>            each fix the audit made
@@ -95,6 +96,8 @@ def main():
     for message in warnings.messages:
         print(f"warning {message}")
     print(f"read {doc.dxfversion} {doc.encoding}")
+    stated = {name: doc.header.get(name, "-") for name in ("$ACADVER", "$INSUNITS")}
+    print(f"header ACADVER={stated['$ACADVER']} INSUNITS={stated['$INSUNITS']}")
     print(f"audit errors={len(auditor.errors)} fixes={len(auditor.fixes)}")
     for err in auditor.errors:
         print(f"error {err.code} {err.message}")

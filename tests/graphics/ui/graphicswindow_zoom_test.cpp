@@ -168,8 +168,8 @@ TEST_F(WindowZoomTest, TheMouseWheelZoomsInAndOut) {
   EXPECT_EQ(CurrentZoomRectangle(), (ZoomRectangle{54, 40, 586, 440}));
 }
 
-// Sixty notches forward reach the smallest view; every notch back widens it until the whole drawing
-// shows again.
+// Sixty notches forward reach the smallest view; every notch back widens it, past the whole drawing,
+// until the view stops at its widest.
 TEST_F(WindowZoomTest, TheWheelZoomsBackOutFromTheSmallestView) {
   GraphicsWindow window;
   showSquare(window);
@@ -179,9 +179,18 @@ TEST_F(WindowZoomTest, TheWheelZoomsBackOutFromTheSmallestView) {
   ZoomRectangle z = CurrentZoomRectangle();
   ASSERT_GT(z.x2 - z.x1, 0);
   ASSERT_LE(z.x2 - z.x1, 6);
+  const ZoomRectangle whole{graphicsState.ViewPortX1, graphicsState.ViewPortY1, graphicsState.ViewPortX2,
+                            graphicsState.ViewPortY2};
   for (int i = 0; i < 40; ++i) {
     turn(-120);
     const ZoomRectangle next = CurrentZoomRectangle();
+    if (next == z) {  // the widest view: a step more would pass the limit
+      const long double f = graphicsSettings.ZoomFactor;
+      EXPECT_TRUE((z.x2 - z.x1) * f > kZoomOutLimit * (whole.x2 - whole.x1) ||
+                  (z.y2 - z.y1) * f > kZoomOutLimit * (whole.y2 - whole.y1))
+          << "notch " << i;
+      continue;
+    }
     EXPECT_GT(next.x2 - next.x1, z.x2 - z.x1) << "notch " << i;
     EXPECT_GT(next.y2 - next.y1, z.y2 - z.y1) << "notch " << i;
     z = next;
