@@ -490,20 +490,23 @@ bool heldByAnother(const std::string& table) {
 // Whether another program holds the table's file exclusively for a pack: it took the table from a
 // shared open and locked the whole lock region of the file besides (an EXCLUSIVE open locks
 // nothing there). It holds both until the table is shared again, after its journal is long gone.
-bool heldForPack(const std::string& table) {
+enum class Hold { None, ForPack, Other };
+Hold heldForPack(const std::string& table) {
   const int fd = SysOpen(table, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  if (held) {
+  if (fd < 0) return Hold::Other;
+  Hold hold = Hold::None;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(kPackMarkOffset);
     fl.l_len = 1;
-    held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    hold = errno != EWOULDBLOCK                                        ? Hold::Other
+           : ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK ? Hold::ForPack
+                                                                       : Hold::Other;
   }
   ::close(fd);
-  return held;
+  return hold;
 }
 
 // Looks at the journal of table; with act, finishes the pack that died which it tells of.
@@ -636,11 +639,19 @@ bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
       const Journal look = SysSameFile(fd, XbResolveFileName(table)) ? lookAtJournal(table, false) : Journal::Busy;
       if (look == Journal::Clear || (look == Journal::Whole && whole)) return true;
       XbCloseFile(fd);
-    } else if (rc != 32 || (lookAtJournal(table, false) == Journal::Clear && !heldForPack(table))) {
-      // Held by another program that packs nothing (an exclusive open), or no file to open. A pack
-      // whose journal is gone still holds the table while it rebuilds the indexes: waited for.
-      XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
+    } else if (rc != 32) {
+      XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");  // no file to open
       return false;
+    } else if (lookAtJournal(table, false) == Journal::Clear) {
+      // A pack whose journal is gone still holds the table while it rebuilds the indexes: waited
+      // for. Held by another program that packs nothing (an exclusive open): refused at once. Let
+      // go in the meantime: looked at again at once.
+      const Hold hold = heldForPack(table);
+      if (hold == Hold::None && nowMs() - since <= packRecovery.PackWaitMs) continue;
+      if (hold != Hold::ForPack) {
+        XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
+        return false;
+      }
     }
     if (!waitForPack(table, since)) return false;
   }
