@@ -645,10 +645,9 @@ bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
     } else if (lookAtJournal(table, false) == Journal::Clear) {
       // A pack whose journal is gone still holds the table while it rebuilds the indexes: waited
       // for. Held by another program that packs nothing (an exclusive open): refused at once. Let
-      // go in the meantime: looked at again at once.
+      // go in the meantime: looked at again after a moment.
       const Hold hold = heldForPack(table);
-      if (hold == Hold::None && nowMs() - since <= packRecovery.PackWaitMs) continue;
-      if (hold != Hold::ForPack) {
+      if (hold == Hold::Other || (hold == Hold::None && nowMs() - since > packRecovery.PackWaitMs)) {
         XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
         return false;
       }
