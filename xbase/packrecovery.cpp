@@ -362,7 +362,7 @@ bool taken(const std::string& name) {
 
 // The private name under which a new journal is made and held before it gets its own name.
 std::string privateJournalName(const std::string& journal) {
-  return journal + "." + std::to_string(static_cast<long>(::getpid()) % 1000000);
+  return journal + "." + std::to_string(static_cast<long>(::getpid()));
 }
 
 bool isPrivateJournalName(const std::string& file, const std::string& journalFile) {
