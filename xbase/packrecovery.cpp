@@ -14,6 +14,7 @@
 
 #include "platform/sysname.h"
 #include "xbase/enginestate.h"
+#include "xbase/tablefile.h"
 
 namespace qorva {
 
@@ -22,6 +23,9 @@ PackRecovery packRecovery;
 int XbPackStep(int step) { return packRecovery.PackStep ? packRecovery.PackStep(step) : 0; }
 
 namespace {
+
+// The first byte of the file-lock region: locked by a program that holds the table for a pack.
+constexpr uint64_t kPackMarkOffset = uint64_t{LockBase} + 1;
 
 constexpr const char* kJournalHead = "PACK\n";
 constexpr const char* kJournalReady = "READY\n";
@@ -356,6 +360,55 @@ bool taken(const std::string& name) {
   return SysLstat(name, st) == 0;
 }
 
+// The private name under which a new journal is made and held before it gets its own name.
+std::string privateJournalName(const std::string& journal) {
+  return journal + "." + std::to_string(static_cast<long>(::getpid()));
+}
+
+bool isPrivateJournalName(const std::string& file, const std::string& journalFile) {
+  return file.size() > journalFile.size() + 1 && SameDosNameNoCase(file.substr(0, journalFile.size()), journalFile) &&
+         file[journalFile.size()] == '.' &&
+         std::all_of(file.begin() + static_cast<std::ptrdiff_t>(journalFile.size()) + 1, file.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Makes the journal, held by the returned descriptor from before anyone can see it: made and
+// locked under a private name, then linked to its own name, which fails when a journal is there
+// already (err EEXIST). -1 with err on failure.
+int makeHeldJournal(const std::string& journal, int& err) {
+  const std::string made = privateJournalName(journal);
+  SysUnlink(made);  // a name of this process: left by an earlier run of the same number
+  int fd = SysOpen(made, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    err = errno;
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    err = errno;
+    ::close(fd);
+    SysUnlink(made);
+    return -1;
+  }
+  XbPackStep(7);
+  err = 0;
+  if (::link(SysName(made).c_str(), SysName(journal).c_str()) != 0) {
+    err = errno;
+    // A folder that knows no hard links: the name is given without replacing a journal there.
+    if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS)
+      err = ::renameat2(AT_FDCWD, SysName(made).c_str(), AT_FDCWD, SysName(journal).c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                                               : errno;
+  }
+  SysUnlink(made);
+  struct stat a {}, b {};
+  if (err == 0 && (::fstat(fd, &a) != 0 || SysLstat(journal, b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev))
+    err = EEXIST;  // someone else's journal took the name in between
+  if (err != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string PackNewTableName(const std::string& table) { return XbForceExt(table, "$PN"); }
@@ -378,6 +431,17 @@ void XbRemoveIfUnheld(const std::string& path) {
 }
 
 namespace {
+
+// Removes the file when no open file holds it, however young (a file made held from its first moment).
+void removeIfNobodyHolds(const std::string& path) {
+  int fd = SysOpen(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat a {}, b {};
+  if (::fstat(fd, &a) == 0 && S_ISREG(a.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SysLstat(path, b) == 0 &&
+      a.st_ino == b.st_ino && a.st_dev == b.st_dev)
+    SysUnlink(path);
+  ::close(fd);
+}
 
 // What an open finds of the table's journal.
 enum class Journal {
@@ -405,6 +469,15 @@ Journal refuseDamaged(const std::string& table, const std::string& journal) {
   return Journal::Refused;
 }
 
+// The same for a journal's name that stands for no journal (a link, a device, a huge file).
+Journal refuseNoJournal(const std::string& table, const std::string& journal, const std::string& why) {
+  XbSetError(13, XbMsgName(table) + ": das Protokoll " + XbMsgName(journal) + " eines abgebrochenen Packens ist " + why +
+                     " und nicht lesbar, und die alten Dateien liegen noch unter " + secondNamesStanding(table) +
+                     ". Die Tabelle bleibt gesperrt, bis die Dateien gepr\xFC" "ft und " + XbMsgName(journal) +
+                     " entfernt ist [USE/OpenDbf]");
+  return Journal::Refused;
+}
+
 // Whether another open holds the table's file exclusively (a pack holds it before its journal begins).
 bool heldByAnother(const std::string& table) {
   const int fd = SysOpen(table, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -412,6 +485,28 @@ bool heldByAnother(const std::string& table) {
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+// Whether another program holds the table's file exclusively for a pack: it took the table from a
+// shared open and locked the whole lock region of the file besides (an EXCLUSIVE open locks
+// nothing there). It holds both until the table is shared again, after its journal is long gone.
+enum class Hold { None, ForPack, Other };
+Hold heldForPack(const std::string& table) {
+  const int fd = SysOpen(table, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Hold::Other;
+  Hold hold = Hold::None;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(kPackMarkOffset);
+    fl.l_len = 1;
+    hold = errno != EWOULDBLOCK                                        ? Hold::Other
+           : ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK ? Hold::ForPack
+                                                                       : Hold::Other;
+  }
+  ::close(fd);
+  return hold;
 }
 
 // Looks at the journal of table; with act, finishes the pack that died which it tells of.
@@ -425,6 +520,9 @@ Journal lookAtJournal(const std::string& table, bool act) {
   if (fd < 0 && why.empty() && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = openJournal(journal, O_RDONLY, why);
   if (fd < 0) {
     if (!why.empty()) {
+      // The old files of a pack beside it: a pack died, and its journal is lost to something no pack
+      // wrote. Which files are the table nobody can say, so nothing is read and nothing removed.
+      if (!secondNamesStanding(table).empty()) return act ? refuseNoJournal(table, journal, why) : Journal::Unfinished;
       // Nothing a pack wrote: the table is read as its files stand, and the user hears of it.
       tellOnce(journal, why + " und kein Protokoll eines Packens");
       return Journal::Clear;
@@ -495,9 +593,8 @@ bool waitForPack(const std::string& table, int64_t since) {
 }
 
 // XbRecoverTable; whole tells that a journal is left which this open could not finish, whose
-// files are one state as they stand.
-bool recoverTable(const std::string& table, bool& whole) {
-  const int64_t since = nowMs();
+// files are one state as they stand. The wait counts from since, the start of the whole open.
+bool recoverTable(const std::string& table, bool& whole, int64_t since) {
   for (;;) {
     const Journal look = lookAtJournal(table, true);
     if (look == Journal::Refused) return false;
@@ -513,6 +610,8 @@ bool recoverTable(const std::string& table, bool& whole) {
     const bool exportTemp = f.size() == mine.size() + 6 && f.compare(0, mine.size(), mine) == 0;
     const bool indexTemp = f.size() == 10 && f.compare(0, 4, ".XBN") == 0;
     if (exportTemp || indexTemp) XbRemoveIfUnheld(dir + f);
+    // A journal a pack that died was still making: nothing names it, and nobody holds it.
+    if (isPrivateJournalName(f, name + ".$PJ")) removeIfNobodyHolds(dir + f);
   }
   return true;
 }
@@ -521,16 +620,18 @@ bool recoverTable(const std::string& table, bool& whole) {
 
 bool XbRecoverTable(const std::string& table) {
   bool whole = false;
-  return recoverTable(table, whole);
+  packRecovery.WaitStopped = false;
+  return recoverTable(table, whole, nowMs());
 }
 
 bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
   fd = -1;
   packRecovery.WaitStopped = false;
+  // One bound for the whole open, however many packs come one after the other.
   const int64_t since = nowMs();
   for (;;) {
     bool whole = false;
-    if (!recoverTable(table, whole)) return false;
+    if (!recoverTable(table, whole, since)) return false;
     const uint16_t rc = XbOpenFile(table, mode, fd);
     if (rc == 0) {
       // The file held is the table, and no pack began or died before it was held: a pack holds the
@@ -538,10 +639,18 @@ bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
       const Journal look = SysSameFile(fd, XbResolveFileName(table)) ? lookAtJournal(table, false) : Journal::Busy;
       if (look == Journal::Clear || (look == Journal::Whole && whole)) return true;
       XbCloseFile(fd);
-    } else if (rc != 32 || lookAtJournal(table, false) == Journal::Clear) {
-      // Held by another program that packs nothing (an exclusive open), or no file to open.
-      XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
+    } else if (rc != 32) {
+      XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");  // no file to open
       return false;
+    } else if (lookAtJournal(table, false) == Journal::Clear) {
+      // A pack whose journal is gone still holds the table while it rebuilds the indexes: waited
+      // for. Held by another program that packs nothing (an exclusive open): refused at once. Let
+      // go in the meantime: looked at again after a moment.
+      const Hold hold = heldForPack(table);
+      if (hold == Hold::Other || (hold == Hold::None && nowMs() - since > packRecovery.PackWaitMs)) {
+        XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
+        return false;
+      }
     }
     if (!waitForPack(table, since)) return false;
   }
@@ -566,16 +675,28 @@ uint16_t TPackJournal::Begin(const std::vector<std::string>& files) {
   // A link of the journal's name is no journal of ours: written through, it would empty the file it
   // names. Nor is anything else that is not a small file.
   std::string why;
-  fd_ = openJournal(name_, O_RDWR | O_CREAT, why);
-  if (fd_ < 0 && !why.empty()) {
-    taken_ = name_;
-    return 5;
-  }
-  if (fd_ < 0) return XbIoCode(errno);
-  if (!lockJournal(fd_, name_)) {
-    ::close(fd_);
-    fd_ = -1;
-    return 33;
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    fd_ = openJournal(name_, O_RDWR, why);
+    if (fd_ < 0 && !why.empty()) {
+      taken_ = name_;
+      return 5;
+    }
+    if (fd_ < 0 && errno != ENOENT) return XbIoCode(errno);
+    if (fd_ >= 0) {
+      // A journal left by a pack that died, or another program's that packs now.
+      if (!lockJournal(fd_, name_)) {
+        ::close(fd_);
+        fd_ = -1;
+        return 33;
+      }
+      break;
+    }
+    // A new journal is held before it has its name: nobody else can take it first.
+    int err = 0;
+    fd_ = makeHeldJournal(name_, err);
+    if (fd_ >= 0) break;
+    // Another journal took the name, or a sweep took the new one in its first moment: again.
+    if ((err != EEXIST && err != ENOENT && err != EWOULDBLOCK) || attempt >= 3) return XbIoCode(err ? err : EIO);
   }
   // A journal left by a pack that died is finished first; one of another table's pack (a table of
   // the same name with another extension) is its table's to finish.

@@ -25,14 +25,17 @@
 //
 // The packing program holds the table's file exclusively from before its journal begins until the
 // journal is gone, the new file too before it takes the table's name, so no other open reads or
-// writes the table while the files change. An open that meets a pack (its journal held by
-// another program) or a pack that died waits for it, or for the open that finishes it, a bounded
-// time and looks again; it never reads the files while a journal is unfinished.
+// writes the table while the files change. A journal is made and locked under a private name and
+// only then given its own, so nobody sees a journal its pack does not hold. A pack from a shared
+// open marks the table as held for a pack (the file-lock region locked) until it is shared again.
+// An open that meets a pack (its journal held by another program, or the table held for a pack)
+// or a pack that died waits for it, or for the open that finishes it, and looks again, all within
+// one bound for the whole open; it never reads the files while a journal is unfinished.
 //
 // Temporary files of the engine with names of their own (a unique part) are held locked by the
 // program writing them; one that nobody holds and that is older than a minute belongs to a run
 // that died and is removed when the table of its folder opens.
-// May call: engineState, platform.
+// May call: engineState, tableFile (its lock layout), platform.
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +57,8 @@ void XbRemoveIfUnheld(const std::string& path);
 // when the table must not be read: its files are those of a pack cut short and this open cannot put
 // them back (a folder it may not write), its journal is damaged while the old files stand beside
 // it, or the other program's pack did not end in time. A journal's name that stands for no file a
-// pack wrote (a link, a device, a huge file) is named to the user and left alone.
+// pack wrote (a link, a device, a huge file) is named to the user and left alone; with the old
+// files of a pack beside it, the table is refused as for a damaged journal.
 bool XbRecoverTable(const std::string& table);
 // Opens the table's file (XbOpenFile) once XbRecoverTable let it, and only when the file held is
 // the table and no pack began or died before it was held; else looks again (bounded as above).
@@ -97,9 +101,10 @@ class TPackJournal {
   std::vector<std::pair<std::string, std::string>> files_;  // (old file's second name, name)
 };
 
-// Test seam: called at each step of a pack with a journal (1 journal ready, 2 table replaced,
-// 3 memo file replaced, 4 files synced, 5 journal done); a non-zero result fails the step with
-// that system error.
+// Test seam: called at each step of a pack (0 before the table is taken from a shared open, 7 the
+// journal made and held under its private name, 1 journal ready, 2 table replaced, 3 memo file
+// replaced, 4 files synced, 5 journal done, 6 journal gone while the table is still held); a
+// non-zero result fails steps 0 to 4 with that system error.
 struct PackRecovery {
   std::function<int(int step)> PackStep;
   // Names of journals that are no journal, each told to the user once a run.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -417,10 +418,8 @@ uint16_t ReopenTable(bool exclusive) {
   TDbfControlBlock& cb = *p;
   if (cb.Exclusive && !cb.ExclusiveByReopen) return 5;
   if (cb.IsVirtual) return 0;
-  uint16_t oldMode = cb.OpenMode;
-  uint16_t mode = exclusive ? ExclusiveOpenMode : SharedOpenMode;
-  // The share mode lives with the open file: the old one has to go before the new one is asked for.
-  // Until it is open again others may change it.
+  if (cb.Exclusive == exclusive) return 0;
+  const int fd = cb.DbfFile;
   DropReadAhead(cb);
   {
     XbQuietErrors quiet;
@@ -429,25 +428,33 @@ uint16_t ReopenTable(bool exclusive) {
       return engineState.XbErrorCode;
     }
   }
-  XbCloseFile(cb.DbfFile);
-  int fd = -1;
-  uint16_t rc = XbOpenFile(cb.FileName, mode, fd);
-  if (rc != 0) {
-    // Keep the table usable as it was.
-    if (XbOpenFile(cb.FileName, oldMode, fd) != 0) return rc;
-    cb.DbfFile = fd;
-    if (!cb.Exclusive) ReacquireLocks(cb);
-    return rc;
-  }
-  cb.DbfFile = fd;
-  cb.OpenMode = mode;
-  cb.ExclusiveByReopen = exclusive;
-  cb.Exclusive = exclusive;
+  // The share mode is changed on the open file itself: the area never lets go of the file it holds,
+  // and nobody can change the table between a close and an open by name.
+  const uint16_t access = cb.OpenMode & 0x0F;
   if (exclusive) {
-    // Nobody may lock anything in the table while it is held exclusively.
-    LockRange(false, fd, kFileLockOffset, kFileLockLength);
+    // The whole lock region first: others see that the table is held for a while (and can lock
+    // nothing in it); refused while others hold locks there, as they have the table open.
+    if (LockRange(false, fd, kFileLockOffset, kFileLockLength) != 0) return 32;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      // A refused change gives up the shared hold as well: it is taken again at once (only a
+      // program that took the table exclusively in that moment can keep it from this open file).
+      for (int i = 0; i < 200 && ::flock(fd, LOCK_SH | LOCK_NB) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      LockRange(true, fd, kFileLockOffset, kFileLockLength);
+      ReacquireLocks(cb);
+      return err == EWOULDBLOCK ? 32 : XbIoCode(err);
+    }
+    cb.OpenMode = static_cast<uint16_t>((ExclusiveOpenMode & 0xF0) | access);
+    cb.ExclusiveByReopen = true;
+    cb.Exclusive = true;
     return 0;
   }
+  // Shared again: the hold goes first (in one step), then the lock region, then the area's own locks.
+  ::flock(fd, LOCK_SH | LOCK_NB);
+  LockRange(true, fd, kFileLockOffset, kFileLockLength);
+  cb.OpenMode = static_cast<uint16_t>((SharedOpenMode & 0xF0) | access);
+  cb.ExclusiveByReopen = false;
+  cb.Exclusive = false;
   return ReacquireLocks(cb);
 }
 

@@ -55,10 +55,13 @@ void Replace();
 void DeleteRec();
 void RecallRec();
 
-// Reopens the current table's file exclusively or shared. The locks the area holds are kept:
-// after a shared reopen they are taken again on the new file (a lock someone else took in the
-// meantime is dropped from the area and the result is 33). When the open in the new mode fails the
-// table is opened again as it was. Returns 0 or the error code (5: opened EXCLUSIVE by USE).
+// Holds the current table's file exclusively or shared again, on the file the area holds (never
+// closed and opened again by name, so the area keeps its file whatever happens under the name).
+// Held exclusively, the whole lock region is locked too, which tells others the hold is a passing
+// one (a pack). The locks the area holds are kept: after going back to shared they are taken again
+// (a lock someone else took in the meantime is dropped from the area and the result is 33). When
+// the exclusive hold is refused the file stays held shared as it was. Returns 0 or the error code
+// (32: others have the table open; 5: opened EXCLUSIVE by USE).
 uint16_t ReopenTable(bool exclusive);
 
 // Start-up of the module (part of the engine's start-up): lets closing an area release its locks.

@@ -661,7 +661,11 @@ bool Pack() {
   }
   RefreshCount();
   if (cb.RecCount == 0) return true;
-  if (cb.RecLen == 0) return false;  // a damaged header: nothing can be moved safely
+  if (cb.RecLen == 0) {
+    // A damaged header: nothing can be moved safely.
+    XbSetError(210, "Fehler beim Packen von " + XbMsgName(cb.FileName) + ": der Tabellenkopf nennt die Satzl\xE4nge 0");
+    return false;
+  }
   // A table opened for reading only is never rewritten, whoever asks.
   if ((cb.OpenMode & 0x0F) != 2) {
     XbSetError(5, "Fehler beim Packen von " + XbMsgName(cb.FileName));
@@ -670,8 +674,21 @@ bool Pack() {
 
   bool reopened = false;
   if (!cb.Exclusive) {
-    // Another program still has the table open: give up at once, the table stays as it was.
-    if (ReopenTable(true) != 0) return false;
+    if (int e = XbPackStep(0); e != 0) {
+      XbSetError(XbIoCode(e), "Fehler beim Packen von " + XbMsgName(cb.FileName));
+      return false;
+    }
+    // Another program (or another area) still has the table open: give up at once, the table
+    // stays as it was, and the caller learns why.
+    if (const uint16_t rc = ReopenTable(true); rc != 0) {
+      if (rc == 32)
+        XbSetError(32, "Die Tabelle " + XbMsgName(cb.FileName) + " ist noch anderswo ge\xF6" "ffnet (in einem anderen "
+                       "Programm oder Fenster) und kann erst gepackt werden, wenn sie dort geschlossen ist; die "
+                       "markierten Datens\xE4tze bleiben. [Pack]");
+      else
+        XbSetError(rc, "Fehler beim Packen von " + XbMsgName(cb.FileName) + " [Pack]");
+      return false;
+    }
     reopened = true;
     // Records others appended since the count above are the table's too: counted again now that
     // nobody else can append.
@@ -683,6 +700,18 @@ bool Pack() {
     uint16_t rc = ReopenTable(false);
     if (rc != 0) XbSetError(rc, "Datenbank kann nicht Sharable wiederge\xF6" "ffnet werden. " + XbMsgName(cb.FileName) + " [Pack]");
   };
+  // The files the area holds must be those under the table's names: files another program has put
+  // in their place since the table was opened here are not this area's to pack (their memos would
+  // go to other records).
+  for (const auto& [held, name] : std::vector<std::pair<int, std::string>>{
+           {cb.DbfFile, cb.FileName}, {cb.HasMemo && cb.MemoBlock ? cb.MemoBlock->File : -1, cb.HasMemo && cb.MemoBlock ? cb.MemoBlock->FileName : ""}}) {
+    if (held < 0 || SysSameFile(held, XbResolveFileName(name))) continue;
+    reopenShared();
+    XbSetError(32, "Fehler beim Packen von " + XbMsgName(cb.FileName) + ": " + XbMsgName(name) +
+                       " ist nicht mehr die Datei, die hier ge\xF6" "ffnet wurde (ein anderes Programm hat sie ersetzt); die "
+                       "Tabelle muss geschlossen und neu ge\xF6" "ffnet werden [Pack]");
+    return false;
+  }
 
   bool result = false;
   // The table and its memo file change as one: a pack cut short anywhere leaves both as they
@@ -749,6 +778,7 @@ bool Pack() {
         return false;
       }
       XbCloseFile(oldFd);
+      XbPackStep(6);
       // Record numbers changed: every open index is rebuilt. A table without an open index has
       // nothing to rebuild (asking would report error 221).
       const TIndexHooks& ix = engineState.IndexHooks;

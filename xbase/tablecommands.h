@@ -56,8 +56,12 @@ void Continue();
 
 // Removes the records marked deleted. The compacted table is written to a new file beside the old
 // one and renamed over it, so a failure leaves the table as it was. Needs the table to itself:
-// false without an error when another program has it open. From its journal to its end it holds
-// the old and the new table file exclusively, so that no other open meets the files changing.
+// false with error 32 and words saying so when another program (or area) has it open, and when
+// the files the area holds are no longer those under the table's names. Every false sets an
+// error. From a shared open it holds the file it has open exclusively (never closed and opened
+// again by name) and marks it held for a pack until it is shared again; from its journal to its
+// end it holds the old and the new table file exclusively, so that no other open meets the files
+// changing.
 bool Pack();
 
 // Appends every record of source (a table file, or an open virtual file named with VIRTUAL FILE,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 
@@ -859,6 +860,251 @@ TEST_F(KilledPack, NoOtherProgramOpensTheTableWhileAPackChangesItsFiles) {
   EXPECT_TRUE(packed) << XbErrorMessage();
   CloseArea();
   EXPECT_EQ(opened, (std::vector<int>{32, 32, 32})) << "table replaced, memo file replaced, references written";
+  EXPECT_TRUE(ExpectOneWholeState("packed"));
+}
+
+// After a pack died with the old files under their second names, the journal's name stands for
+// something no pack wrote: no open can tell which files are the table, so every open refuses it,
+// naming the journal and the old files, and nothing is removed or moved.
+TEST_F(KilledPack, AJournalThatIsNoJournalBesideTheOldFilesRefusesTheTableAndRemovesNothing) {
+  const std::string journal = Path("pk.$PJ");
+  const fs::path journalFile = SysPath(journal);
+  const fs::path realJournal = SysPath(Path("echt.pj"));
+  const std::vector<std::pair<std::string, std::function<void()>>> cases{
+      {"a link to the real journal", [&] {
+         fs::rename(journalFile, realJournal);
+         fs::create_symlink(realJournal, journalFile);
+       }},
+      {"a link to /dev/zero", [&] {
+         fs::remove(journalFile);
+         fs::create_symlink("/dev/zero", journalFile);
+       }},
+      {"a dangling link", [&] {
+         fs::remove(journalFile);
+         fs::create_symlink(dir_.path() / "nirgends", journalFile);
+       }},
+      {"a FIFO", [&] {
+         fs::remove(journalFile);
+         ASSERT_EQ(::mkfifo(journalFile.c_str(), 0644), 0);
+       }},
+      {"a folder", [&] {
+         fs::remove(journalFile);
+         fs::create_directory(journalFile);
+       }},
+      {"a sparse 64 GiB file", [&] { fs::resize_file(journalFile, uintmax_t{64} << 30); }},
+      {"the real journal with 64 KiB appended",
+       [&] { test::writeFile(journalFile, test::readFile(journalFile) + std::string(64 * 1024, 'x')); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    Restore();
+    PackKilledAt(false, 6);  // the new table and memo file in place, their references not yet written
+    ASSERT_TRUE(fs::exists(SysPath(Path("pk.$PD"))));
+    make();
+    const auto type = fs::symlink_status(journalFile).type();
+    // The folder without the journal's name (which may stand for a FIFO or a huge file).
+    auto others = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().filename() != "pk.$PJ") files[e.path().filename().string()] = test::readFile(e.path());
+      return files;
+    };
+    const auto left = others();
+    packRecovery.StrayJournalsTold.clear();
+    for (int open = 1; open <= 2; ++open) {
+      USE(table_);
+      EXPECT_EQ(engineState.XbErrorCode, 13) << "open " << open;
+      const std::string context = XbTakeErrorContext();
+      EXPECT_NE(context.find(XbMsgName(table_) + ": das Protokoll " + XbMsgName(journal) + " eines abgebrochenen Packens ist "),
+                std::string::npos)
+          << context;
+      EXPECT_NE(context.find(XbMsgName(Path("pk.$PD"))), std::string::npos) << context;
+      EXPECT_NE(context.find(XbMsgName(Path("pk.$PM"))), std::string::npos) << context;
+      engineState.XbErrorCode = 0;
+      EXPECT_EQ(CurrentBlock(), nullptr) << "the table was opened";
+    }
+    EXPECT_TRUE(others() == left) << "the opens changed the folder";
+    EXPECT_EQ(fs::symlink_status(journalFile).type(), type);
+    // The user puts the old files back by hand: the old table is whole.
+    std::error_code gone;
+    fs::remove_all(journalFile, gone);
+    fs::remove(realJournal, gone);
+    fs::rename(SysPath(Path("pk.$PD")), SysPath(table_), gone);
+    fs::rename(SysPath(Path("pk.$PM")), SysPath(memoFile_), gone);
+    fs::remove(SysPath(Path("pk.$$B")), gone);
+    EXPECT_FALSE(ExpectOneWholeState("the old files put back"));
+  }
+}
+
+// Another program packs the table while this one opens it. The pack is held at its steps by pipes:
+// first while its journal stands, then after its journal is gone while it still holds the table
+// (it rebuilds the indexes then). The open waits through both, within one bound for the whole open
+// (the time it reports never starts again), calls back while it waits, and opens the packed table
+// once the pack gives it back.
+class PackInAnotherProgram : public KilledPack {
+ protected:
+  // Starts the pack in a child: it stops at each step in stops, tells the parent (one byte, the
+  // step) and goes on when the parent writes a byte.
+  void StartPack(std::set<int> stops) {
+    ASSERT_EQ(::pipe(toParent_), 0);
+    ASSERT_EQ(::pipe(toChild_), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      StartChildEngine(0);
+      packRecovery.PackStep = [this, stops](int step) {
+        if (stops.count(step)) {
+          const char c = static_cast<char>(step);
+          (void)!::write(toParent_[1], &c, 1);
+          char go = 0;
+          (void)!::read(toChild_[0], &go, 1);
+        }
+        return 0;
+      };
+      Use(table_);
+      OpenBothIndexes();
+      ::_exit(Pack() ? 0 : 102);
+    }
+    ::close(toParent_[1]);
+    ::close(toChild_[0]);
+  }
+  int StoppedAt() {  // blocks until the pack tells its next stop; -1 when it ended
+    char c = 0;
+    return ::read(toParent_[0], &c, 1) == 1 ? c : -1;
+  }
+  bool Stopped(int& step) {  // the same without waiting: false when it has not stopped again
+    struct pollfd p {toParent_[0], POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return false;
+    step = StoppedAt();
+    return true;
+  }
+  void GoOn() { (void)!::write(toChild_[1], "g", 1); }
+  int Finish() {
+    ::close(toChild_[1]);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ::close(toParent_[0]);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void TearDown() override {
+    packRecovery.PackWait = nullptr;
+    packRecovery.PackWaitMs = 20000;
+    KilledPack::TearDown();
+  }
+  int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+TEST_F(PackInAnotherProgram, AnOpenWaitsUntilThePackGivesTheTableBack) {
+  StartPack({1, 6});
+  ASSERT_EQ(StoppedAt(), 1);  // the journal is ready
+  std::vector<int64_t> waited;
+  std::set<int> phases;  // the pack's stop seen by the callbacks
+  int at = 1;
+  packRecovery.PackWait = [&](const std::string& table, int64_t ms) {
+    EXPECT_EQ(XbResolveFileName(table), XbResolveFileName(table_));
+    waited.push_back(ms);
+    phases.insert(at);
+    if (at == 1) {
+      GoOn();  // on to after its journal is gone
+      at = StoppedAt();
+      EXPECT_EQ(at, 6);
+      EXPECT_FALSE(fs::exists(SysPath(Path("pk.$PJ"))));
+    } else if (at == 6 && waited.size() >= 4) {
+      GoOn();
+      at = 7;  // the pack gives the table back
+    }
+    return true;
+  };
+  USE(table_);
+  EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+  const bool packedSeen = CurrentBlock() && RecCount() == static_cast<int32_t>(kept_.size());
+  CloseArea();
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_TRUE(packedSeen);
+  EXPECT_TRUE(phases.count(1) && phases.count(6)) << "waited while the journal stood and while the table was still held";
+  EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end())) << "the wait started again";
+  EXPECT_FALSE(packRecovery.WaitStopped);
+  EXPECT_TRUE(ExpectOneWholeState("packed"));
+}
+
+// A pack that keeps the table past the bound, after its journal is gone: the open is refused with
+// the words that name the pack, not as a table open elsewhere.
+TEST_F(PackInAnotherProgram, AnOpenThatWaitedTooLongNamesThePack) {
+  StartPack({6});
+  ASSERT_EQ(StoppedAt(), 6);
+  packRecovery.PackWaitMs = 300;
+  int calls = 0;
+  packRecovery.PackWait = [&](const std::string&, int64_t) { return ++calls > 0; };
+  USE(table_);
+  EXPECT_EQ(engineState.XbErrorCode, 32);
+  EXPECT_EQ(XbTakeErrorContext(), XbMsgName(table_) + " wird gerade von einem anderen Programm gepackt; die " +
+                                      "Tabelle kann erst danach ge\xF6" "ffnet werden [USE/OpenDbf]");
+  engineState.XbErrorCode = 0;
+  EXPECT_GT(calls, 0);
+  GoOn();
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_TRUE(ExpectOneWholeState("packed"));
+}
+
+// The caller stops the wait: the open ends at once, leaves no file open and the area free, and says
+// so; an open that need not wait never calls back.
+TEST_F(PackInAnotherProgram, TheCallerStopsTheWait) {
+  int calls = 0;
+  packRecovery.PackWait = [&](const std::string&, int64_t) { return ++calls < 3; };
+  Use(table_);
+  CloseArea();
+  EXPECT_EQ(calls, 0) << "called back without a wait";
+
+  auto openFiles = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  for (const int stop : {1, 6}) {
+    SCOPED_TRACE("the pack held at step " + std::to_string(stop));
+    Restore();
+    calls = 0;
+    StartPack({stop});
+    ASSERT_EQ(StoppedAt(), stop);
+    const size_t files = openFiles();
+    USE(table_);
+    EXPECT_EQ(engineState.XbErrorCode, 32);
+    EXPECT_EQ(XbTakeErrorContext(), XbMsgName(table_) + " wird gerade von einem anderen Programm gepackt; das " +
+                                        "\xD6" "ffnen wurde abgebrochen [USE/OpenDbf]");
+    engineState.XbErrorCode = 0;
+    EXPECT_TRUE(packRecovery.WaitStopped);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(CurrentBlock(), nullptr);
+    EXPECT_EQ(openFiles(), files) << "a file stayed open";
+    GoOn();
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_TRUE(ExpectOneWholeState("packed"));
+  }
+}
+
+// A journal is held by its pack before anyone can see it: a reader that looks for it the moment
+// it is made finds nothing to take, and the pack goes on.
+TEST_F(KilledPack, NoOneSeesAJournalItsPackDoesNotHold) {
+  const std::string journal = Path("pk.$PJ");
+  bool looked = false;
+  packRecovery.PackStep = [&](int step) {
+    if (step != 7) return 0;
+    looked = true;
+    // Another program's open looks at the journal's name and would take it.
+    const int fd = SysOpen(journal, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "a journal its pack does not hold";
+      ::close(fd);
+    }
+    return 0;
+  };
+  Use(table_);
+  OpenBothIndexes();
+  const bool packed = Pack();
+  packRecovery.PackStep = nullptr;
+  EXPECT_TRUE(looked);
+  EXPECT_TRUE(packed) << XbErrorMessage();
+  CloseArea();
   EXPECT_TRUE(ExpectOneWholeState("packed"));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/xbase/edit_support_test.h"
+#include "xbase/packrecovery.h"
 
 namespace qorva {
 namespace {
@@ -301,6 +302,7 @@ TEST_F(Locks, ReopeningKeepsTheLocksOfTheArea) {
   EXPECT_TRUE(RangeLockedByOthers(table_, RecordLock(5), recLen));
   const std::string table = table_;
   EXPECT_EQ(InChild([table] {
+              packRecovery.PackWaitMs = 200;  // a hold like a pack's: waited for, up to the bound
               Select(20);
               USE(table + " ALIAS PROBE");
               return engineState.XbErrorCode;
@@ -327,11 +329,28 @@ TEST_F(Locks, ReopenIsRefusedWhileOthersUseTheTable) {
   Select(2);
   Use(table_, " ALIAS OTHER");  // a second open of the file
   Select(1);
+  GO(3);
+  ASSERT_TRUE(RLock());
+  const int held = CurrentBlock()->DbfFile;
   EXPECT_EQ(ReopenTable(true), 32);
   EXPECT_FALSE(CurrentBlock()->Exclusive);
+  EXPECT_EQ(CurrentBlock()->DbfFile, held);  // the very file it held
+  EXPECT_TRUE(IsLocked(3));
+  EXPECT_TRUE(RangeLockedByOthers(table_, RecordLock(3), CurrentBlock()->RecLen));
   GO(4);  // the table is still open and usable
   EXPECT_EQ(engineState.XbErrorCode, 0);
   EXPECT_EQ(GetFieldInt(2), 4);
+  Unlock();
+
+  // Nothing under the table's name any more (another program moved it away): the area still holds
+  // its file and reads it.
+  const auto moved = SysPath(table_ + ".weg");
+  std::filesystem::rename(SysPath(table_), moved);
+  EXPECT_NE(ReopenTable(true), 0);
+  GO(5);
+  EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+  EXPECT_EQ(GetFieldInt(2), 5);
+  std::filesystem::rename(moved, SysPath(table_));
 
   Select(2);
   CloseArea();

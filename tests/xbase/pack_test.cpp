@@ -16,6 +16,7 @@ namespace {
 using xbtest::AppendRow;
 using xbtest::CreateTable;
 using xbtest::InChild;
+namespace fs = std::filesystem;
 
 class Packing : public xbtest::EngineTest {
  protected:
@@ -85,8 +86,13 @@ TEST_F(Packing, GivesUpWhileAnotherOpenUsesTheTable) {
   Use(table_, " ALIAS OTHER");
   Select(1);
   auto before = FileBytes(table_);
+  const std::string busy = "Die Tabelle " + XbMsgName(table_) + " ist noch anderswo ge\xF6" "ffnet (in einem anderen Programm " +
+                           "oder Fenster) und kann erst gepackt werden, wenn sie dort geschlossen ist; die markierten " +
+                           "Datens\xE4tze bleiben. [Pack]";
   EXPECT_FALSE(Pack());
-  EXPECT_EQ(engineState.XbErrorCode, 0);  // no error: the table is simply busy
+  EXPECT_EQ(engineState.XbErrorCode, 32);  // the caller learns why
+  EXPECT_EQ(XbTakeErrorContext(), busy);
+  engineState.XbErrorCode = 0;
   EXPECT_EQ(FileBytes(table_), before);
   EXPECT_FALSE(CurrentBlock()->Exclusive);
   GO(5);
@@ -113,7 +119,11 @@ TEST_F(Packing, GivesUpWhileAnotherOpenUsesTheTable) {
   ASSERT_EQ(::read(toParent[0], &opened, 1), 1);
   EXPECT_EQ(opened, 'y');
   EXPECT_FALSE(Pack());
-  EXPECT_EQ(engineState.XbErrorCode, 0);
+  EXPECT_EQ(engineState.XbErrorCode, 32);
+  EXPECT_EQ(XbTakeErrorContext(), busy);
+  engineState.XbErrorCode = 0;
+  GO(4);
+  EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();  // the area keeps its file
   char go = 'g';
   (void)!::write(toChild[1], &go, 1);
   int status = 0;
@@ -122,6 +132,69 @@ TEST_F(Packing, GivesUpWhileAnotherOpenUsesTheTable) {
   EXPECT_EQ(FileBytes(table_), before);
   EXPECT_TRUE(Pack());  // alone again
   EXPECT_EQ(RecCount(), 3);
+}
+
+// Another program appends a record between the count the pack starts with and the moment the
+// pack has the table to itself: the record is the table's and stays.
+TEST_F(Packing, ARecordAppendedJustBeforeThePackTakesTheTableIsKept) {
+  packRecovery.PackStep = [this](int step) {
+    if (step != 0) return 0;
+    InChild([this] {
+      Select(20);
+      USE(table_ + " ALIAS LATE");
+      if (!ALock()) return 1;
+      AppendRow({std::string("late"), int64_t{9}, true});
+      Unlock();
+      CloseArea();
+      return 0;
+    });
+    return 0;
+  };
+  const bool packed = Pack();
+  packRecovery.PackStep = nullptr;
+  ASSERT_TRUE(packed) << XbErrorMessage();
+  ASSERT_EQ(RecCount(), 4);
+  GO(4);
+  EXPECT_EQ(GetFieldText(1), "late    ");
+}
+
+// Files another program has put under the table's names since this area opened them are not the
+// area's to pack: the pack is refused, says which file, changes nothing, and the area still reads
+// the files it holds.
+TEST_F(Packing, FilesReplacedUnderTheirNamesAreNotPacked) {
+  const std::string memoTable = xbtest::CreateMemoTable(dir_ / "ersetzt.dbf", xbtest::kDbt4);
+  const std::string memoFile = xbtest::MemoPath(memoTable, xbtest::kDbt4);
+  for (const std::string& replaced : {memoTable, memoFile}) {
+    SCOPED_TRACE(replaced);
+    Select(3);
+    Use(memoTable);
+    ASSERT_TRUE(FLock());
+    xbtest::AppendWithMemo("eins", "memo eins");
+    xbtest::AppendWithMemo("zwei", "memo zwei");
+    DeleteRec();
+    Unlock();
+    FlushDbf(*CurrentBlock());
+    // The file under the name is now a copy: the one the area holds is no longer the table's.
+    const fs::path path = SysPath(replaced);
+    const std::string bytes = test::readFile(path);
+    fs::remove(path);
+    test::writeFile(path, bytes);
+    EXPECT_FALSE(Pack());
+    EXPECT_EQ(engineState.XbErrorCode, 32);
+    EXPECT_EQ(XbTakeErrorContext(), "Fehler beim Packen von " + XbMsgName(memoTable) + ": " + XbMsgName(replaced) +
+                                        " ist nicht mehr die Datei, die hier ge\xF6" "ffnet wurde (ein anderes Programm hat " +
+                                        "sie ersetzt); die Tabelle muss geschlossen und neu ge\xF6" "ffnet werden [Pack]");
+    engineState.XbErrorCode = 0;
+    EXPECT_EQ(test::readFile(path), bytes);
+    EXPECT_FALSE(CurrentBlock()->Exclusive);
+    GO(1);
+    EXPECT_EQ(xbtest::MemoOf(), "memo eins");
+    CloseArea();
+    fs::remove(SysPath(memoTable));
+    fs::remove(SysPath(memoFile));
+    xbtest::CreateMemoTable(dir_ / "ersetzt.dbf", xbtest::kDbt4);
+  }
+  Select(1);
 }
 
 TEST_F(Packing, AFailedWriteLeavesTheTableAsItWas) {
@@ -236,21 +309,25 @@ TEST_F(Packing, ShortHeadersKeepTheirLayout) {
   EXPECT_EQ(GetFieldText(1), "bbb");
 }
 
-TEST_F(Packing, ASharedReopenThatFailsIsReported) {
+// The table is shared again on the file the area holds, never opened again by name: a table whose
+// name vanished once the pack was done still leaves the area with its packed file.
+TEST_F(Packing, SharingAgainKeepsTheFileTheAreaHolds) {
   std::string memoTable = CreateTable(dir_ / "notes.dbf", {{"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}});
   Select(2);
   Use(memoTable);
-  for (int64_t i = 1; i <= 2; ++i) AppendRow({std::string("n"), int64_t{0}}, i == 1);
-  // The table vanishes once the pack is done: it cannot be opened shared again.
+  for (int64_t i = 1; i <= 2; ++i) AppendRow({std::string("n") + std::to_string(i), int64_t{0}}, i == 1);
   packRecovery.PackStep = [&](int step) {
     if (step == 5) std::filesystem::remove(SysPath(memoTable));
     return 0;
   };
-  Pack();
+  const bool packed = Pack();
   packRecovery.PackStep = nullptr;
-  EXPECT_EQ(engineState.XbErrorCode, 2);
-  EXPECT_EQ(XbTakeErrorContext(),
-            "Datenbank kann nicht Sharable wiederge\xF6" "ffnet werden. " + XbMsgName(AreaFileName()) + " [Pack]");
+  EXPECT_TRUE(packed) << XbErrorMessage();
+  EXPECT_EQ(engineState.XbErrorCode, 0);
+  EXPECT_FALSE(CurrentBlock()->Exclusive);
+  GO(1);
+  EXPECT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+  EXPECT_EQ(GetFieldText(1), "n2      ");
   engineState.MemoHooks = TMemoHooks{};
 }
 

@@ -5,9 +5,16 @@
 // Usage:
 //   xbase_packstress create <table>
 //   xbase_packstress append <table> <letter> <seconds>   the names of the records kept, one a line
-//   xbase_packstress pack <table> <seconds>              what the packs came to, on the error stream
+//   xbase_packstress pack <table> <seconds> [shared]     what the packs came to, on the error stream;
+//                                                        shared: only from shared opens (else shared
+//                                                        and EXCLUSIVE by turns)
 //   xbase_packstress read <table> <seconds>              opens and reads the table again and again;
 //                                                        exit 0 when every record read had its own memo
+//   xbase_packstress open <table> <seconds>              opens the table, reads its last record with its
+//                                                        memo and closes it again, without a pause;
+//                                                        exit 0 when no open was refused but at the
+//                                                        bound of a pack's wait, and every memo its own
+// Every refusal is counted by its code and words (the table's path left out).
 //   xbase_packstress check <table> <list>...             the figures; exit 0 when nothing is lost,
 //                                                        doubled or another record's memo
 #include <chrono>
@@ -57,6 +64,26 @@ bool Step(F&& f) {
   }
 }
 
+// Refusals by their code and words, the table's path left out.
+std::map<std::string, long> refusals;
+std::string tableName;
+
+void NoteRefusal() {
+  std::string words = engineState.XbErrorContext;
+  for (size_t at; !tableName.empty() && (at = words.find(tableName)) != std::string::npos;) words.replace(at, tableName.size(), "<t>");
+  ++refusals[std::to_string(engineState.XbErrorCode) + " " + words];
+}
+
+void PrintRefusals(const std::string& who) {
+  for (const auto& [why, times] : refusals) std::cerr << "  " << who << " refused " << times << "x: " << why << '\n';
+}
+
+// An open refused only because another program's pack kept the table past the bound of the wait.
+bool AtTheBound() {
+  return engineState.XbErrorCode == 32 &&
+         engineState.XbErrorContext.find("wird gerade von einem anderen Programm gepackt") != std::string::npos;
+}
+
 void CloseQuietly() {
   try {
     CloseArea();
@@ -82,10 +109,15 @@ int AppendLoop(const std::string& table, char letter, int seconds) {
     // Every fourth record is appended marked deleted: the packs have something to remove.
     const bool deleted = seq % 4 == 0;
     bool stored = Step([&] { USE(table); });
+    if (!stored) {
+      NoteRefusal();
+      CloseQuietly();
+    }
     if (stored) {
       stored = Step([&] {
         if (!ALock()) {
           engineState.XbErrorCode = 33;
+          engineState.XbErrorContext = "the append lock is held by another program";
           return;
         }
         const int32_t ref = AddMemo(MemoText(name));
@@ -99,6 +131,7 @@ int AppendLoop(const std::string& table, char letter, int seconds) {
         Unlock();
       });
       // Told stored only once the table is closed with its count and end written.
+      if (!stored) NoteRefusal();
       stored = Step([] { CloseArea(); }) && stored;
       if (!stored) CloseQuietly();
     }
@@ -110,28 +143,73 @@ int AppendLoop(const std::string& table, char letter, int seconds) {
   }
   std::cout.flush();
   std::cerr << "appender " << letter << ": " << told << " records told stored (and kept), " << refused << " appends not done\n";
+  PrintRefusals(std::string("appender ") + letter);
   return 0;
 }
 
-int PackLoop(const std::string& table, int seconds) {
+int PackLoop(const std::string& table, int seconds, bool sharedOnly) {
   const auto end = Clock::now() + std::chrono::seconds(seconds);
-  long packed = 0, busy = 0, failed = 0, unopened = 0;
-  for (bool exclusive = false; Clock::now() < end; exclusive = !exclusive) {
+  long packed = 0, busy = 0, failed = 0, unopened = 0, silent = 0;
+  for (bool exclusive = false; Clock::now() < end; exclusive = !sharedOnly && !exclusive) {
     if (!Step([&] { USE(table + (exclusive ? " EXCLUSIVE" : "")); })) {
       ++unopened;
+      NoteRefusal();
       CloseQuietly();
       continue;
     }
     bool done = false;
-    if (Step([&] { done = Pack(); }))
-      ++(done ? packed : busy);
-    else
-      ++failed;
+    Step([&] { done = Pack(); });
+    if (done && engineState.XbErrorCode == 0) {
+      ++packed;
+    } else {
+      // Every pack not done names its cause.
+      if (engineState.XbErrorCode == 0) ++silent;
+      else if (engineState.XbErrorCode == 32 && engineState.XbErrorContext.find("anderswo") != std::string::npos) ++busy;
+      else ++failed;
+      NoteRefusal();
+    }
     CloseQuietly();
+    // A user packs now and then: the others get their turn between packs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::cerr << "packer: " << packed << " packs done, " << busy << " refused while the table was open elsewhere, "
-            << failed << " failed, " << unopened << " opens not done\n";
-  return 0;
+            << failed << " failed, " << silent << " not done without a cause, " << unopened << " opens not done\n";
+  PrintRefusals("packer");
+  return silent == 0 ? 0 : 1;
+}
+
+// A program that opens the table, reads its last record with its memo and closes it, again and
+// again: an open is refused only at the bound of a pack's wait.
+int OpenLoop(const std::string& table, int seconds) {
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  long opens = 0, refused = 0, bound = 0, wrong = 0;
+  while (Clock::now() < end) {
+    if (!Step([&] { USE(table); })) {
+      ++(AtTheBound() ? bound : refused);
+      NoteRefusal();
+      CloseQuietly();
+      continue;
+    }
+    ++opens;
+    const int32_t count = RecCount();
+    std::string name, memo;
+    bool deleted = false;
+    if (count > 0 && (!Step([&] {
+                        GO(count);
+                        deleted = Deleted();
+                        name = XbRTrim(GetFieldText(1));
+                        ReadMemo(GetFieldMemo(2), memo);
+                      }) ||
+                      (!deleted && memo != MemoText(name))))
+      ++wrong;
+    CloseQuietly();
+    // Closed a moment between opens, as a user's program is: a packer gets its turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::cerr << "opener: " << opens << " opens, " << refused << " refused before the bound, " << bound
+            << " refused at the bound of a pack's wait, " << wrong << " last records not read whole or with another's memo\n";
+  PrintRefusals("opener");
+  return refused == 0 && wrong == 0 ? 0 : 1;
 }
 
 // A reader beside a packer: each open reads every record with its memo; a record whose memo is
@@ -142,6 +220,7 @@ int ReadLoop(const std::string& table, int seconds) {
   while (Clock::now() < end) {
     if (!Step([&] { USE(table); })) {
       ++unopened;
+      NoteRefusal();
       CloseQuietly();
       continue;
     }
@@ -164,6 +243,7 @@ int ReadLoop(const std::string& table, int seconds) {
   }
   std::cerr << "reader: " << reads << " reads of the whole table, " << records << " records, " << wrong
             << " not read whole or with another's memo, " << unopened << " opens not done\n";
+  PrintRefusals("reader");
   return wrong == 0 ? 0 : 1;
 }
 
@@ -228,8 +308,11 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "create") return Create(table);
   if (args[0] == "append" && args.size() == 4) return AppendLoop(table, args[2][0], std::stoi(args[3]));
-  if (args[0] == "pack" && args.size() == 3) return PackLoop(table, std::stoi(args[2]));
+  tableName = XbMsgName(table);
+  if (args[0] == "pack" && (args.size() == 3 || (args.size() == 4 && args[3] == "shared")))
+    return PackLoop(table, std::stoi(args[2]), args.size() == 4);
   if (args[0] == "read" && args.size() == 3) return ReadLoop(table, std::stoi(args[2]));
+  if (args[0] == "open" && args.size() == 3) return OpenLoop(table, std::stoi(args[2]));
   if (args[0] == "check" && args.size() >= 3) return Check(table, {args.begin() + 2, args.end()});
   return 2;
 }
