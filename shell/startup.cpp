@@ -112,7 +112,6 @@ std::string BatchInputName(const std::string& name) {
   return HasFileExtension(name) ? name : name + "." + programState.DataExt;
 }
 
-
 // Both names lead to one file (also through a link).
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
