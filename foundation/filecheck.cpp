@@ -56,6 +56,9 @@ std::string FolderRefusal(const std::string& dir, int ioResult) {
 std::string CreationCause(const std::string& fileName, int ioResult, bool missingFolderToo) {
   const std::string name = FileNameOf(fileName);
   struct stat st {};
+  // A name that ends in a separator names no file at all; one that names a folder is told as such.
+  if (!name.empty() && SysStat(fileName, st) == 0 && S_ISDIR(st.st_mode))
+    return "Datei " + fileName + " kann nicht angelegt werden: " + fileName + " ist ein Ordner !";
   if (SysStat(fileName, st) == 0 && S_ISREG(st.st_mode) && !ReplaceableFile(fileName))
     return "Datei " + fileName + " ist schreibgesch\x81tzt und wird nicht ersetzt !";
   const std::string dir = FolderOf(fileName);
@@ -166,8 +169,8 @@ std::string UnusableNameText(const std::string& sysName) {
   return InvalidNameText(Utf8ToDos(sysName)) + " " + UnusableNameNote(sysName);
 }
 
-void RewriteChecked(TextFile& f) {
-  if (f.Rewrite()) return;
+void RewriteChecked(TextFile& f, NameUse use) {
+  if (f.Rewrite(use)) return;
   ReportError(CreationFailureText(f.Name(), f.IoResult()));
   programState.ErrorFlag = true;
 }
@@ -207,26 +210,54 @@ void FileMustExist(const std::string& fileName) {
   programState.ErrorFlag = true;
 }
 
-bool MayOverwrite(const std::string& fileName) {
-  if (!FileCanOpen(fileName) || fileName.find("aktuell") != std::string::npos || !desktopSettings.ConfirmOverwrite)
-    return true;
-  SetPromptHelp(3055);
-  return AskYesNoCancel(fileName + " existiert bereits.   \x81" "berschreiben ?");
+namespace {
+
+// Where the link name leads, "" when it is no link or leads nowhere the program can name.
+std::string LinkTarget(const std::string& name) {
+  struct stat st {};
+  if (SysLstat(name, st) != 0 || !S_ISLNK(st.st_mode)) return "";
+  std::string target;
+  return SysRealPath(name, target) ? target : "";
 }
 
-void CheckOutputFile(const std::string& fileName) {
+bool AskOverwrite(const std::string& question) {
+  SetPromptHelp(3055);
+  return AskYesNoCancel(question);
+}
+
+}  // namespace
+
+bool MayOverwrite(const std::string& fileName, NameUse use) {
+  const std::string named = use == NameUse::Found ? ResolveFileCase(fileName) : ResultPath(fileName);
+  struct stat st {};
+  if (SysLstat(named, st) != 0 || fileName.find("aktuell") != std::string::npos || !desktopSettings.ConfirmOverwrite)
+    return true;
+  const std::string target = LinkTarget(named);
+  if (use == NameUse::Result && S_ISLNK(st.st_mode)) {
+    // The result takes the link's place; the file it leads to is not the result's and stays.
+    return AskOverwrite(named + " ist eine Verkn\x81pfung" + (target.empty() ? std::string() : " auf " + target) +
+                        ".   Verkn\x81pfung ersetzen" +
+                        (target.empty() ? std::string() : " (" + target + " bleibt unver\x84ndert)") + " ?");
+  }
+  if (!FileCanOpen(named)) return true;
+  // The question names the file that would be written: the one a link leads to.
+  const std::string shown = target.empty() ? named : target + " (Verkn\x81pfung " + named + ")";
+  return AskOverwrite(shown + " existiert bereits.   \x81" "berschreiben ?");
+}
+
+void CheckOutputFile(const std::string& fileName, NameUse use) {
   if (CountChar('.', FileNameOf(fileName)) > 1) {
     ShowDosMessage(fileName + " not allowed (too many dots)!");
     programState.ErrorFlag = true;
     return;
   }
-  if (!MayOverwrite(fileName)) programState.ErrorFlag = true;
+  if (!MayOverwrite(fileName, use)) programState.ErrorFlag = true;
   if (programState.ErrorFlag) return;
   // Try the creation exactly as the writer will do it (a new file beside the old one), then drop it:
   // an existing file stays until its replacement has been written completely.
   TextFile probe;
   probe.Assign(fileName);
-  if (!probe.Rewrite()) {
+  if (!probe.Rewrite(use)) {
     ReportError(WriteRefusalText(fileName, probe.IoResult()));
     programState.ErrorFlag = true;
     return;

@@ -17,7 +17,7 @@ namespace qorva {
 std::string CreationFailureText(const std::string& fileName, int ioResult);
 // Creates the assigned f for writing; a failure names the file and why ("Datei x kann nicht angelegt
 // werden: Diskette/Platte voll !", a write-protected or missing folder, ...).
-void RewriteChecked(TextFile& f);
+void RewriteChecked(TextFile& f, NameUse use = NameUse::Found);
 // Writes s without a line end, only while ErrorFlag is clear.
 void WriteTextChecked(TextFile& f, const std::string& s);
 // Closes f; failure: "Diskette/Platte voll" (101) or "Fehler beim Schließen einer Datei".
@@ -28,11 +28,15 @@ void FileMustExist(const std::string& fileName);
 // Whether the existing file fileName may be written over: true when there is none, its name holds
 // "aktuell" or overwriting is not to be confirmed; else the user is asked "<name> existiert bereits.
 // überschreiben ?" and only Yes gives true. Sets no flag.
-bool MayOverwrite(const std::string& fileName);
+// The file named is the one the rewrite of that use replaces (NameUse); a link that is followed is
+// named with the file it leads to, which is the one written; a link a result replaces is named as one,
+// with where it leads and that that file stays.
+bool MayOverwrite(const std::string& fileName, NameUse use = NameUse::Found);
 // Before a file of that name is written: refuses a name part with more than one ".", asks before an
 // existing file is overwritten (unless the name holds "aktuell"), and tries the creation the writer
-// will do. Leaves no file behind and changes none: an existing file stays until it is replaced.
-void CheckOutputFile(const std::string& fileName);
+// will do (a rewrite of that use). Leaves no file behind and changes none: an existing file stays
+// until it is replaced. A folder of that name is told as one.
+void CheckOutputFile(const std::string& fileName, NameUse use = NameUse::Found);
 // Resolves the spring data file (or another output in the data-file manner) to write in fullName;
 // an empty name asks with a save dialog in DataDir. A cancelled or refused dialog leaves the current
 // file's name and FileNameHasPath as they were (DataDir may have moved to the folder chosen).

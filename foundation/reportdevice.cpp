@@ -87,11 +87,13 @@ bool assignAsked(const std::string& ext) {
     programState.ErrorFlag = true;
     return false;
   }
-  if (!MayOverwrite(full)) {
+  // The file the user named, not one whose name differs only in case.
+  if (!MayOverwrite(full, NameUse::Exact)) {
     programState.ErrorFlag = true;
     return false;
   }
   reportWriter.OutputFileName = full;
+  reportWriter.OutputNameUse = NameUse::Exact;
   ShareTextFile.Assign(full);
   return true;
 }
@@ -218,9 +220,11 @@ class TabTextDevice : public ReportDevice {
     if (use_ == Use::Report && !asked_ && IsTheSpringFile(beside)) asked_ = true;
     if (asked_) return assignAsked("txt");
     if (use_ == Use::Report) {
-      // The user's folder: a file of that name is his, and replaced only when he says so.
-      CheckOutputFile(beside);
+      // The user's folder: a file of that name is his, and replaced only when he says so; a link of
+      // that name gives way to the result, and one of another spring's name in another case is not it.
+      CheckOutputFile(beside, NameUse::Result);
       if (programState.ErrorFlag) return false;
+      reportWriter.OutputNameUse = NameUse::Result;
     }
     reportWriter.OutputFileName =
         use_ == Use::Report ? beside : tempName("$$$" + IntStr(programState.TempFileNo + 1) + ".txt");

@@ -196,7 +196,7 @@ std::string FileToOpenByHand(const std::string& document, std::string& whyNotKep
   }
   if (IsTheSpringFile(kept)) return "";
   // A file of that name is the user's (an earlier copy or his own notes): replaced only when he says so.
-  if (!MayOverwrite(kept)) return "";
+  if (!MayOverwrite(kept, NameUse::Result)) return "";  // the copy replaces a link of that name
   errno = 0;
   if (CopyResultAs(document, kept)) return kept;
   const int err = errno;

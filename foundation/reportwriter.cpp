@@ -169,6 +169,7 @@ void InitReportWriter() {
   reportWriter.PagePauseOn = false;
   reportWriter.HtmlTableOpen = false;
   reportWriter.OutputFileName = "$out.tmp";
+  reportWriter.OutputNameUse = NameUse::Found;
   reportWriter.SavedExt.clear();
   reportWriter.kopfRec = ReportHead{};
   reportWriter.kopfRec.title = headTitle();
@@ -239,6 +240,7 @@ void OpenOutput(uint16_t device, const std::string& /*fileName*/) {
   // A code that names no device (a damaged configuration, a caller's slip) shows the report on screen.
   if (!knownDevice(reportWriter.Device)) reportWriter.Device = dev::Screen;
   reportWriter.PrologPending = false;
+  reportWriter.OutputNameUse = NameUse::Found;
   reportWriter.HtmlTableOpen = false;
 
   if (!ReportDeviceFor(reportWriter.Device)->open() || programState.ErrorFlag) return;
@@ -248,7 +250,7 @@ void OpenOutput(uint16_t device, const std::string& /*fileName*/) {
 
 void CreateOutput() {
   ShareTextFile.Assign(reportWriter.OutputFileName);
-  RewriteChecked(ShareTextFile);
+  RewriteChecked(ShareTextFile, reportWriter.OutputNameUse);
   if (programState.ErrorFlag) return;
   copyPrologIfPending();
 }

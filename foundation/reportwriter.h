@@ -25,6 +25,7 @@
 #include <string>
 
 #include "foundation/reportdevice.h"
+#include "foundation/utilfile.h"
 
 namespace qorva {
 
@@ -59,6 +60,9 @@ struct ReportWriter {
   bool PagePauseOn = false;
   bool HtmlTableOpen = false;
   std::string OutputFileName = "$out.tmp";
+  // Which file of OutputFileName the report replaces: a name the user chose is that file, a result
+  // beside the spring replaces a link of its name (NameUse).
+  NameUse OutputNameUse = NameUse::Found;
   std::string SavedExt;
   ReportHead kopfRec;
   // Page breaks are held back while a page header (and the line after it) is written, so that a

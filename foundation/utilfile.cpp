@@ -239,13 +239,15 @@ bool TextFile::Rewrite() { return rewrite(true); }
 
 bool TextFile::RewriteOwn() { return rewrite(false); }
 
-bool TextFile::rewrite(bool followLink) {
+bool TextFile::Rewrite(NameUse use) { return rewrite(use != NameUse::Result, use != NameUse::Found); }
+
+bool TextFile::rewrite(bool followLink, bool exactName) {
   if (IsOpen()) Close();
   if (name_.empty()) {
     ioResult_ = io::NotAssigned;
     return false;
   }
-  const std::string named = ResolveFileCase(name_);
+  const std::string named = exactName ? ResultPath(name_) : ResolveFileCase(name_);
   struct stat lst{};
   const bool link = !followLink && SysLstat(named, lst) == 0 && S_ISLNK(lst.st_mode);
   target_ = link ? named : rewriteTarget(named);
@@ -277,8 +279,8 @@ bool TextFile::rewrite(bool followLink) {
   return true;
 }
 
-bool TextFile::RewriteScratch() {
-  if (!Rewrite()) return false;
+bool TextFile::RewriteScratch(NameUse use) {
+  if (!Rewrite(use)) return false;
   sync_ = false;
   return true;
 }
@@ -689,6 +691,14 @@ std::string ResolveFileCase(const std::string& path) {
 
 // ---------------------------------------------------------------------------------------------
 // Files
+
+std::string ResultPath(const std::string& path) {
+  const std::string dir = FileDir(path);
+  if (dir.empty()) return path;
+  struct stat st {};
+  if (SysLstat(path, st) == 0) return path;
+  return TrimAndAddSlash(ResolveFileCase(RemoveTrailingSlash(dir))) + FileNameOf(path);
+}
 
 bool FileCanOpen(const std::string& name) {
   if (trimBlanks(name).empty()) return false;

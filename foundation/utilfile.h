@@ -55,6 +55,12 @@ constexpr int LineTooLong = 106;  // a line longer than TextFile::MaxLineLength
 // The class sets programState.ErrorFlag on every failed read, write, flush and close, so that no write
 // error goes unseen even by a caller that does not test the results; a failed open only returns
 // false (callers probe names with it) and leaves the code in IoResult().
+// Which file a rewrite replaces. Found: the file of the name, else one found in another case (a name
+// stored in another case means that file). Exact: the file of exactly that name, as a save dialog
+// names it (its folders found whatever their case); a link is followed. Result: Exact for a result
+// named after the spring beside it, and a link of that name is replaced, never followed.
+enum class NameUse { Found, Exact, Result };
+
 class TextFile {
  public:
   enum class Mode { Closed, Read, Write, Append };
@@ -77,11 +83,14 @@ class TextFile {
   // The same for a file the program can make again from its sources: a work file of the run, or a
   // drawing exported for a CAD program. Replaced whole as by Rewrite(), but not synced to the disk,
   // which would double the time of a large export.
-  bool RewriteScratch();
+  bool RewriteScratch(NameUse use = NameUse::Found);
   // Rewrite() for a file whose name the program makes up itself in a folder that may hold files from
   // someone else (the session file beside a start folder's configuration): a link of that name is
   // replaced by the file, never followed, so the link's target is never written.
   bool RewriteOwn();
+  // Rewrite() of the file use names (a file whose name differs only in case is another one for
+  // Exact and Result).
+  bool Rewrite(NameUse use);
   // Opens an existing file for writing at its end.
   bool Append();
   // Flushes and closes; for a rewrite the temporary file replaces the old one here. False when any
@@ -109,7 +118,7 @@ class TextFile {
   bool Flush();
 
  private:
-  bool rewrite(bool followLink);
+  bool rewrite(bool followLink, bool exactName = false);
   bool openExisting(int flags, Mode mode);
   bool openFailed(int err);
   bool fail(int code);
@@ -189,6 +198,10 @@ void TrimInPlace(std::string& s);
 // each component not found as written looked up case-insensitively in its folder (the first match
 // in byte order; ASCII letters and the accented letters of the code page, as ä/Ä, count alike). A name with no match is returned with its separators converted.
 std::string ResolveFileCase(const std::string& path);
+
+// The name a result is written under: its folders found as ResolveFileCase finds them, the file's
+// own name as written, so that a result never lands in a file whose name differs only in case.
+std::string ResultPath(const std::string& path);
 
 // Files.
 bool FileCanOpen(const std::string& name);  // a readable file (not a folder)

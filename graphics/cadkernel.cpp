@@ -102,7 +102,7 @@ class DxfShareWriter : public CadWriter {
   std::string extension() const override { return CadOutputInfo(CadOutput::Dxf).extension; }
   bool open(const std::string& name) override {
     ShareTextFile.Assign(name);
-    if (!ShareTextFile.RewriteScratch()) return false;  // an export, made again at will
+    if (!ShareTextFile.RewriteScratch(NameUse::Exact)) return false;  // an export, made again at will, under the name chosen
     TakeShareFile();
     return true;
   }
@@ -469,7 +469,8 @@ bool ChooseFileName(const std::string& ext) {
   else name = PathNoExt(name) + "." + ext;
   cadrun.CadFileName = name;
   ArrowCursor();
-  CheckOutputFile(cadrun.CadFileName);
+  // The file of the name chosen, not one whose name differs only in case.
+  CheckOutputFile(cadrun.CadFileName, NameUse::Exact);
   return !programState.ErrorFlag;
 }
 

@@ -294,7 +294,7 @@ bool IgesOpenOutput(const std::string& fileName) {
   r.globals = false;
   r.outName = fileName;
   r.out.Assign(fileName);
-  if (!r.out.RewriteScratch()) {  // an export, made again at will
+  if (!r.out.RewriteScratch(NameUse::Exact)) {  // an export, made again at will, under the name chosen
     r.out.Discard();
     return false;
   }

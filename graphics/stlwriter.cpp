@@ -136,7 +136,7 @@ bool StlBegin(const std::string &fileName, const std::string &solidName) {
   // the facets; it is created now all the same, so that a folder that cannot be
   // written stops the drawing at once.
   stlFile.StlTextFile.Assign(fileName);
-  if (!stlFile.StlTextFile.RewriteScratch()) return false;  // an export, made again at will
+  if (!stlFile.StlTextFile.RewriteScratch(NameUse::Exact)) return false;  // an export, made again at will, under the name chosen
   stlFile.Open = true;
   if (!stlFile.Binary) PutLine("solid " + stlFile.StlSolidName);
   return !stlFile.Failed;

@@ -84,7 +84,7 @@ bool TxtBegin(const std::string& fileName) {
   txtFile = TxtFileState();
   if (TrimStr(fileName).empty()) return false;
   ShareTextFile.Assign(fileName);
-  if (!ShareTextFile.RewriteScratch()) return false;  // an export, made again at will
+  if (!ShareTextFile.RewriteScratch(NameUse::Exact)) return false;  // an export, made again at will, under the name chosen
   txtFile.Open = true;
   txtFile.FileName = ShareTextFile.Name();
   return true;

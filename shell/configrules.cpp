@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "foundation/utilstr.h"
@@ -43,6 +44,30 @@ std::string OutOfBoundsText(const std::string& caption, const std::string& typed
          BoundStr(b.largest);
 }
 
+std::optional<int32_t> TypedWhole(const std::string& typed, int32_t least, int32_t largest) {
+  const std::string t = TrimStr(typed);
+  long double x = 0;
+  if (t.empty() || !TryStrToReal(t, x) || x != std::floor(x) || x < least || x > largest) return std::nullopt;
+  return static_cast<int32_t>(x);
+}
+
+std::string WholeRefusedText(const std::string& caption, const std::string& typed, int32_t least, int32_t largest) {
+  return caption + " \"" + typed + "\": nur ganze Zahlen von " + IntStr(least) + " bis " + IntStr(largest);
+}
+
+std::string WholeRefusedText(const std::string& caption, const std::string& typed) {
+  return caption + " \"" + typed + "\": nur ganze Zahlen";
+}
+
+std::optional<int32_t> TypedWholeOrBlank(const std::string& typed) {
+  if (TrimStr(typed).empty()) return 0;
+  return TypedWhole(typed, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+namespace {
+int32_t WholeOr0(const std::string& typed) { return TypedWholeOrBlank(typed).value_or(0); }
+}  // namespace
+
 bool TextWindowHeld(const TextWindowRect& r) {
   auto within = [](int32_t v, int32_t lo) { return v >= lo && v <= kLargestGraphRes; };
   return within(r.Left, -kLargestGraphRes) && within(r.Top, -kLargestGraphRes) && within(r.Width, 1) &&
@@ -50,7 +75,7 @@ bool TextWindowHeld(const TextWindowRect& r) {
 }
 
 int32_t TakeGraphRes(const std::string& typed, int32_t screenExtent, int32_t frameExtent) {
-  const int64_t entry = static_cast<int64_t>(StrToInt0(typed)) - 1;
+  const int64_t entry = static_cast<int64_t>(WholeOr0(typed)) - 1;
   const int32_t res = static_cast<int32_t>(std::clamp<int64_t>(entry, 0, kLargestGraphRes));
   return res == 0 ? std::max(0, screenExtent - frameExtent) : res;
 }
@@ -72,10 +97,10 @@ WindowSize FitYToX(int32_t x, int32_t maxWidth, int32_t maxHeight) {
 TextWindowRect TakeTextWindow(const std::string& left, const std::string& top, const std::string& width,
                               const std::string& height, int32_t graphYField) {
   TextWindowRect r;
-  r.Left = StrToInt0(left);
-  r.Top = StrToInt0(top);
-  r.Width = StrToInt0(width);
-  r.Height = StrToInt0(height);
+  r.Left = WholeOr0(left);
+  r.Top = WholeOr0(top);
+  r.Width = WholeOr0(width);
+  r.Height = WholeOr0(height);
   if (r.Left < 0 || r.Left > 1000) r.Left = 10;
   if (r.Top < 0 || r.Top > 450) r.Top = 40;
   if (r.Width < 50 || r.Width > 1000) r.Width = 700;
@@ -122,11 +147,14 @@ std::string LayerNameProblem(const std::string& name) {
 bool ValidLayerColour(int32_t colour) { return colour >= 1 && colour <= 255; }
 
 std::string LayerColourProblem(const std::string& typed) {
-  long double x = 0;
-  const std::string t = TrimStr(typed);
-  if (TryStrToReal(t, x) && x == std::floor(x) && ValidLayerColour(static_cast<int32_t>(x))) return "";
-  return "Farbe \"" + typed + "\": nur 1 bis 255";
+  return TypedWhole(typed, 1, 255) ? "" : WholeRefusedText("Farbe", typed, 1, 255);
 }
+
+std::string LayerWidthProblem(const std::string& typed) {
+  return TypedWhole(typed, 1, kLargestLineWidth) ? "" : WholeRefusedText("Strichst\x84rke", typed, 1, kLargestLineWidth);
+}
+
+int32_t TakeLayerCell(const std::string& typed) { return WholeOr0(typed); }
 
 int32_t VentrixLineIndex(int32_t selectedRow) { return selectedRow < 0 || selectedRow >= 5 ? 0 : selectedRow; }
 

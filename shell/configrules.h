@@ -50,6 +50,19 @@ std::optional<long double> TypedReal(const std::string& typed);
 // (DOS texts).
 std::string OutOfBoundsText(const std::string& caption, const std::string& typed, const RealBounds& b);
 
+// A whole-number field as the window takes it: the number typed (blanks around it, a decimal comma
+// and an exponent as for reals) when it is whole and within least..largest, else nothing: "1,5" is no
+// whole number and "abc" no number, and neither is read as 0. A blank field is no number either.
+std::optional<int32_t> TypedWhole(const std::string& typed, int32_t least, int32_t largest);
+// The window's word on a typed whole number it refuses: "<caption> "<typed>": nur ganze Zahlen von
+// <least> bis <largest>" (DOS texts).
+std::string WholeRefusedText(const std::string& caption, const std::string& typed, int32_t least, int32_t largest);
+// The same for a field whose own rule deals with any whole number: "<caption> "<typed>": nur ganze Zahlen".
+std::string WholeRefusedText(const std::string& caption, const std::string& typed);
+// A whole-number field whose blank means 0 (the sizes with a rule for 0): the number, 0 when blank,
+// nothing when no whole number is typed.
+std::optional<int32_t> TypedWholeOrBlank(const std::string& typed);
+
 // The graphics window's largest client extent in pixels, as the size fields take it; a larger one
 // would ask the display for gigabytes.
 inline constexpr int32_t kLargestGraphRes = 5000;
@@ -61,7 +74,8 @@ inline constexpr int32_t kLargestPrintFontSize = 512;
 // (it keeps any place the user drags it to), each within kLargestGraphRes, the size above 0.
 bool TextWindowHeld(const TextWindowRect& r);
 
-// A graphics window size field (shown as the setting + 1): the entry - 1 within 0..kLargestGraphRes;
+// A graphics window size field (shown as the setting + 1, read as TypedWholeOrBlank, anything else as
+// 0): the entry - 1 within 0..kLargestGraphRes;
 // a result of 0 becomes the screen extent minus the configuration window's frame.
 int32_t TakeGraphRes(const std::string& typed, int32_t screenExtent, int32_t frameExtent);
 
@@ -73,7 +87,7 @@ struct WindowSize {
 WindowSize FitXToY(int32_t y, int32_t maxWidth, int32_t maxHeight);
 WindowSize FitYToX(int32_t x, int32_t maxWidth, int32_t maxHeight);
 
-// The text window's fields as taken over: left outside 0..1000 becomes 10, top outside 0..450
+// The text window's fields as taken over (each read as TypedWholeOrBlank, anything else as 0): left outside 0..1000 becomes 10, top outside 0..450
 // becomes 40, width outside 50..1000 becomes 700, a height below 50 or above the graphics height
 // field y becomes y - 20.
 TextWindowRect TakeTextWindow(const std::string& left, const std::string& top, const std::string& width,
@@ -105,6 +119,13 @@ std::string LayerNameProblem(const std::string& name);
 bool ValidLayerColour(int32_t colour);
 // A colour cell as the window accepts it: "" or the message to show.
 std::string LayerColourProblem(const std::string& typed);
+// A line-thickness cell (layers and colour layers): a whole number 1..255, as a configuration file
+// holds a layer's; "" or the message to show. A decimal comma or point is no thinner pen: "0,5" is
+// refused, not taken as 0.
+inline constexpr int32_t kLargestLineWidth = 255;
+std::string LayerWidthProblem(const std::string& typed);
+// A checked colour or thickness cell's number.
+int32_t TakeLayerCell(const std::string& typed);
 
 // The command line that "Config" and "Edit" act on for a list row (-1 when none is selected):
 // no selection and rows of 5 or more give the first line.

@@ -112,12 +112,6 @@ std::string BatchInputName(const std::string& name) {
   return HasFileExtension(name) ? name : name + "." + programState.DataExt;
 }
 
-// The result file in the current folder: a file that is there under another case is meant, unless
-// the name holds a "\", which stands for itself in a name from the command line.
-std::string ResultTarget(const std::string& name) {
-  return name.find('\\') == std::string::npos ? ResolveFileCase(name) : name;
-}
-
 // Both names lead to one file (also through a link).
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
@@ -130,16 +124,20 @@ std::optional<int> ResultMode(const CommandLine& cmd, Spring& s) {
   const bool text = cmd.mode == CommandMode::TextResults;
   const std::string ext = text ? "txt" : CadExtension(cmd.cadDevice);
   const std::string input = BatchInputName(k.CurrentFileName);
-  const std::string base = CommandLineBaseName(k.CurrentFileName);
-  const std::string result = ResultTarget(base + "." + ext);
+  // The result takes the name of the spring file read (found whatever the case of the name typed),
+  // and exactly that name in the current folder: a file whose name differs only in case belongs to
+  // another spring.
+  const std::string read = ResolveFileCase(input);
+  const std::string base = CommandLineBaseName(FileCanOpen(read) ? read : k.CurrentFileName);
+  const std::string result = base + "." + ext;
   // The result would take the place of the data it is made from.
-  if (SameFile(ResolveFileCase(input), result)) {
+  if (SameFile(read, result)) {
     ReportError("Datei " + result + " ist die Eingabedatei und wird nicht \x81" "berschrieben !");
     return ExitBadInput;
   }
   // The spring's material comes from the material table: a table that cannot be read is told as
   // what it is (the file and why), not as a material missing from it, and nothing is asked for.
-  if (FileCanOpen(ResolveFileCase(input)) && !MaterialCatalog().load()) return ExitBadInput;
+  if (FileCanOpen(read) && !MaterialCatalog().load()) return ExitBadInput;
   if (!ReadSpringFile(s, input)) return ExitBadInput;
   k.CurrentFileName = base;
   // The result is made in the work folder and put in place only when it is complete.

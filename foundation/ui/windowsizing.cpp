@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -36,6 +37,29 @@ QRect referenceRect() {
   return QRect(0, 0, screenMetrics().width(), screenMetrics().height());
 }
 
+// A dialog's frame before it is first shown (the window manager adds it then): its borders and title bar.
+constexpr int kUnshownDialogFrameWidth = 9;
+constexpr int kUnshownDialogFrameHeight = 40;
+
+QSize frameOf(const QWidget* form) {
+  if (form->isVisible()) return form->frameGeometry().size() - form->size();
+  return QSize(kUnshownDialogFrameWidth, kUnshownDialogFrameHeight);
+}
+
+// The largest client size whose frame still fits on the screen.
+QSize largestOnScreen(const QWidget* form) {
+  const QSize frame = frameOf(form);
+  return QSize(std::max(1, screenMetrics().width() - frame.width()), std::max(1, screenMetrics().height() - frame.height()));
+}
+
+// Keeps a form placed at (left, top) with its frame on the screen, where it fits.
+QPoint onScreen(const QWidget* form, int left, int top) {
+  const QSize outer = form->size() + frameOf(form);
+  left = std::max(0, std::min(left, screenMetrics().width() - outer.width()));
+  top = std::max(0, std::min(top, screenMetrics().height() - outer.height()));
+  return QPoint(left, top);
+}
+
 // Sizes the form and scales its fonts; returns the new size.
 QSize scaleSizeAndFont(QWidget* form) {
   QVariant ds = form->property(kDesignSize);
@@ -49,7 +73,10 @@ QSize scaleSizeAndFont(QWidget* form) {
   }
   QSize design = form->property(kDesignSize).toSize();
   QSize sized(design.width() * desktopSettings.DialogScale / 100, design.height() * desktopSettings.DialogScale / 100);
+  // A dialog larger than the screen would hide its own buttons beyond the edge.
+  sized = sized.boundedTo(largestOnScreen(form));
   form->resize(sized);
+  sized = form->size();  // a layout's least size may still ask for more
   // Controls placed by their design positions scale with the form, or a smaller form would cut
   // them off (a layout places its own controls again).
   for (QWidget* child : form->findChildren<QWidget*>()) {
@@ -59,9 +86,11 @@ QSize scaleSizeAndFont(QWidget* form) {
       child->setProperty(kDesignGeometry, child->geometry());
       dg = child->property(kDesignGeometry);
     }
+    // By the size the form got, which the screen may have held below the configured one.
     const QRect r = dg.toRect();
-    const int s = desktopSettings.DialogScale;
-    child->setGeometry(r.x() * s / 100, r.y() * s / 100, r.width() * s / 100, r.height() * s / 100);
+    const auto x = [&](int v) { return design.width() > 0 ? v * sized.width() / design.width() : v; };
+    const auto y = [&](int v) { return design.height() > 0 ? v * sized.height() / design.height() : v; };
+    child->setGeometry(x(r.x()), y(r.y()), x(r.width()), y(r.height()));
   }
 
   QFont font = form->property(kDesignFont).value<QFont>();
@@ -94,7 +123,7 @@ void ScaleCenterForm(QWidget* form) {
   QRect g = referenceRect();
   int left = g.left() + std::max((g.width() - s.width()) / 2, 0);
   int top = g.top() + std::max((g.height() - s.height()) / 2, 0) + 20;
-  form->move(left, top);
+  form->move(onScreen(form, left, top));
 }
 
 void ScaleFormAt(QWidget* form) {

@@ -382,7 +382,7 @@ bool PrintWindow::AskPdfFile() {
   }
   if (LowerStr(FileExtOf(FileNameOf(file))) != "pdf") file += ".pdf";
   // An existing file is replaced only when the user says so, as for every output.
-  CheckOutputFile(file);
+  CheckOutputFile(file, NameUse::Exact);  // the printer writes the file of exactly that name
   if (programState.ErrorFlag) return false;
   printer_.setOutputFormat(QPrinter::PdfFormat);
   printer_.setOutputFileName(QString::fromStdString(SysName(file)));

@@ -72,7 +72,8 @@ void SetCell(QTableWidget* g, int row, int column, const std::string& s) {
 }
 // A real field as taken over (CheckTypedValues has refused what is no number).
 long double Real(const QLineEdit* e) { return TypedReal(Text(e)).value_or(0.0L); }
-int32_t Int(const QLineEdit* e) { return StrToInt0(Text(e)); }
+// A whole-number field as taken over (CheckTypedValues has refused what is no whole number).
+int32_t Int(const QLineEdit* e) { return TypedWholeOrBlank(Text(e)).value_or(0); }
 
 // A real as the fields show it: as many digits as it needs, at most ten significant.
 QString Num(long double x) {
@@ -255,7 +256,7 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
   connect(importButton, &QPushButton::clicked, this, [this] { importButtonClicked(); });
 
   ScaleCenterForm(this);
-  move(x(), y() - 10);
+  move(x(), std::max(0, y() - 10));  // never above the screen's top edge
   pageTabWidget->setCurrentWidget(graphicsPage);
   ShowSettings();
   KeepImmediateState();
@@ -1114,9 +1115,12 @@ bool SettingsWindow::CheckLayerCells() {
   for (int r = 0; r < 5; ++r) {
     if (std::string m = LayerNameProblem(Cell(layerTable, r, 0)); !m.empty()) return refuse(layerTable, r, 0, m);
     if (std::string m = LayerColourProblem(Cell(layerTable, r, 1)); !m.empty()) return refuse(layerTable, r, 1, m);
+    if (std::string m = LayerWidthProblem(Cell(layerTable, r, 2)); !m.empty()) return refuse(layerTable, r, 2, m);
   }
-  for (int r = 0; r < 16; ++r)
+  for (int r = 0; r < 16; ++r) {
     if (std::string m = LayerColourProblem(Cell(colorLayersTable, r, 0)); !m.empty()) return refuse(colorLayersTable, r, 0, m);
+    if (std::string m = LayerWidthProblem(Cell(colorLayersTable, r, 1)); !m.empty()) return refuse(colorLayersTable, r, 1, m);
+  }
   return true;
 }
 
@@ -1154,12 +1158,22 @@ bool SettingsWindow::CheckTypedValues() {
     RefuseField(f.edit, OutOfBoundsText(f.caption, Text(f.edit), f.bounds));
     return false;
   }
-  // Whole numbers: a word would be taken as 0 without a word, a fraction cut off.
-  const std::pair<QLineEdit*, const char*> wholes[] = {{printOriginXEdit, "Ursprung x"}, {printOriginYEdit, "Ursprung y"}};
-  for (const auto& [edit, caption] : wholes) {
-    const std::optional<long double> typed = TypedReal(Text(edit));
-    if (typed && *typed == std::floor(*typed) && kPrintOriginBounds.Hold(*typed)) continue;
-    RefuseField(edit, OutOfBoundsText(caption, Text(edit), kPrintOriginBounds));
+  // Whole numbers: the number typed is the number taken; a word or a fraction is refused, not read as 0.
+  const auto least = static_cast<int32_t>(kPrintOriginBounds.least), largest = static_cast<int32_t>(kPrintOriginBounds.largest);
+  const std::pair<QLineEdit*, const char*> origins[] = {{printOriginXEdit, "Ursprung x"}, {printOriginYEdit, "Ursprung y"}};
+  for (const auto& [edit, caption] : origins) {
+    if (TypedWhole(Text(edit), least, largest)) continue;
+    RefuseField(edit, WholeRefusedText(caption, Text(edit), least, largest));
+    return false;
+  }
+  // The sizes keep their own rules for a blank, a 0 and a value beyond them.
+  const std::pair<QLineEdit*, const char*> sizes[] = {
+      {graphicsWindowWidthEdit, "Fenstergroesse x"}, {graphicsWindowHeightEdit, "Fenstergroesse y"},
+      {textWindowLeftEdit, "links"},                 {textWindowTopEdit, "oben"},
+      {textWindowWidthEdit, "Breite"},               {textWindowHeightEdit, "H\x94he"}};
+  for (const auto& [edit, caption] : sizes) {
+    if (TypedWholeOrBlank(Text(edit))) continue;
+    RefuseField(edit, WholeRefusedText(caption, Text(edit)));
     return false;
   }
   return true;
@@ -1241,12 +1255,12 @@ bool SettingsWindow::TakeSettings() {
   for (int r = 1; r <= 5; ++r) {
     const size_t layer = static_cast<size_t>(6 - r);
     c.LayerNames[layer] = Cell(layerTable, r - 1, 0);
-    c.LayerColors[layer] = StrToInt0(Cell(layerTable, r - 1, 1));
-    c.LayerWidths[layer] = StrToInt0(Cell(layerTable, r - 1, 2));
+    c.LayerColors[layer] = TakeLayerCell(Cell(layerTable, r - 1, 1));
+    c.LayerWidths[layer] = TakeLayerCell(Cell(layerTable, r - 1, 2));
   }
   for (int r = 1; r <= 16; ++r) {
-    c.ColorLayerColors[15 + r] = StrToInt0(Cell(colorLayersTable, r - 1, 0));
-    c.ColorLayerWidths[15 + r] = StrToInt0(Cell(colorLayersTable, r - 1, 1));
+    c.ColorLayerColors[15 + r] = TakeLayerCell(Cell(colorLayersTable, r - 1, 0));
+    c.ColorLayerWidths[15 + r] = TakeLayerCell(Cell(colorLayersTable, r - 1, 1));
   }
   for (size_t n = 0; n < 16; ++n) h.ColorTable[n] = PanelColors[n];
   c.LayerMonochrome = layerMonochromeCheckBox->isChecked();

@@ -111,6 +111,46 @@ TEST_F(FileCheckTest, NoQuestionForTheCurrentFileOrWithoutConfirmation) {
   EXPECT_TRUE(sp().asked().empty());
 }
 
+// A name chosen in a save dialog (a CAD export, a report the user names) is that file: one whose name
+// differs only in case is another file, neither asked about nor written. Where a rewrite does take
+// the file found in another case, or writes through a link, the question names the file written.
+TEST_F(FileCheckTest, TheQuestionAndTheWriteConcernTheFileThatIsReplaced) {
+  desktopSettings.ConfirmOverwrite = true;
+  test::writeFile(dir_ / "Typ_A.dxf", "Typ A");
+  programState.ErrorFlag = false;
+  sp().clear();
+  CheckOutputFile(P("Typ_a.dxf"), NameUse::Exact);
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_TRUE(sp().asked().empty());
+  TextFile out;
+  out.Assign(P("Typ_a.dxf"));
+  ASSERT_TRUE(out.Rewrite(NameUse::Exact));
+  out.Write("Typ a");
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(test::readFile(dir_ / "Typ_A.dxf"), "Typ A");
+  EXPECT_EQ(test::readFile(dir_ / "Typ_a.dxf"), "Typ a");
+
+  fs::remove(dir_ / "Typ_a.dxf");
+  sp().push(YesNoCancel::No);
+  CheckOutputFile(P("TYP_a.dxf"));
+  ASSERT_EQ(sp().asked().size(), 1u);
+  EXPECT_EQ(sp().asked()[0].text, U("Typ_A.dxf") + " existiert bereits.   überschreiben ?");
+
+  fs::create_directory(dir_ / "Briefe");
+  test::writeFile(dir_ / "Briefe" / "Angebot.txt", "Angebot");
+  fs::create_symlink("Briefe/Angebot.txt", dir_ / "bericht.txt");
+  for (const NameUse use : {NameUse::Found, NameUse::Exact}) {
+    programState.ErrorFlag = false;
+    sp().clear();
+    sp().push(YesNoCancel::No);
+    CheckOutputFile(P("bericht.txt"), use);
+    ASSERT_EQ(sp().asked().size(), 1u);
+    EXPECT_EQ(sp().asked()[0].text, fs::canonical(dir_ / "Briefe" / "Angebot.txt").string() + " (Verkn\xC3\xBC" "pfung " +
+                                        U("bericht.txt") + ") existiert bereits.   überschreiben ?");
+    EXPECT_EQ(test::readFile(dir_ / "Briefe" / "Angebot.txt"), "Angebot");
+  }
+}
+
 TEST_F(FileCheckTest, NamesThatCannotBeCreatedAreInvalidAndWriteProtectionIsSaid) {
   // root may write into a read-only folder; /proc refuses new files to everyone.
   fs::create_directory(dir_ / "ro");

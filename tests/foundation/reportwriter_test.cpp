@@ -298,6 +298,60 @@ TEST_F(ReportWriterTest, ATxtReportReplacesAFileOfItsNameOnlyWhenTheUserAgrees) 
   }
 }
 
+// The report beside the spring is a result: a link of its name (planted in a folder unpacked from
+// someone else) gives way to it, and the question says what it is and where it leads, whose file
+// stays as it was; a file whose name differs only in case is another spring's and stays untouched;
+// a folder of the name is told as one.
+TEST_F(ReportWriterTest, ATxtReportReplacesALinkOfItsNameNeverAnotherSpringsFileOrAFolder) {
+  const fs::path folder = scratch / "Federn";
+  const fs::path letters = scratch / "Briefe";
+  fs::create_directories(folder);
+  fs::create_directories(letters);
+  ASSERT_TRUE(DosNameFromSys(folder.string(), programState.DataDir));
+  const fs::path offer = letters / "Angebot.txt";
+  const fs::path notes = folder / "Stahlfeder \xC3\x96se.txt";
+  for (const auto answer : {YesNoCancel::No, YesNoCancel::Yes}) {
+    SCOPED_TRACE(answer == YesNoCancel::Yes ? "Yes" : "No");
+    programState.CurrentFileName = "Stahlfeder \x99se";
+    test::writeFile(offer, "Sehr geehrte Damen und Herren\r\n");
+    fs::remove(notes);
+    fs::create_symlink("../Briefe/Angebot.txt", notes);
+    test::scriptedPrompter().clear();
+    test::scriptedPrompter().push(answer);
+    writeOneRowReport();
+    const auto questions = asked(AskKind::YesNoCancel);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, notes.string() + " ist eine Verkn\xC3\xBCpfung auf " + fs::canonical(offer).string() +
+                                     ".   Verkn\xC3\xBCpfung ersetzen (" + fs::canonical(offer).string() +
+                                     " bleibt unver\xC3\xA4ndert) ?");
+    EXPECT_EQ(test::readFile(offer), "Sehr geehrte Damen und Herren\r\n");
+    EXPECT_EQ(fs::is_symlink(notes), answer != YesNoCancel::Yes);
+    if (answer == YesNoCancel::Yes) {
+      EXPECT_NE(test::readFile(notes).find("Kraft\tF\tN\t12"), std::string::npos);
+    }
+  }
+
+  programState.CurrentFileName = "Typ_a";
+  test::writeFile(folder / "Typ_A.txt", "Bericht der Feder Typ_A\r\n");
+  test::scriptedPrompter().clear();
+  writeOneRowReport();
+  EXPECT_FALSE(programState.ErrorFlag);
+  EXPECT_TRUE(asked(AskKind::YesNoCancel).empty()) << "no file of that name is there";
+  EXPECT_EQ(test::readFile(folder / "Typ_A.txt"), "Bericht der Feder Typ_A\r\n");
+  EXPECT_NE(test::readFile(folder / "Typ_a.txt").find("Kraft\tF\tN\t12"), std::string::npos);
+
+  programState.CurrentFileName = "Ordner";
+  fs::create_directories(folder / "Ordner.txt");
+  test::scriptedPrompter().clear();
+  writeOneRowReport();
+  EXPECT_TRUE(programState.ErrorFlag);
+  const auto told = asked(AskKind::Message);
+  ASSERT_EQ(told.size(), 1u);
+  const std::string dir = (folder / "Ordner.txt").string();
+  EXPECT_EQ(told[0].text, "Datei " + dir + " kann nicht angelegt werden: " + dir + " ist ein Ordner !");
+  EXPECT_TRUE(fs::is_directory(folder / "Ordner.txt"));
+}
+
 // A spring kept as Bandfeder.txt and opened from the command line: the report asks for a name in
 // place of its own, and however many save choices were cancelled or named another file before, the
 // spring stays the current file with its path (so the footer names it) and is never written over.

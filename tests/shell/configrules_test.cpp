@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,30 @@ TEST(ConfigRulesTest, GraphicsWindowSize) {
   const WindowSize tall = FitYToX(1600, 2000, 600);
   EXPECT_EQ(tall.y, 600);
   EXPECT_EQ(tall.x, 800);
+}
+
+// A whole-number field is read as the number typed, in any way a real is written; what is no whole
+// number within the bounds is nothing, never 0.
+TEST(ConfigRulesTest, WholeNumbersAsTyped) {
+  struct Case {
+    const char* typed;
+    std::optional<int32_t> taken;
+  };
+  for (const Case c : std::vector<Case>{{"100", 100}, {"100.0", 100}, {"1e3", 1000}, {"1,0", 1}, {"75 ", 75},
+                                        {" -10000", -10000}, {"+7", 7}, {"1,5", std::nullopt}, {"1e9", std::nullopt},
+                                        {"10001", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+                                        {"nan", std::nullopt}, {"inf", std::nullopt}, {"12abc", std::nullopt}})
+    EXPECT_EQ(TypedWhole(c.typed, -10000, 10000), c.taken) << c.typed;
+  EXPECT_EQ(TypedWholeOrBlank(" "), 0);
+  EXPECT_EQ(TypedWholeOrBlank("2,5"), std::nullopt);
+  // The sizes read "640.0" as 640, not as 0 (which would mean the whole screen).
+  EXPECT_EQ(TakeGraphRes("641.0", 1920, 16), 640);
+  EXPECT_EQ(TakeTextWindow("25,0", "1e2", "500.0", "300", 500).Left, 25);
+  EXPECT_EQ(TakeTextWindow("25,0", "1e2", "500.0", "300", 500).Top, 100);
+  EXPECT_EQ(TakeTextWindow("25,0", "1e2", "500.0", "300", 500).Width, 500);
+  EXPECT_EQ(LayerWidthProblem("0,5"), "Strichst\x84rke \"0,5\": nur ganze Zahlen von 1 bis 255");
+  EXPECT_EQ(LayerWidthProblem("255"), "");
+  EXPECT_EQ(TakeLayerCell(" 2,0 "), 2);
 }
 
 TEST(ConfigRulesTest, TextWindowFields) {

@@ -874,6 +874,30 @@ TEST_F(BatchTest, TheLongestNamesAreWritten) {
 // A result that may not be written is not replaced behind its back: exit code 2, a message that
 // says why, the file as it was. Mode 0444 protects it from root too, since the program reads the
 // mode bits itself.
+// Two springs whose names differ only in case are two springs: each result goes under its own
+// spring's name and never replaces the other's. A name typed in another case than the spring file's
+// gives the result the file's own name.
+TEST_F(BatchTest, SpringsWhoseNamesDifferInCaseKeepTheirOwnResults) {
+  writeFile(dir_ / "Typ_A.qva", readFile(dir_ / "test.qva"));
+  writeFile(dir_ / "Typ_a.qva", springOfWidth("20.0000000"));
+  for (const char* ext : {"txt", "dxf"}) {
+    SCOPED_TRACE(ext);
+    const std::string mode = std::string(ext) == "txt" ? " /I /NOGUI" : " /CAD1:1";
+    const ProgramRun first = run("Typ_A.qva" + mode);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string wide = readFile(dir_ / (std::string("Typ_A.") + ext));
+    const ProgramRun second = run("Typ_a.qva" + mode);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(readFile(dir_ / (std::string("Typ_A.") + ext)), wide) << "the other spring's result stays";
+    ASSERT_TRUE(fs::exists(dir_ / (std::string("Typ_a.") + ext)));
+    EXPECT_NE(readFile(dir_ / (std::string("Typ_a.") + ext)), wide);
+  }
+  const ProgramRun typed = run("TEST.QVA /I /NOGUI");
+  EXPECT_EQ(typed.exitCode, 0) << typed.err;
+  EXPECT_TRUE(fs::exists(dir_ / "test.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "TEST.txt"));
+}
+
 TEST_F(BatchTest, AReadOnlyResultIsNotReplaced) {
   for (const auto& [args, result] : std::vector<std::pair<std::string, std::string>>{
            {"test.qva /I /NOGUI", "test.txt"}, {"test.qva /CAD1:1", "test.dxf"}, {"test.qva /CAD6:2", "test.stl"},

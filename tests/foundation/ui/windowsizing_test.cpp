@@ -53,6 +53,38 @@ TEST_F(WindowSizingTest, ScaleCenterFormSizesAndCentresOverTheMainWindow) {
   }
 }
 
+// A dialog size beyond the screen (a configured 310 %) would put the dialog's own buttons out of
+// reach: the dialog is held to the screen with its frame, placed on it, and its controls are placed
+// by the size it got (test screen 1280 x 1024).
+TEST_F(WindowSizingTest, ADialogNeverOpensLargerThanTheScreen) {
+  desktopSettings.DialogScale = 310;
+  QWidget form;
+  form.resize(600, 500);
+  QWidget* ok = new QWidget(&form);
+  ok->setGeometry(500, 450, 80, 30);
+  ScaleCenterForm(&form);
+  const QRect g = form.geometry();
+  EXPECT_LE(g.width(), 1280);
+  EXPECT_LE(g.height(), 1024);
+  EXPECT_GE(g.left(), 0);
+  EXPECT_GE(g.top(), 0);
+  // Room for the frame the window manager adds when it is shown.
+  EXPECT_LE(g.right() + 9, 1280);
+  EXPECT_LE(g.bottom() + 40, 1024);
+  EXPECT_TRUE(QRect(QPoint(0, 0), form.size()).contains(ok->geometry())) << "the button stays inside";
+  // A dialog that fits keeps its configured size.
+  QWidget small;
+  small.resize(300, 200);
+  ScaleCenterForm(&small);
+  EXPECT_EQ(small.size(), QSize(930, 620));
+  EXPECT_LE(small.geometry().bottom() + 40, 1024);
+  QWidget at;
+  at.resize(600, 500);
+  ScaleForm(&at);
+  EXPECT_LE(at.width(), 1280);
+  EXPECT_LE(at.height(), 1024);
+}
+
 TEST_F(WindowSizingTest, FontsFollowDialogFontScale) {
   QWidget form;
   QLabel* label = new QLabel("Text", &form);

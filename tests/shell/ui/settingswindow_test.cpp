@@ -465,11 +465,6 @@ TEST_F(ConfigWindowTest, FactorsScalesAndAnglesBeyondTheirBoundsAreRefused) {
       {&SettingsWindow::printScaleYEdit, &SettingsWindow::printerPage, "eins", "Ma\xC3\x9F" "stab y \"eins\": nur 0.0001 bis 1000"},
       {&SettingsWindow::dimensionFactorEdit, &SettingsWindow::drawingPage, "1e5000",
        "Gr\xC3\xB6\xC3\x9F" "enfaktor Bema\xC3\x9F" "ung \"1e5000\": nur 0.01 bis 100"},
-      // The origin is whole millimetres, as the print window takes it.
-      {&SettingsWindow::printOriginXEdit, &SettingsWindow::printerPage, "abc", "Ursprung x \"abc\": nur -10000 bis 10000"},
-      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "2.5", "Ursprung y \"2.5\": nur -10000 bis 10000"},
-      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "-10001",
-       "Ursprung y \"-10001\": nur -10000 bis 10000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
@@ -497,6 +492,115 @@ TEST_F(ConfigWindowTest, FactorsScalesAndAnglesBeyondTheirBoundsAreRefused) {
   EXPECT_EQ(graphicsSettings.GraphTextWidth, 1.0L);
   EXPECT_EQ(graphicsSettings.ZoomFactor, 1.0L);
   EXPECT_EQ(cadSettings.DimensionFactor, 1.0L);
+}
+
+// A field of whole numbers takes the number typed, however it is written, and that number is the one
+// kept; what is no whole number (a word, a fraction, a blank origin) is refused saying that a whole
+// number is wanted, never taken as 0. The line-thickness cells do the same: "0,5" is no thinner pen.
+TEST_F(ConfigWindowTest, WholeNumbersAreTakenAsTypedOrRefusedSayingSo) {
+  struct Taken {
+    QLineEdit* SettingsWindow::*field;
+    const char* typed;
+    std::function<int32_t()> setting;
+    int32_t kept;
+  };
+  const Taken taken[] = {
+      {&SettingsWindow::printOriginXEdit, "100.0", [] { return printSettings.DefaultPrintOriginX; }, 100},
+      {&SettingsWindow::printOriginXEdit, "1e3", [] { return printSettings.DefaultPrintOriginX; }, 1000},
+      {&SettingsWindow::printOriginYEdit, "1,0", [] { return printSettings.DefaultPrintOriginY; }, 1},
+      {&SettingsWindow::printOriginYEdit, "75 ", [] { return printSettings.DefaultPrintOriginY; }, 75},
+      {&SettingsWindow::printOriginYEdit, "-10000", [] { return printSettings.DefaultPrintOriginY; }, -10000},
+      {&SettingsWindow::graphicsWindowWidthEdit, "801.0", [] { return int32_t{programState.GraphResX}; }, 800},
+      {&SettingsWindow::textWindowLeftEdit, "25,0", [] { return printSettings.TextWindowPos.Left; }, 25},
+  };
+  for (const Taken& c : taken) {
+    SCOPED_TRACE(c.typed);
+    Fresh();
+    SettingsWindow w;
+    (w.*c.field)->setText(c.typed);
+    w.okButton->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(scriptedPrompter().asked().empty());
+    EXPECT_EQ(c.setting(), c.kept);
+  }
+
+  struct Refused {
+    QLineEdit* SettingsWindow::*field;
+    QWidget* SettingsWindow::*page;
+    const char* typed;
+    const char* told;
+  };
+  const Refused refused[] = {
+      {&SettingsWindow::printOriginXEdit, &SettingsWindow::printerPage, "abc",
+       "Ursprung x \"abc\": nur ganze Zahlen von -10000 bis 10000"},
+      {&SettingsWindow::printOriginXEdit, &SettingsWindow::printerPage, "1,5",
+       "Ursprung x \"1,5\": nur ganze Zahlen von -10000 bis 10000"},
+      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "1e9",
+       "Ursprung y \"1e9\": nur ganze Zahlen von -10000 bis 10000"},
+      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "-10001",
+       "Ursprung y \"-10001\": nur ganze Zahlen von -10000 bis 10000"},
+      {&SettingsWindow::printOriginYEdit, &SettingsWindow::printerPage, "",
+       "Ursprung y \"\": nur ganze Zahlen von -10000 bis 10000"},
+      {&SettingsWindow::graphicsWindowHeightEdit, &SettingsWindow::graphicsPage, "60,5",
+       "Fenstergroesse y \"60,5\": nur ganze Zahlen"},
+      {&SettingsWindow::textWindowWidthEdit, &SettingsWindow::printoutPage, "breit", "Breite \"breit\": nur ganze Zahlen"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.told);
+    Fresh();
+    const int32_t origin = printSettings.DefaultPrintOriginY;
+    SettingsWindow w;
+    w.show();
+    (w.*c.field)->setText(c.typed);
+    ExpectRefused(w, w.*c.field, w.*c.page, c.told);
+    EXPECT_EQ(printSettings.DefaultPrintOriginY, origin) << "nothing taken";
+  }
+
+  // Thickness cells: a decimal comma is no pen of its own; a whole number written with one is.
+  struct Cell {
+    QTableWidget* SettingsWindow::*grid;
+    int row, column;
+    const char* typed;
+    const char* told;  // "" when taken
+  };
+  const Cell cells[] = {
+      {&SettingsWindow::layerTable, 0, 2, "0,5", "Strichst\xC3\xA4rke \"0,5\": nur ganze Zahlen von 1 bis 255"},
+      {&SettingsWindow::layerTable, 1, 2, "0", "Strichst\xC3\xA4rke \"0\": nur ganze Zahlen von 1 bis 255"},
+      {&SettingsWindow::colorLayersTable, 2, 1, "0.5", "Strichst\xC3\xA4rke \"0.5\": nur ganze Zahlen von 1 bis 255"},
+      {&SettingsWindow::layerTable, 2, 1, "1,5", "Farbe \"1,5\": nur ganze Zahlen von 1 bis 255"},
+      {&SettingsWindow::layerTable, 0, 2, "2,0", ""},
+      {&SettingsWindow::colorLayersTable, 2, 1, " 3 ", ""},
+      {&SettingsWindow::colorLayersTable, 4, 0, "7 ", ""},
+  };
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.typed);
+    Fresh();
+    SettingsWindow w;
+    w.show();
+    Type(w.*c.grid, c.row, c.column, c.typed);
+    w.okButton->click();
+    if (*c.told) {
+      EXPECT_NE(w.result(), QDialog::Accepted);
+      ASSERT_EQ(scriptedPrompter().asked().size(), 1u);
+      EXPECT_EQ(scriptedPrompter().asked()[0].text, c.told);
+      EXPECT_EQ((w.*c.grid)->currentRow(), c.row);
+      EXPECT_EQ((w.*c.grid)->currentColumn(), c.column);
+    } else {
+      ASSERT_EQ(w.result(), QDialog::Accepted);
+      EXPECT_TRUE(scriptedPrompter().asked().empty());
+    }
+  }
+  EXPECT_EQ(cadSettings.ColorLayerColors[20], 7) << "row 5 is colour layer 20";
+  Fresh();
+  {
+    SettingsWindow w;
+    Type(w.layerTable, 0, 2, "2,0");
+    Type(w.colorLayersTable, 2, 1, " 3 ");
+    w.okButton->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(cadSettings.LayerWidths[5], 2) << "row 1 is layer 5";
+  EXPECT_EQ(cadSettings.ColorLayerWidths[18], 3);
 }
 
 // What the window takes at the edges of the bounds, a configuration file keeps: one rule for both.
