@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -47,16 +48,36 @@ class PackWaitDialog : public QDialog {
     // Closing the window (Esc, its frame's button) stops the wait as Abbrechen does.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { cancelled_ = true; });
-    // The engine does not say when its wait ends: the window goes once it is no longer called.
+    // The engine does not say when its wait ends: the window goes once it is no longer called, or
+    // once the open goes on to show another window (its message, the table). It is hidden, never
+    // deleted: a message shown meanwhile may have taken it for its parent.
     connect(&watch_, &QTimer::timeout, this, [this] {
-      if (sinceCall_.elapsed() > kWaitOverMs) deleteLater();
+      if (sinceCall_.elapsed() > kWaitOverMs) hide();
     });
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && isVisible())
+      hide();
+    return false;
+  }
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
     watch_.start(50);
   }
+  void hideEvent(QHideEvent* event) override {
+    watch_.stop();
+    QDialog::hideEvent(event);
+  }
+
+ public:
 
   // A new wait (the waited time began again) makes a cancelled window a live one again.
   void waiting(const std::string& table, int64_t waitedMs) {
-    if (waitedMs < lastWaitedMs_) cancelled_ = false;
+    if (waitedMs <= lastWaitedMs_) cancelled_ = false;
     lastWaitedMs_ = waitedMs;
     sinceCall_.start();
     const QString text = QString::fromStdString(XbAnsiToUtf8(XbMsgName(table))) +
@@ -84,7 +105,8 @@ bool ShowPackWait(const std::string& table, int64_t waitedMs) {
   // Only the window's thread has a window to show; an open elsewhere waits unseen.
   if (!qApp || QThread::currentThread() != qApp->thread()) return true;
   if (table == stoppedTable) return false;
-  if (!waitDialog) waitDialog = new PackWaitDialog(QApplication::activeWindow());
+  // One window for the whole run, of no parent: no window's end takes it along.
+  if (!waitDialog) waitDialog = new PackWaitDialog(nullptr);
   waitDialog->waiting(table, waitedMs);
   // The engine sleeps between its looks: meanwhile the window paints and takes the user's input,
   // which the modal window keeps to itself.

@@ -70,7 +70,7 @@ class FakePrintServer {
   };
 
   // One whole request at the front of in: its answer, and in without it; false while incomplete.
-  bool takeRequest(std::string& in, std::string& answer, bool& continueFirst) {
+  bool takeRequest(std::string& in, std::string& answer) {
     const size_t head = in.find("\r\n\r\n");
     if (head == std::string::npos) return false;
     std::string lower = in.substr(0, head);
@@ -85,7 +85,6 @@ class FakePrintServer {
       else if (last == std::string::npos) return false;
       else end = last + 7;
     }
-    continueFirst = lower.find("expect: 100-continue") != std::string::npos;
     if (in.size() < end) return false;
     if (lower.compare(0, 5, "post ") == 0 && in.size() >= head + 4 + 8) {
       // IPP 2.0, successful-ok, the request's id; the charset and language every answer carries.
@@ -145,8 +144,7 @@ class FakePrintServer {
           continued_[c.fd % 1024] = true;
         }
         std::string answer;
-        bool continueFirst = false;
-        while (takeRequest(c.in, answer, continueFirst)) {
+        while (takeRequest(c.in, answer)) {
           continued_[c.fd % 1024] = false;
           ++asked_;
           if (asked_ > answers_) continue;  // heard, never answered
