@@ -59,9 +59,11 @@ class PackWaitDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow() && isVisible())
-      hide();
+    if (event->type() != QEvent::Show || watched == this || !watched->isWidgetType() || !isVisible()) return false;
+    // A tip or a menu over this window is no next window.
+    const auto* w = static_cast<QWidget*>(watched);
+    const Qt::WindowType type = w->windowType();
+    if (w->isWindow() && type != Qt::ToolTip && type != Qt::Popup) hide();
     return false;
   }
   void showEvent(QShowEvent* event) override {
