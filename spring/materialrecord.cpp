@@ -19,6 +19,7 @@
 #include "spring/materialsource.h"
 #include "spring/materialtable.h"
 #include "spring/familydata.h"
+#include "xbase/access/tableaccess.h"
 
 namespace qorva {
 
@@ -415,7 +416,8 @@ bool LoadMaterialByNumber(FamilyData& g, uint16_t n, bool exact) {
   MaterialTable& table = materialTable();
   if (!table.open(kTableName) || programState.ErrorFlag) {
     programState.ErrorFlag = true;
-    AddErrorMsg(kTableError);
+    // A wait the user stopped is no fault of the table.
+    if (!DbfOpenStopped()) AddErrorMsg(kTableError);
     return false;
   }
   bool ok = false;
@@ -470,7 +472,8 @@ bool OpenMaterialTableIndexed() {
   programState.ErrorFlag = false;
   if (!table.open(kTableName) || programState.ErrorFlag) {
     programState.ErrorFlag = true;
-    AddErrorMsg(kTableError);
+    // A wait the user stopped is no fault of the table.
+    if (!DbfOpenStopped()) AddErrorMsg(kTableError);
     return false;
   }
   table.orderBy(27);

@@ -3,9 +3,13 @@
 #include "platform/ui/printqueue.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace qorva {
 
@@ -14,10 +18,17 @@ namespace {
 // A server further away than a dropped link or one that accepts and never answers has this long.
 constexpr int kConnectMs = 3000;
 constexpr double kAnswerSeconds = 2.0;
+// One look at the server asks what a print action asks of it (the default printer, the printers,
+// the default's facts and its driver file): all of it, connection included, within this long. A
+// server slower than that would hold the window for many times as long in the print dialog's own
+// questions, which wait on the window's thread.
+constexpr int kLookMs = 2000;
 // Where this thread's print calls go while the server is out of reach: no socket can be there.
 constexpr const char* kNowhere = "/dev/null/qorva-druckdienst";
 
-// The server a guard of this thread put out of reach (libcups keeps its server per thread).
+// The guards alive on this thread, and the server they put out of reach (libcups keeps its server
+// per thread).
+thread_local int guards = 0;
 thread_local std::string closedServer;
 
 // The server knows a queue by its name; an instance ("PDF/entwurf") is the dialog's set of options.
@@ -35,17 +46,29 @@ std::string Text(ipp_t* message, const char* name) {
 
 std::string Unreachable() { return "Druckdienst nicht erreichbar (" + PrintServerName() + ")"; }
 
-// One connection to the server; none while a guard keeps the server out of reach.
+// While a guard lives, a server found not answering (at the guard's look, or halfway through an
+// action) stays out of reach of every print call of this thread until the outermost guard ends.
+void CloseServer() {
+  if (guards == 0 || !closedServer.empty()) return;
+  closedServer = PrintServerName();
+  cupsSetServer(kNowhere);
+}
+
+// One connection to the server; none while a guard keeps the server out of reach. Its questions
+// share one time limit (budgetMs from its making), except a print file's, which gets each answer's.
 class Connection {
  public:
-  Connection() {
+  explicit Connection(int budgetMs = 0) {
     if (!closedServer.empty()) return;
     const auto start = std::chrono::steady_clock::now();
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+    if (budgetMs > 0) end_ = start + std::chrono::milliseconds(budgetMs);
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         budgetMs > 0 ? std::min(budgetMs, kConnectMs) : kConnectMs, nullptr);
     if (http_) {
       httpSetTimeout(http_, kAnswerSeconds, nullptr, nullptr);
     } else {
       slow_ = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kConnectMs / 2);
+      if (slow_) CloseServer();
     }
   }
   ~Connection() {
@@ -57,20 +80,81 @@ class Connection {
   // The connection was not made because the server did not answer in time (not: refused at once).
   bool timedOut() const { return slow_; }
 
+  // The server's answer to request (always taken), or none when it did not answer in time: the
+  // server then counts as one that does not answer.
+  IppMessage ask(ipp_t* request, const char* resource = "/") {
+    if (!limit()) {
+      ippDelete(request);
+      return nullptr;
+    }
+    IppMessage answer(cupsDoRequest(http_, request, resource));
+    if (!answer) CloseServer();
+    return answer;
+  }
+  // What is left of the connection's time goes to the next answer; false when nothing is left.
+  bool ready() { return limit(); }
+  // The file at resource was answered (found or not) in time.
+  bool fetch(const std::string& resource) {
+    if (!limit()) return false;
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const http_status_t status = cupsGetFd(http_, resource.c_str(), sink);
+    if (sink >= 0) ::close(sink);
+    const bool answered = status != HTTP_STATUS_ERROR && status != HTTP_STATUS_NONE;
+    if (!answered) CloseServer();
+    return answered;
+  }
+
  private:
+  // Gives the next answer what is left of the connection's time; false when nothing is left.
+  bool limit() {
+    if (!http_) return false;
+    if (end_ == std::chrono::steady_clock::time_point{}) return true;
+    const double left = std::chrono::duration<double>(end_ - std::chrono::steady_clock::now()).count();
+    if (left <= 0.05) {
+      CloseServer();
+      return false;
+    }
+    httpSetTimeout(http_, std::min(left, kAnswerSeconds), nullptr, nullptr);
+    return true;
+  }
+
   http_t* http_ = nullptr;
   bool slow_ = false;
+  std::chrono::steady_clock::time_point end_{};
 };
 
 enum class ServerState { Answers, NotRunning, Silent };
 
-ServerState AskServer() {
+IppMessage PrinterQuestion(ipp_op_t op, const std::string& queue, std::vector<const char*> wanted) {
+  ipp_t* request = ippNewRequest(op);
+  if (!queue.empty()) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     QueueName(queue).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  }
+  if (!wanted.empty())
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(wanted.size()),
+                  nullptr, wanted.data());
+  return IppMessage(request);
+}
+
+// Asks what a print action asks, within one time limit.
+ServerState LookAtServer() {
   if (!closedServer.empty()) return ServerState::Silent;
-  const Connection server;
+  Connection server(kLookMs);
   if (!server.get()) return server.timedOut() ? ServerState::Silent : ServerState::NotRunning;
   // Any answer will do, "no default printer" too.
-  const IppMessage answer(cupsDoRequest(server.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-  return answer ? ServerState::Answers : ServerState::Silent;
+  const IppMessage byDefault = server.ask(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+  if (!byDefault) return ServerState::Silent;
+  if (!server.ask(PrinterQuestion(IPP_OP_CUPS_GET_PRINTERS, "", {"printer-name", "printer-type"}).release()))
+    return ServerState::Silent;
+  if (const std::string queue = Text(byDefault.get(), "printer-name"); !queue.empty()) {
+    if (!server.ask(PrinterQuestion(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, {}).release()) ||
+        !server.fetch("/printers/" + queue + ".ppd"))
+      return ServerState::Silent;
+  }
+  return ServerState::Answers;
 }
 
 }  // namespace
@@ -82,35 +166,30 @@ std::string PrintServerName() {
   return host + ":" + std::to_string(ippPort());
 }
 
-std::string PrintServerRefusal() { return AskServer() == ServerState::Answers ? "" : Unreachable(); }
+std::string PrintServerRefusal() { return LookAtServer() == ServerState::Answers ? "" : Unreachable(); }
 
 PrintServerGuard::PrintServerGuard() {
-  const ServerState state = AskServer();
-  if (state != ServerState::Silent) return;
-  silent_ = Unreachable();
-  if (!closedServer.empty()) return;  // an outer guard has it
-  server_ = PrintServerName();
-  closedServer = server_;
-  cupsSetServer(kNowhere);
+  ++guards;
+  if (LookAtServer() == ServerState::Silent) {
+    silent_ = Unreachable();
+    CloseServer();
+  }
 }
 
 PrintServerGuard::~PrintServerGuard() {
-  if (server_.empty()) return;
+  if (--guards > 0 || closedServer.empty()) return;
+  const std::string server = closedServer;
   closedServer.clear();
-  cupsSetServer(server_.c_str());
+  cupsSetServer(server.c_str());
 }
 
 std::string PrintQueueRefusal(const std::string& queue) {
-  const Connection server;
+  Connection server(kLookMs);
   if (!server.get()) return Unreachable();
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   QueueName(queue).c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-  const IppMessage answer(cupsDoRequest(server.get(), request, "/"));
+  const IppMessage answer = server.ask(
+      PrinterQuestion(IPP_OP_GET_PRINTER_ATTRIBUTES, queue,
+                      {"printer-state", "printer-state-message", "printer-is-accepting-jobs"})
+          .release());
   if (!answer) return Unreachable();
   switch (const ipp_status_t status = ippGetStatusCode(answer.get())) {
     case IPP_STATUS_ERROR_NOT_FOUND:
@@ -138,17 +217,23 @@ std::string PrintQueueRefusal(const std::string& queue) {
 }
 
 std::string DefaultPrintQueue(std::string& cause) {
-  const Connection server;
+  Connection server(kLookMs);
   // The server's own question for its default first: it tells a server out of reach.
-  const IppMessage answer(server.get() ? cupsDoRequest(server.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/")
-                                       : nullptr);
+  const IppMessage answer = server.get() ? server.ask(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT)) : nullptr;
   if (!answer) {
     cause = Unreachable();
     return "";
   }
-  cups_dest_t* dest = cupsGetNamedDest(server.get(), nullptr, nullptr);
+  cups_dest_t* dest = server.ready() ? cupsGetNamedDest(server.get(), nullptr, nullptr) : nullptr;
   if (!dest) {
-    cause = "kein Drucker eingerichtet";
+    // A server that stopped answering halfway is no server without printers.
+    const ipp_status_t status = cupsLastError();
+    if (!server.ready() || status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+      CloseServer();
+      cause = Unreachable();
+    } else {
+      cause = "kein Drucker eingerichtet";
+    }
     return "";
   }
   std::string queue = dest->name;
@@ -187,6 +272,7 @@ int SubmitPrintFile(const std::string& queue, const std::string& file, const std
       return job;
   }
   if (!answer) {
+    CloseServer();
     cause = Unreachable();
     return 0;
   }

@@ -3,8 +3,9 @@
 // a job now, and a finished print file handed to a queue with the server's answer. Queue names are
 // the print dialog's ("name" or "name/instance"); every text is UTF-8, the causes German as the user
 // reads them. No Qt here.
-// The server gets a few seconds for each answer: one that accepts the connection and never answers
-// (hung, overloaded, behind a dropped link) is told as one that does not run, never waited for.
+// The questions of one look at the server share one time limit of a few seconds: one that accepts
+// the connection and never answers (hung, overloaded, behind a dropped link), stops answering
+// halfway or answers too slowly is told as one that does not run, never waited for.
 
 #include <string>
 #include <utility>
@@ -19,10 +20,13 @@ std::string PrintServerName();
 // run or does not answer in time; empty when it answers.
 std::string PrintServerRefusal();
 
-// While one lives, a print server found not answering is out of reach of every print call of this
-// thread, Qt's printer lists and print dialog included: they fail at once, as with a server that
-// does not run, instead of waiting a minute for each answer. A server that answers, or plainly does
-// not run, is left as it is. Guards nest; the outermost one gives the server back.
+// At its making a guard asks the server, within one time limit, what a print action asks of it (the
+// default printer, the printers, the default's facts and driver file). While one lives, a print
+// server found not answering then, or later by any print call of this thread, is out of reach of
+// every print call of this thread, Qt's printer lists and print dialog included: they fail at once,
+// as with a server that does not run, instead of waiting a minute for each answer. A server that
+// answers, or plainly does not run, is left as it is. Guards nest; the outermost one gives the
+// server back.
 class PrintServerGuard {
  public:
   PrintServerGuard();

@@ -49,6 +49,7 @@
 #include "shell/menutexts.h"
 #include "spring/materialtable.h"
 #include "xbase/access/tablesession.h"
+#include "xbase/ui/packwaitwindow.h"
 #include "xbase/ui/progresswindow.h"
 
 namespace qorva {
@@ -194,6 +195,8 @@ Services WindowServices(Spring& spring) {
   s.DocumentLinks = [&spring] { return EditDocumentLinks(spring.documents); };
   InstallGraphWindow(s);
   InstallQtXbMsgView(s);
+  // An open that meets another program's pack shows its wait and can be stopped.
+  InstallPackWaitWindow();
   // While the engine waits for a lock another program holds, the window goes on painting; what the
   // user types waits until the engine is done, so no command starts in the middle of another.
   s.ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };

@@ -25,6 +25,7 @@
 #include "spring/materialrecord.h"
 #include "spring/familydata.h"
 #include "spring/striptolerances.h"
+#include "xbase/access/tableaccess.h"
 #include "xbase/access/tablesession.h"
 
 namespace qorva {
@@ -227,7 +228,7 @@ bool MaterialWindow::FillMaterialList() {
   bool opened = false;
   TableStep([&] {
     if (!OpenMaterialTableIndexed()) {
-      ShowErrorBox(kTableError);
+      if (!DbfOpenStopped()) ShowErrorBox(kTableError);  // a wait the user stopped is told by nothing
       return;
     }
     opened = true;
@@ -344,7 +345,7 @@ void MaterialWindow::materialTableButtonClicked() {
   bool accepted = false;
   TableStep([&] {
     if (!OpenMaterialTableIndexed()) {
-      ShowErrorBox(kTableError);
+      if (!DbfOpenStopped()) ShowErrorBox(kTableError);  // a wait the user stopped is told by nothing
       return;
     }
     MaterialTable& table = materialTable();

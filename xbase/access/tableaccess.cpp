@@ -24,6 +24,7 @@
 #include "foundation/workdir.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/enginestate.h"
+#include "xbase/packrecovery.h"
 #include "platform/sysname.h"
 
 namespace qorva {
@@ -40,6 +41,7 @@ BrowseHost& host() { return tableHost.Table; }
 // them as it shows every other engine failure, and its caller goes on: nothing escapes to it.
 template <class F>
 auto Guarded(F&& command) -> decltype(command()) {
+  packRecovery.WaitStopped = false;
   try {
     return command();
   } catch (EXbaseError& e) {
@@ -49,7 +51,8 @@ auto Guarded(F&& command) -> decltype(command()) {
     const std::string message = raised.empty() ? TakeEngineMessage(code) : XbAnsiToOem(raised);
     XbTakeErrorContext();
     engineState.XbErrorCode = 0;
-    ReportError(message);
+    // The user stopped the open's wait for another program's pack: that needs no message.
+    if (!packRecovery.WaitStopped) ReportError(message);
     programState.ErrorFlag = true;
     if constexpr (!std::is_void_v<decltype(command())>) return {};
   }
@@ -230,8 +233,12 @@ void DbfOpenTable(const std::string& name, void* /*buffer*/, int32_t /*size*/) {
     if (toldBefore) programState.ShowErrors = false;
     OpenTableFile(table, file);
   }
-  if (once && tried && !toldBefore && (programState.ErrorFlag || !host().Active())) told.push_back(file);
+  // An open the user stopped has told nothing: the next failure of the table is told.
+  if (once && tried && !toldBefore && !packRecovery.WaitStopped && (programState.ErrorFlag || !host().Active()))
+    told.push_back(file);
 }
+
+bool DbfOpenStopped() { return packRecovery.WaitStopped; }
 
 void DbfOpenFile(const std::string& path) { Guarded([&] { host().OpenFile(path); }); }
 

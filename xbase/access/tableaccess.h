@@ -53,6 +53,9 @@ class TableFailuresToldOnce {
 // A copy to the work folder that fails (also of the table's memo file) is reported when the change
 // is asked for, sets ErrorFlag and changes nothing: the table stays open for reading.
 void DbfOpenTable(const std::string& name, void* buffer = nullptr, int32_t size = 0);
+// True when the last open failed because the user stopped its wait for another program's pack:
+// the table stays closed and nothing was told.
+bool DbfOpenStopped();
 // Opens the table file at the full path.
 void DbfOpenFile(const std::string& path);
 void DbfCloseTable();

@@ -10,6 +10,7 @@
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "platform/services.h"
+#include "xbase/packrecovery.h"
 #include "xbase/datasetcommands.h"
 #include "xbase/workareas.h"
 #include "xbase/recordlocks.h"
@@ -50,7 +51,8 @@ class AreaScope {
 void ReportEngineError(uint16_t code) {
   const std::string message = TakeEngineMessage(code);
   engineState.XbErrorCode = 0;
-  ReportError(message);
+  // An open whose wait for another program's pack the user stopped: the user knows.
+  if (!packRecovery.WaitStopped || code != 32) ReportError(message);
   programState.ErrorFlag = true;
 }
 

@@ -20,6 +20,7 @@
 #include "xbase/enginestate.h"
 #include "xbase/areadataset.h"
 #include "xbase/nationaldates.h"
+#include "xbase/packrecovery.h"
 
 namespace qorva {
 
@@ -106,15 +107,17 @@ bool ParseValue(const TXbFieldDef& f, const QString& text, TXbFieldValue& out) {
 }  // namespace
 
 bool XbGuarded(const std::function<void()>& action) {
+  packRecovery.WaitStopped = false;
   try {
     action();
     return true;
   } catch (const EXbaseHalt&) {
     // the stop message has been shown by the engine's error policy
   } catch (const EXbDatasetError& e) {
-    prompter().message("", XbAnsiToUtf8(e.what()));
+    // An open whose wait for another program's pack the user stopped needs no message.
+    if (!packRecovery.WaitStopped) prompter().message("", XbAnsiToUtf8(e.what()));
   } catch (const EXbaseError& e) {
-    prompter().message("", XbAnsiToUtf8(e.what()));
+    if (!packRecovery.WaitStopped) prompter().message("", XbAnsiToUtf8(e.what()));
   }
   return false;
 }

@@ -38,9 +38,11 @@
 #include "foundation/ui/printjob.h"
 #include "foundation/ui/textprinting.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/ui/fakeprintserver.h"
 #include "tests/support/ui/nextmodal.h"
 #include "tests/support/ui/printserver.h"
 #include "tests/support/ui/silentprintserver.h"
+#include "tests/support/ui/standstill.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/tableaccess.h"
 #include "xbase/access/tablesession.h"
@@ -594,6 +596,67 @@ TEST_F(PrintWindowTest, APrintServerThatNeverAnswersIsToldNotWaitedFor) {
   EXPECT_LT(test::SecondsFor([] { PrintTextWithDialog("", {"Bericht"}, 1); }), kPatience);
   EXPECT_TRUE(offered);
   EXPECT_EQ(told(), "Drucker \"Entwurf\": " + silent);
+}
+
+// Against a print server that answers the first question and then no more, and one that answers
+// every question after 1.5 s: the print window (Ctrl+P), its "Drucker..." and a report's print each
+// hold the window still for no more than a few seconds, and the server is told as one that does
+// not answer, naming it. (The servers stop after ten seconds: a print that waits for them fails
+// the test then.)
+TEST_F(PrintWindowTest, APrintServerThatAnswersHalfHoldsTheWindowAFewSecondsAtMost) {
+  constexpr double kStill = 3.5;
+  struct Case {
+    const char* what;
+    int answers, delayMs;
+  };
+  for (const Case& c : {Case{"answers once, then hangs", 1, 0}, Case{"answers each question after 1.5 s", 1000, 1500}}) {
+    SCOPED_TRACE(c.what);
+    test::FakePrintServer server(c.answers, c.delayMs, 10000);
+    ASSERT_FALSE(server.name().empty()) << "no loopback socket";
+    const std::string silent = "Druckdienst nicht erreichbar (" + server.name() + ")";
+    auto told = [] {
+      std::string text;
+      for (const AskRecord& a : scriptedPrompter().asked())
+        if (a.kind == AskKind::Message) text += a.text;
+      return text;
+    };
+    scriptedPrompter().clear();
+    std::unique_ptr<PrintWindow> w;
+    {
+      test::StandstillWatch watch;
+      w = std::make_unique<PrintWindow>();
+      w->show();
+      RecordProperty(std::string("ctrl_p_ms_") + std::to_string(c.delayMs), static_cast<int>(watch.longest() * 1000));
+      EXPECT_LT(watch.longest(), kStill) << "Ctrl+P";
+    }
+    EXPECT_EQ(w->printerNameLabel->text().trimmed(), "PDF");
+    EXPECT_EQ(told(), silent);
+    {
+      bool offered = false;
+      test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+        offered = true;
+        d->reject();
+      });
+      test::StandstillWatch watch;
+      w->choosePrinterButton->click();
+      EXPECT_LT(watch.longest(), kStill) << "Drucker...";
+      EXPECT_TRUE(offered);
+    }
+    w.reset();
+    scriptedPrompter().clear();
+    {
+      bool offered = false;
+      test::OnNextModalOf<QPrintDialog>([&offered](QPrintDialog* d) {
+        offered = true;
+        d->reject();
+      });
+      test::StandstillWatch watch;
+      PrintTextWithDialog("", {"Bericht"}, 1);
+      EXPECT_LT(watch.longest(), kStill) << "a report's print";
+      EXPECT_TRUE(offered);
+      EXPECT_EQ(told(), silent);
+    }
+  }
 }
 
 // The print window on a printer queue of a print server of the test's own.

@@ -19,6 +19,10 @@
 #include "tests/spring/springfixture.h"
 #include "tests/xbase/dbfimage_test.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/ui/packwait.h"
+#include "tests/support/ui/standstill.h"
+#include "xbase/access/tablehost.h"
+#include "xbase/packrecovery.h"
 
 namespace qorva {
 namespace {
@@ -552,6 +556,49 @@ TEST_F(MaterialWindowTest, ARefusedTableIsToldOnceWithTheEnginesMessage) {
     }
     w.cancelButtonClicked();
   }
+}
+
+// The material table packed by another program while the window lists it: the wait is shown at
+// once, naming the table, the window goes on answering, and Abbrechen leaves the list empty, the
+// table closed and nothing told.
+TEST_F(MaterialWindowTest, ATablePackedByAnotherProgramIsWaitedForAndAbbrechenStopsIt) {
+  test::ScratchDir dir;
+  fs::copy_file(fs::path(QORVA_SOURCE_DIR) / "data" / "yeb9wst.dbf", dir.path() / "yeb9wst.dbf");
+  installMaterialTable(nullptr);  // the program's own table, read from the folder below
+  const std::string dbfDir = programState.DbfDir;
+  programState.DbfDir = test::DosPath(dir.path());
+  const int64_t patience = packRecovery.PackWaitMs;
+  packRecovery.PackWaitMs = 4000;  // without the wait window, the open's own wait ends this test
+  InstallPackWaitWindow();
+  {
+    const test::PackOfAnotherProgram pack(dir.path() / "yeb9wst.dbf");
+    test::PackWaitSeen seen;
+    test::CancelPackWaitAfter(0.8, seen);
+    MaterialWindow w(spring, 0.2L, 10);
+    InitErrorList();
+    test::scriptedPrompter().clear();
+    test::StandstillWatch watch;
+    w.FormShow();
+    const double longest = watch.longest();
+    RecordProperty("longest_standstill_ms", static_cast<int>(longest * 1000));
+    EXPECT_GE(seen.shownAfter, 0) << "no wait shown";
+    EXPECT_LT(seen.shownAfter, 0.5);
+    EXPECT_NE(seen.text.find("yeb9wst.dbf wird gerade von einem anderen Programm gepackt"), std::string::npos)
+        << seen.text;
+    EXPECT_LT(longest, 0.3) << "the window stood still";
+    EXPECT_EQ(w.materialComboBox->count(), 0);
+    EXPECT_FALSE(tableHost.Table.Active());
+    EXPECT_TRUE(test::scriptedPrompter().asked().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+  }
+  // Once the pack is done the list is filled as ever.
+  MaterialWindow w(spring, 0.2L, 10);
+  w.FormShow();
+  EXPECT_GT(w.materialComboBox->count(), 0);
+  packRecovery.PackWait = nullptr;
+  packRecovery.PackWaitMs = patience;
+  programState.DbfDir = dbfDir;
+  InitTableHost();
 }
 
 }  // namespace

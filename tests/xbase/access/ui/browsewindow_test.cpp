@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
 #include "foundation/datafolder.h"
@@ -25,6 +26,8 @@
 #include "platform/services.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/ui/nextmodal.h"
+#include "tests/support/ui/packwait.h"
+#include "tests/support/ui/standstill.h"
 #include "tests/xbase/dbfimage_test.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/tableaccess.h"
@@ -34,6 +37,7 @@
 #include "xbase/enginestate.h"
 #include "xbase/engine.h"
 #include "xbase/nationaldates.h"
+#include "xbase/packrecovery.h"
 
 namespace qorva {
 namespace {
@@ -1099,6 +1103,51 @@ TEST_F(ShippedTableBrowseTest, AChangeWhoseCopyCannotBeMadeIsToldAndRefused) {
   DbfCloseTable();
   EXPECT_EQ(readFile(path_), shipped_);
   EXPECT_EQ(readFile(dir_.path() / "eine Datei"), "kein Ordner");
+}
+
+// A table another program packs: the window shows the wait at once, naming the table, and goes on
+// painting and answering; Abbrechen stops the wait, no browse window comes and nothing is told.
+TEST_F(BrowseWindowTest, ATableAnotherProgramPacksIsWaitedForInTheOpenAndAbbrechenStopsIt) {
+  const int64_t patience = packRecovery.PackWaitMs;
+  packRecovery.PackWaitMs = 4000;  // without the wait window, the open's own wait ends this test
+  InstallPackWaitWindow();
+  {
+    const test::PackOfAnotherProgram pack(path_);
+    test::PackWaitSeen seen;
+    test::CancelPackWaitAfter(0.8, seen);
+    bool browsed = false;
+    QTimer closer;  // a browse window that came after all is closed, so that the test goes on
+    QObject::connect(&closer, &QTimer::timeout, [&browsed] {
+      if (auto* w = dynamic_cast<BrowseWindow*>(QApplication::activeModalWidget())) {
+        browsed = true;
+        w->cancelButtonClicked();
+      }
+    });
+    closer.start(5);
+    scriptedPrompter().clear();
+    test::StandstillWatch watch;
+    host().Browse("", 0);
+    const double longest = watch.longest();
+    RecordProperty("longest_standstill_ms", static_cast<int>(longest * 1000));
+    EXPECT_GE(seen.shownAfter, 0) << "no wait shown";
+    EXPECT_LT(seen.shownAfter, 0.5);
+    EXPECT_NE(seen.text.find("t.dbf wird gerade von einem anderen Programm gepackt"), std::string::npos) << seen.text;
+    EXPECT_LT(longest, 0.3) << "the window stood still";
+    EXPECT_FALSE(browsed) << "the table was opened after Abbrechen";
+    EXPECT_EQ(MessagesShown(), std::vector<std::string>{});
+    EXPECT_EQ(engineState.XbErrorCode, 0);
+    // The wait window goes once the window's loop runs again.
+    for (int i = 0; i < 100 && PackWaitWindowShown(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(PackWaitWindowShown());
+  }
+  // The table stays closed; once the pack is done it opens as ever, without a wait.
+  EXPECT_FALSE(host().Active());
+  host().OpenFile(test::DosPath(path_));
+  bool browsed = false;
+  Browse("", 0, [&browsed](BrowseWindow*) { browsed = true; });
+  EXPECT_TRUE(browsed);
+  packRecovery.PackWait = nullptr;
+  packRecovery.PackWaitMs = patience;
 }
 
 }  // namespace
