@@ -594,12 +594,13 @@ bool waitForPack(const std::string& table, int64_t since) {
 
 // XbRecoverTable; whole tells that a journal is left which this open could not finish, whose
 // files are one state as they stand. The wait counts from since, the start of the whole open.
-bool recoverTable(const std::string& table, bool& whole, int64_t since) {
+bool recoverTable(const std::string& table, bool& whole, int64_t since, bool* waited = nullptr) {
   for (;;) {
     const Journal look = lookAtJournal(table, true);
     if (look == Journal::Refused) return false;
     whole = look == Journal::Whole;
     if (look == Journal::Clear || whole) break;
+    if (waited) *waited = true;
     if (!waitForPack(table, since)) return false;
   }
   // Temporary files of this table's exports and imports, and index files being built.
@@ -629,9 +630,13 @@ bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
   packRecovery.WaitStopped = false;
   // One bound for the whole open, however many packs come one after the other.
   const int64_t since = nowMs();
+  // Once this open has met a pack, the table stays the pack's until its program lets go of it,
+  // also after the journal is gone (it closes the old files and rebuilds the indexes then), whether
+  // it packs from a shared open, which marks its hold, or from an exclusive one, which cannot.
+  bool metPack = false;
   for (;;) {
     bool whole = false;
-    if (!recoverTable(table, whole, since)) return false;
+    if (!recoverTable(table, whole, since, &metPack)) return false;
     const uint16_t rc = XbOpenFile(table, mode, fd);
     if (rc == 0) {
       // The file held is the table, and no pack began or died before it was held: a pack holds the
@@ -639,15 +644,18 @@ bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
       const Journal look = SysSameFile(fd, XbResolveFileName(table)) ? lookAtJournal(table, false) : Journal::Busy;
       if (look == Journal::Clear || (look == Journal::Whole && whole)) return true;
       XbCloseFile(fd);
+      metPack = true;
     } else if (rc != 32) {
       XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");  // no file to open
       return false;
-    } else if (lookAtJournal(table, false) == Journal::Clear) {
+    } else if (lookAtJournal(table, false) != Journal::Clear) {
+      metPack = true;
+    } else {
       // A pack whose journal is gone still holds the table while it rebuilds the indexes: waited
-      // for. Held by another program that packs nothing (an exclusive open): refused at once. Let
-      // go in the meantime: looked at again after a moment.
+      // for. Held by another program that packs nothing this open has seen (an exclusive open):
+      // refused at once. Let go in the meantime: looked at again after a moment.
       const Hold hold = heldForPack(table);
-      if (hold == Hold::Other || (hold == Hold::None && nowMs() - since > packRecovery.PackWaitMs)) {
+      if ((hold == Hold::Other && !metPack) || (hold == Hold::None && nowMs() - since > packRecovery.PackWaitMs)) {
         XbSetError(rc, "Fehler beim \xD6" "ffnen von " + XbMsgName(table) + " [USE/OpenDbf]");
         return false;
       }

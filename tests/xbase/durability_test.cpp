@@ -945,11 +945,14 @@ class PackInAnotherProgram : public KilledPack {
  protected:
   // Starts the pack in a child: it stops at each step in stops, tells the parent (one byte, the
   // step) and goes on when the parent writes a byte.
-  void StartPack(std::set<int> stops) {
+  void StartPack(std::set<int> stops, bool exclusive = false) {
     ASSERT_EQ(::pipe(toParent_), 0);
     ASSERT_EQ(::pipe(toChild_), 0);
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Only the parent's ends stay open elsewhere: a parent that finishes early ends the pack's stops.
+      ::close(toParent_[0]);
+      ::close(toChild_[1]);
       StartChildEngine(0);
       packRecovery.PackStep = [this, stops](int step) {
         if (stops.count(step)) {
@@ -960,7 +963,7 @@ class PackInAnotherProgram : public KilledPack {
         }
         return 0;
       };
-      Use(table_);
+      Use(table_, exclusive ? " EXCLUSIVE" : "");
       OpenBothIndexes();
       ::_exit(Pack() ? 0 : 102);
     }
@@ -990,12 +993,22 @@ class PackInAnotherProgram : public KilledPack {
     packRecovery.PackWaitMs = 20000;
     KilledPack::TearDown();
   }
+  void WaitThroughThePack(bool exclusive);
   int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
   pid_t pid_ = -1;
 };
 
+// The packing program may hold the table shared (its pack marks the hold) or exclusively.
 TEST_F(PackInAnotherProgram, AnOpenWaitsUntilThePackGivesTheTableBack) {
-  StartPack({1, 6});
+  for (const bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "packed from an exclusive open" : "packed from a shared open");
+    Restore();
+    WaitThroughThePack(exclusive);
+  }
+}
+
+void PackInAnotherProgram::WaitThroughThePack(bool exclusive) {
+  StartPack({1, 6}, exclusive);
   ASSERT_EQ(StoppedAt(), 1);  // the journal is ready
   std::vector<int64_t> waited;
   std::set<int> phases;  // the pack's stop seen by the callbacks
