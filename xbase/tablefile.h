@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "xbase/enginestate.h"
+#include "xbase/tablecodepage.h"
 
 namespace qorva {
 
@@ -99,6 +100,13 @@ struct TDbfControlBlock {
   bool AtBof = false;
   uint16_t OpenMode = 0;
   bool OemConvert = false;             // record text is stored in the DOS code page
+  // The code page the table's text is stored in, decided once at open (TableCodePage); OemConvert
+  // says whether keys and searches take the text as DOS text. The record last read keeps its stored
+  // bytes and its text as read, so that a write leaves every text nobody changed as it was stored.
+  TableCodePage CodePage = TableCodePage::Dos437;
+  std::vector<uint8_t> ReadStored;
+  std::vector<uint8_t> ReadText;
+  int32_t ReadRecNo = 0;
   int DbfFile = -1;                    // descriptor of the open table file (locks use it)
   // Stored records read ahead for sequential reads of a table nobody else can change (HeldAlone; records AheadFirst ..
   // AheadFirst + AheadCount - 1, as stored, before any code-page conversion). Our own writes keep it

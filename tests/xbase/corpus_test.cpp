@@ -227,7 +227,7 @@ std::string EngineView(const std::string& path) {
     const TDbfFieldEntry& f = cb.Fields[i];
     const bool empty = FieldEmpty(i);
     switch (f.Type) {
-      case 'C': return Hex(GetFieldText(i));
+      case 'C': return Hex(Peek(i, RecNo()));  // as stored: the texts' reading is compared below
       case 'N':
       case 'F': return empty ? "null" : Number(f.Dec ? GetFieldReal(i) : GetFieldInt(i));
       case 'D': return empty ? "null" : DateTextToDbf(GetFieldText(i));
