@@ -374,4 +374,86 @@ std::string DecideTableCodePage(TDbfControlBlock& cb, bool ansiDefault) {
 char32_t EngineCharToUnicode(uint8_t e) { return EngineToUnicodeChar(e); }
 int UnicodeToEngineChar(char32_t u) { return UnicodeToEngineByte(u); }
 
+namespace {
+
+// The character of a stored byte of a single-byte page.
+char32_t StoredCharToUnicode(TableCodePage page, uint8_t b) {
+  switch (page) {
+    case TableCodePage::Dos850: return Cp850ToUnicode(b);
+    case TableCodePage::Win1252: return Cp1252ToUnicode(b);
+    default: return b == 252 ? U'\u00B3' : Cp437ToUnicode(b);  // the program's superscript three
+  }
+}
+
+bool PageHolds(TableCodePage page, char32_t u) {
+  if (UnicodeToEngineByte(u) < 0) return false;  // the text passes through the engine's record
+  switch (page) {
+    case TableCodePage::Dos850: return UnicodeToCp850(u) >= 0;
+    case TableCodePage::Win1252: return UnicodeToCp1252(u) >= 0;
+    default: return true;
+  }
+}
+
+// Bytes the first n characters of a text take in UTF-8.
+size_t Utf8Bytes(const std::u32string& text, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < n; ++i) AppendUtf8(out, text[i]);
+  return out.size();
+}
+
+}  // namespace
+
+std::string TextsNotConvertible(const TDbfControlBlock& src, const TDbfControlBlock& dest,
+                                const std::vector<uint8_t>& map) {
+  // The same pairing with the engine's text on both sides takes every byte as it is, and a table in
+  // a code page the program cannot show is only read as it stands.
+  const bool sameBytes = src.CodePage == dest.CodePage &&
+                         (src.CodePage == TableCodePage::Dos437 || src.CodePage == TableCodePage::Win1252);
+  if (sameBytes || src.CodePage == TableCodePage::Foreign || src.IsVirtual || dest.IsVirtual ||
+      src.DecodeRecordHook || src.RecLen < 2 || src.DbfFile < 0)
+    return "";
+  std::string found;
+  int count = 0;
+  const size_t perBlock = std::max<size_t>(1, 64 * 1024 / src.RecLen);
+  std::vector<uint8_t> block(perBlock * src.RecLen);
+  for (int64_t first = 1; first <= src.RecCount; first += static_cast<int64_t>(perBlock)) {
+    const int64_t got = XbReadAt(src.DbfFile, src.HeaderLen + (first - 1) * src.RecLen, block.data(), block.size());
+    if (got < src.RecLen) break;
+    for (int64_t r = 0; r < got / src.RecLen && first + r <= src.RecCount; ++r) {
+      const uint8_t* rec = block.data() + r * src.RecLen;
+      for (size_t i = 1; i < dest.Fields.size() && i < map.size(); ++i) {
+        if (map[i] == 0 || map[i] >= src.Fields.size()) continue;
+        const TDbfFieldEntry& to = dest.Fields[i];
+        const TDbfFieldEntry& from = src.Fields[map[i]];
+        if (to.Type != 'C' || !TextField(from, src.RecLen)) continue;
+        const std::string_view stored(reinterpret_cast<const char*>(rec + from.Offset), from.Len);
+        std::u32string text;
+        if (src.CodePage == TableCodePage::Utf8) {
+          size_t pos = 0;
+          while (pos < stored.size()) {
+            char32_t cp = 0;
+            text += NextUtf8(stored, pos, cp) ? cp : U'\uFFFD';
+          }
+        } else {
+          for (char c : stored) text += StoredCharToUnicode(src.CodePage, static_cast<uint8_t>(c));
+        }
+        while (!text.empty() && text.back() == U' ') text.pop_back();
+        std::string why;
+        for (size_t k = 0; k < text.size() && k < to.Len && why.empty(); ++k)
+          if (!PageHolds(dest.CodePage, text[k])) why = Hex4(text[k]);
+        if (why.empty() && dest.CodePage == TableCodePage::Utf8 && Utf8Bytes(text, to.Len) > to.Len)
+          why = "zu lang in UTF-8";
+        if (why.empty()) continue;
+        if (++count <= 5)
+          found += std::string(found.empty() ? "" : ", ") + "Satz " + std::to_string(first + r) + " " + from.Name + " (" +
+                   why + ")";
+      }
+    }
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + (count == 1 ? " Text" : " Texte") + " von " + XbMsgName(src.FileName) +
+         " nicht in " + CodePageName(dest.CodePage) + " von " + XbMsgName(dest.FileName) + " zu schreiben: " + found +
+         (count > 5 ? ", ..." : "") + ".";
+}
+
 }  // namespace qorva

@@ -69,6 +69,13 @@ bool TextToTablePage(TableCodePage page, const std::string& text, std::string& s
 // the default (Windows when ansiDefault, else DOS 437). The name a foreign page is given comes back.
 std::string DecideTableCodePage(TDbfControlBlock& cb, bool ansiDefault);
 
+// The texts of src's records (its stored records, in its code page) that would not reach dest's
+// text fields as they read, dest field i taking src field map[i] (0 none): characters dest's code
+// page or a program text lacks, or a text too long for its field in UTF-8. "" when every text goes
+// over; else the first ones, each as "record n FIELD (U+....)".
+std::string TextsNotConvertible(const TDbfControlBlock& src, const TDbfControlBlock& dest,
+                                const std::vector<uint8_t>& map);
+
 // The character a byte of the engine's text stands for (a program text's DOS character), and the
 // engine's byte of a character, or -1 when a program text cannot hold it.
 char32_t EngineCharToUnicode(uint8_t e);

@@ -179,6 +179,38 @@ TEST_F(TableCodePages, AnAppendConvertsEachTextIntoTheDestinationsCodePage) {
   }
 }
 
+TEST_F(TableCodePages, TextsAnAppendCannotConvertAreNamedBeforeAnythingIsAppended) {
+  struct Case {
+    const char* what;
+    uint8_t byte29;
+    std::string second;  // record 2's name as stored
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 with a Czech e caron", 0x00, "Hn\xC4\x9Bvo\xC5\xA1ick\xC3\xBD h\xC3\xA1j", "Satz 2 NAME (U+011B)"},
+      {"Windows with a slashed O", 0x57, "\xD8resund", "Satz 2 NAME (U+00D8)"},
+      {"Windows with the euro sign", 0x03, "12 \x80", "Satz 2 NAME (U+20AC)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path source = dir_ / "quelle.dbf";
+    WriteTable(source, c.byte29, {"Erster", c.second});
+    const fs::path dest = dir_ / "dos.dbf";
+    WriteTable(dest, 0x01, {});
+    const std::string before = test::readFile(dest);
+    Use(test::DosPath(dest), " EXCLUSIVE");
+    AppendFrom(test::DosPath(source));
+    EXPECT_EQ(engineState.XbErrorCode, 211);
+    const std::string said = XbTakeErrorContext();
+    EXPECT_NE(said.find("1 Text von "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    EXPECT_EQ(RecCount(), 0);
+    engineState.XbErrorCode = 0;
+    CloseArea();
+    EXPECT_TRUE(test::readFile(dest) == before);
+  }
+}
+
 TEST_F(TableCodePages, ACharacterTheCodePageCannotHoldIsRefusedNamingIt) {
   struct Case {
     const char* what;
