@@ -3,7 +3,7 @@
 // selects that area before every engine call (the engine has one current area for the whole
 // program), converts between the engine's record and the dataset's record buffers, and leaves the
 // way a table is opened and how records are written under locks to its descendants (filedataset).
-// May call: datasetmodel, workAreas, tableCommands, engineState, tableFile, nationalDates.
+// May call: datasetmodel, workAreas, tableCommands, engineState, tableFile, tableCodePage, nationalDates.
 
 #include <cstdint>
 #include <functional>

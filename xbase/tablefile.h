@@ -4,7 +4,7 @@
 // header's count and date and the end-of-file byte, creates new tables with their empty memo files,
 // converts record text between the DOS code page and Windows, and turns the stored record into the
 // engine's binary record and back. Knows nothing of work-area numbers, indexes or locks.
-// May call: engineState, nationalDates, packRecovery, the clock seam, and VFileHandler for virtual files.
+// May call: engineState, tableCodePage, nationalDates, packRecovery, the clock seam, and VFileHandler for virtual files.
 //
 // Every operation reports through XbSetError / XbErrorCode; callers test XbErrorCode after a call.
 // A damaged header is refused at open; nothing is read past a buffer. File offsets are 64-bit.
