@@ -48,7 +48,11 @@ void TXbDataSet::s_SelectArea(const std::string& routine) {
     throw EXbDatasetError(1103, "Dataset error: " + XbiGetErrorText(1103));
   }
   if (SelectedArea() != area_) Select(area_);
-  engineState.AnsiTables = TableLanguage == TXbTableLanguage::tlAnsi;
+}
+
+TableCodePage TXbDataSet::CodePage() const {
+  const TDbfControlBlock* cb = area_ != 0 ? AreaBlock(area_) : nullptr;
+  return cb ? cb->CodePage : TableLanguage == TXbTableLanguage::tlAnsi ? TableCodePage::Win1252 : TableCodePage::Dos437;
 }
 
 void TXbDataSet::SetDbfFileName(const std::string& name) {
@@ -111,6 +115,11 @@ uint16_t TXbDataSet::XbiOpen() {
   } else {
     Select(area_);
   }
+  // The table language is the code page of a table that does not state its own.
+  struct DefaultPage {
+    bool saved = engineState.AnsiTables;
+    ~DefaultPage() { engineState.AnsiTables = saved; }
+  } defaultPage;
   engineState.AnsiTables = TableLanguage == TXbTableLanguage::tlAnsi;
   engineState.XbErrorCode = 0;
   if (!s_OpenArea() || !CurrentBlock()) {
@@ -393,6 +402,19 @@ void TXbDataSet::XbiCheckFieldValue(const TXbFieldDef& f, const TXbFieldValue& v
     if (date.find_first_of(DigitChars) != std::string::npos && !ValidDate(date))
       throw EXbDatasetError(XbiOpenFailed, "        Invalid date       ");
     return;
+  }
+  if (f.Type == 'C') {
+    // A text goes into the table in its own code page: one it cannot hold is refused here, before
+    // the record is written (a program text is DOS text held as the engine's Windows text).
+    const auto* s = std::get_if<std::string>(&value);
+    const TableCodePage page = CodePage();
+    std::string stored, refusal;
+    if (s && page != TableCodePage::Dos437 && page != TableCodePage::Foreign &&
+        !TextToTablePage(page, RTrim(*s), stored, refusal))
+      throw EXbDatasetError(XbiOpenFailed, refusal + " [" + f.Name + "]");
+    if (s && page == TableCodePage::Utf8 && static_cast<int32_t>(stored.size()) > f.Len)
+      throw EXbDatasetError(XbiOpenFailed, "Der Text ist in UTF-8 " + std::to_string(stored.size()) +
+                                               " Bytes lang, das Feld " + f.Name + " hat " + std::to_string(f.Len));
   }
   TXbDatasetModel::XbiCheckFieldValue(f, value);
 }

@@ -3,7 +3,7 @@
 // selects that area before every engine call (the engine has one current area for the whole
 // program), converts between the engine's record and the dataset's record buffers, and leaves the
 // way a table is opened and how records are written under locks to its descendants (filedataset).
-// May call: datasetmodel, workAreas, tableCommands, engineState, tableFile, nationalDates.
+// May call: datasetmodel, workAreas, tableCommands, engineState, tableFile, tableCodePage, nationalDates.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include "xbase/tablecommands.h"
 #include "xbase/datasetmodel.h"
+#include "xbase/tablecodepage.h"
 
 namespace qorva {
 
@@ -31,7 +32,10 @@ class TXbDataSet : public TXbDatasetModel {
   ~TXbDataSet() override;
 
   std::string Name = "XbDataSet";
+  // The code page of a table that states none (a table that states one is read in it).
   TXbTableLanguage TableLanguage = TXbTableLanguage::tlOem;
+  // The code page of the open table, decided when it was opened (without a table: TableLanguage's).
+  TableCodePage CodePage() const;
   std::vector<std::string> DbfFields;  // field definitions for CreateTableFromDefs
 
   // Closes an open dataset, trims the name, adds ".DBF" to a name without extension that does not

@@ -37,6 +37,8 @@ bool TXbFileDataSet::s_OpenArea() {
   else
     USE(command);
   if (engineState.XbErrorCode != 0 || CurrentBlock() == nullptr) return false;
+  // A table in a code page the program cannot show was opened for reading only.
+  foreignPage_ = CurrentBlock()->CodePage == TableCodePage::Foreign;
   if (OpenIndexList()) return true;
   // The table is not kept open without its indexes.
   const uint16_t code = engineState.XbErrorCode;
@@ -262,7 +264,7 @@ void TXbFileDataSet::SetExclusive(bool exclusive) {
 
 bool TXbFileDataSet::WriteWithLock(const char* op, bool appendLock, const TXbLockFailedEvent& event,
                                    const std::function<void()>& write) {
-  if (ReadOnlyOpen) return false;
+  if (ReadOnly()) return false;
   for (;;) {
     s_SelectArea(op);
     if (appendLock ? qorva::ALock() : RLock()) {
@@ -384,7 +386,8 @@ TXbBlobStream::TXbBlobStream(TXbFileDataSet& dataset, int field, uint8_t mode)
     throw EXbDatasetError(1103, "CreateBlobStream: kein Memofeld");
   dataset_.CursorToActive();
   dataset_.s_SelectArea("CreateBlobStream");
-  const bool convert = dataset_.TableLanguage == TXbTableLanguage::tlOem;
+  // Memo text is kept in the table's code page: only a Windows table's is taken as it is.
+  const bool convert = dataset_.CodePage() != TableCodePage::Win1252;
   int64_t ref = 0;
   if (!dataset_.IsEmpty()) {
     if (const auto* r = std::get_if<int64_t>(&dataset_.FieldValue(field))) ref = *r;

@@ -110,7 +110,7 @@ class TXbFileDataSet : public TXbCommandDataSet {
 
  protected:
   friend class TXbBlobStream;
-  bool ReadOnly() const override { return ReadOnlyOpen; }
+  bool ReadOnly() const override { return ReadOnlyOpen || foreignPage_; }
   bool s_OpenArea() override;
   bool OpenIndexList();
   bool s_AppendWithLock(bool copy) override;
@@ -121,6 +121,7 @@ class TXbFileDataSet : public TXbCommandDataSet {
  private:
   TNdxKeyMaker bridge(TXbKeyMaker maker);
   std::array<TXbKeyMaker, 17> keyMakers_;  // [1..16] by order
+  bool foreignPage_ = false;  // the open table's code page is one the program cannot show
   bool WriteWithLock(const char* op, bool appendLock, const TXbLockFailedEvent& event,
                      const std::function<void()>& write);
 };

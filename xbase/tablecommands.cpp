@@ -1096,6 +1096,15 @@ void AppendFrom(const std::string& source, const TUnreadableMemosQuestion& unrea
         }
       }
     }
+    // Texts the destination's code page cannot take are told before anything is appended.
+    if (common) {
+      const std::string lost = TextsNotConvertible(src, *dest, map);
+      if (!lost.empty()) {
+        closeSource();
+        XbSetError(211, lost + " " + context);
+        return;
+      }
+    }
     if (common) {
       workAreas.CurrentArea = sourceArea;
       GoTop();

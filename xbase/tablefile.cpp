@@ -864,6 +864,18 @@ bool WritePendingRecords(TDbfControlBlock& cb) {
 namespace {
 
 // No byte of p[0..n) is above 127.
+// Whether the records' text is converted between the file and the engine: a DOS table as its
+// OemConvert says (a block filled by hand may leave it off), any other code page always but Windows.
+bool convertsText(const TDbfControlBlock& cb) {
+  return cb.CodePage == TableCodePage::Dos437 ? cb.OemConvert : PageConverts(cb.CodePage);
+}
+
+// Whether writes need the record as read to keep unchanged texts' bytes: in the code pages that do
+// not pair one for one with the engine's Windows text (DOS 850, UTF-8).
+bool keepsReadText(const TDbfControlBlock& cb) {
+  return cb.CodePage == TableCodePage::Dos850 || cb.CodePage == TableCodePage::Utf8;
+}
+
 bool allAscii(const uint8_t* p, size_t n) {
   uint64_t seen = 0;
   size_t i = 0;
@@ -939,7 +951,7 @@ void GetDbfRecord(TDbfControlBlock& cb, int32_t n) {
     cb.AheadFirst = n;
     cb.AheadCount = static_cast<int32_t>(got / cb.RecLen);
     // The code page is looked at once per block: a block without a byte above 127 reads as stored.
-    cb.AheadAscii = cb.OemConvert && !cb.DecodeRecordHook &&
+    cb.AheadAscii = (convertsText(cb) || keepsReadText(cb)) && !cb.DecodeRecordHook &&
                     allAscii(cb.AheadData.data(), static_cast<size_t>(cb.AheadCount) * cb.RecLen);
     stored = cb.AheadData.data();
   }
@@ -948,9 +960,19 @@ void GetDbfRecord(TDbfControlBlock& cb, int32_t n) {
   CopyFieldBytes(cb.RawRecord.data(), stored, cb.RecLen);
   cb.RecNo = n;
   if (cb.DecodeRecordHook && cb.RecLen >= 2) cb.DecodeRecordHook(cb.RawRecord.data() + 1, cb.RecLen - 1u);
-  // Both code pages agree on ASCII: a record without a byte above 127 reads as stored.
-  if (cb.OemConvert && !cb.AheadAscii && !allAscii(cb.RawRecord.data(), cb.RawRecord.size()))
-    ConvertRecord(false, true, cb.RawRecord.data(), cb.RawRecord.size(), cb.RecLen);
+  // All code pages agree on ASCII: a record without a byte above 127 reads as stored.
+  const bool keeps = keepsReadText(cb);
+  if (!convertsText(cb) && !keeps) return;
+  if (cb.AheadAscii || allAscii(cb.RawRecord.data(), cb.RawRecord.size())) {
+    cb.ReadRecNo = 0;
+    return;
+  }
+  if (keeps) cb.ReadStored.assign(cb.RawRecord.begin(), cb.RawRecord.end());
+  if (convertsText(cb)) RecordsFromTablePage(cb.CodePage, cb.Fields, cb.RawRecord.data(), cb.RawRecord.size(), cb.RecLen);
+  if (keeps) {
+    cb.ReadText.assign(cb.RawRecord.begin(), cb.RawRecord.end());
+    cb.ReadRecNo = n;
+  }
 }
 
 namespace {
@@ -976,6 +998,24 @@ void PutDbfRecord(TDbfControlBlock& cb, int32_t n) {
   int64_t oldSize = -1;
   ssize_t oldGot = -1;
   std::vector<uint8_t>& oldBytes = undoRoom();
+  // The text goes to the file in the table's code page; a text it cannot hold writes nothing.
+  std::vector<uint8_t>& out = scratch();
+  out.assign(cb.RawRecord.begin(), cb.RawRecord.end());
+  out.resize(cb.RecLen, ' ');
+  if (convertsText(cb) || keepsReadText(cb)) {
+    const bool known = cb.ReadRecNo != 0 && cb.ReadStored.size() == cb.RecLen && cb.ReadText.size() == cb.RecLen;
+    std::string refusal;
+    if (!RecordToTablePage(cb.CodePage, cb.Fields, out.data(), cb.RecLen, known ? cb.ReadText.data() : nullptr,
+                           known ? cb.ReadStored.data() : nullptr, refusal)) {
+      XbSetError(211, refusal + " (" + XbMsgName(cb.FileName) + ")  [PutDbfRecord]");
+      return;
+    }
+    if (keepsReadText(cb) && cb.RawRecord.size() == cb.RecLen) {
+      cb.ReadStored.assign(out.begin(), out.end());
+      cb.ReadText.assign(cb.RawRecord.begin(), cb.RawRecord.end());
+      cb.ReadRecNo = n;
+    }
+  }
   if (append) {
     oldSize = DbfFileSize(cb);
     if (oldSize > off) {
@@ -985,10 +1025,6 @@ void PutDbfRecord(TDbfControlBlock& cb, int32_t n) {
     cb.RecCount = n;
     cb.RecNo = n;
   }
-  std::vector<uint8_t>& out = scratch();
-  out.assign(cb.RawRecord.begin(), cb.RawRecord.end());
-  out.resize(cb.RecLen, ' ');
-  if (cb.OemConvert) ConvertRecord(true, true, out.data(), out.size(), cb.RecLen);
   if (cb.EncodeRecord && cb.RecLen >= 2) cb.EncodeRecord(out.data() + 1, cb.RecLen - 1u);
   // A read-only open refuses the write at once, as it does without waiting.
   if (!append && HeldAlone(cb) && (cb.OpenMode & 0x0F) == 2 && cb.RecLen > 0) {
@@ -1167,7 +1203,7 @@ void RecordsFromFile(const TDbfControlBlock& cb, uint8_t* buf, size_t bufSize) {
   if (cb.DecodeRecordHook && cb.RecLen >= 2) {
     for (size_t r = 0; r + cb.RecLen <= bufSize; r += cb.RecLen) cb.DecodeRecordHook(buf + r + 1, cb.RecLen - 1u);
   }
-  ConvertRecord(false, cb.OemConvert, buf, bufSize, cb.RecLen);
+  if (convertsText(cb)) RecordsFromTablePage(cb.CodePage, cb.Fields, buf, bufSize, cb.RecLen);
 }
 
 void ConvertRecord(bool toFile, bool convert, uint8_t* buf, size_t bufSize, uint16_t recLen) {
@@ -1342,6 +1378,8 @@ void CreateDBF(TDbfControlBlock& cb, const std::string& name, uint16_t count, st
   putLe16(&header[8], cb.HeaderLen);
   header.back() = 0x0D;
   header[0] = memo ? 0x8B : 0x03;
+  // The table says which code page its text is in, for every program that reads it.
+  header[29] = LanguageByteOf(engineState.AnsiTables ? TableCodePage::Win1252 : TableCodePage::Dos437);
   putLe16(&header[10], cb.RecLen);
   {
     std::string d, n, e;

@@ -4,7 +4,7 @@
 // header's count and date and the end-of-file byte, creates new tables with their empty memo files,
 // converts record text between the DOS code page and Windows, and turns the stored record into the
 // engine's binary record and back. Knows nothing of work-area numbers, indexes or locks.
-// May call: engineState, nationalDates, packRecovery, the clock seam, and VFileHandler for virtual files.
+// May call: engineState, tableCodePage, nationalDates, packRecovery, the clock seam, and VFileHandler for virtual files.
 //
 // Every operation reports through XbSetError / XbErrorCode; callers test XbErrorCode after a call.
 // A damaged header is refused at open; nothing is read past a buffer. File offsets are 64-bit.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "xbase/enginestate.h"
+#include "xbase/tablecodepage.h"
 
 namespace qorva {
 
@@ -99,6 +100,13 @@ struct TDbfControlBlock {
   bool AtBof = false;
   uint16_t OpenMode = 0;
   bool OemConvert = false;             // record text is stored in the DOS code page
+  // The code page the table's text is stored in, decided once at open (TableCodePage); OemConvert
+  // says whether keys and searches take the text as DOS text. The record last read keeps its stored
+  // bytes and its text as read, so that a write leaves every text nobody changed as it was stored.
+  TableCodePage CodePage = TableCodePage::Dos437;
+  std::vector<uint8_t> ReadStored;
+  std::vector<uint8_t> ReadText;
+  int32_t ReadRecNo = 0;
   int DbfFile = -1;                    // descriptor of the open table file (locks use it)
   // Stored records read ahead for sequential reads of a table nobody else can change (HeldAlone; records AheadFirst ..
   // AheadFirst + AheadCount - 1, as stored, before any code-page conversion). Our own writes keep it

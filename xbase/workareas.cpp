@@ -296,7 +296,7 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
   if (workAreas.OpenModeOverride < 0xFFFF) mode = workAreas.OpenModeOverride & 0xFF;
   auto cb = std::make_unique<TDbfControlBlock>();
   cb->FileName = fileName;
-  cb->OemConvert = !engineState.AnsiTables;
+  cb->OemConvert = !engineState.AnsiTables;  // until the table says its own code page
   cb->EncodeRecord = std::exchange(workAreas.NextEncode, nullptr);
   cb->DecodeRecordHook = std::exchange(workAreas.NextDecode, nullptr);
   {
@@ -311,6 +311,30 @@ void USE(const std::string& command, uint8_t* buffer, uint32_t size) {
   if (engineState.XbErrorCode != 0 || cb->DbfFile < 0) {
     XbCloseFile(cb->DbfFile);
     return;
+  }
+  // The table's code page, once: its text is read and written in it from now on. One the program
+  // cannot show is only read, so that nothing written in another code page ever mixes into it.
+  const std::string foreign = DecideTableCodePage(*cb, engineState.AnsiTables);
+  if (!foreign.empty()) {
+    if ((mode & 0x0F) != 0) {
+      XbCloseFile(cb->DbfFile);
+      cb->DbfFile = -1;
+      struct ModeGuard {
+        uint16_t saved = engineState.FileMode;
+        ~ModeGuard() { engineState.FileMode = saved; }
+      } guard;
+      engineState.FileMode = static_cast<uint16_t>(mode & 0xF0);
+      engineState.XbErrorCode = 0;
+      OpenDbf(*cb);
+      if (engineState.XbErrorCode != 0 || cb->DbfFile < 0) {
+        XbCloseFile(cb->DbfFile);
+        return;
+      }
+      DecideTableCodePage(*cb, engineState.AnsiTables);
+    }
+    XbMessageBox("Die Tabelle " + XbMsgName(fileName) + " ist in " + foreign +
+                     " geschrieben, die das Programm nicht darstellen kann: sie wird nur gelesen.",
+                 "", 0);
   }
   cb->Alias = alias;
   cb->IsVirtual = false;

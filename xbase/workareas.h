@@ -4,7 +4,7 @@
 // and closing, the field functions, the binary record buffer and navigation with the hiding of
 // deleted records. Reads and writes records only through tableFile; reaches indexes, memo files
 // and virtual files only through the hook records of engineState, and the locks through UnlockProc.
-// May call: tableFile, engineState, nationalDates.
+// May call: tableFile, tableCodePage, engineState, nationalDates.
 
 #include <array>
 #include <cstdint>

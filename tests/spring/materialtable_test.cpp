@@ -220,6 +220,55 @@ TEST_F(ShippedTableTest, SpringReadsTheSameMaterialsAsFromTheSource) {
   EXPECT_NE(texts[0][0].back(), ' ');
 }
 
+// A material table another program saved in its code page: the name reaches the spring as the
+// program's DOS text, whichever code page the table states or, saying none, holds as UTF-8.
+TEST_F(ShippedTableTest, AMaterialNameReadsRightInTheCodePageTheTableIsIn) {
+  const std::string nameUtf8 = "Federstahl Gr\xC3\xB6\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C \xC3\x9F / Pr\xC3\xBC" "fband "
+                               "\xC3\xA4\xC3\xB6\xC3\xBC \xC2\xB5m";
+  const std::string nameDos = "Federstahl Gr\x94\xE1" "e \x8E\x99\x9A \xE1 / Pr\x81" "fband \x84\x94\x81 \xE6m";
+  struct Case {
+    const char* what;
+    uint8_t byte29;
+    const char* codec;
+  };
+  for (const Case& c : {Case{"UTF-8", 0x00, "utf-8"}, Case{"Windows 0x57", 0x57, "cp1252"},
+                        Case{"Windows 0x03", 0x03, "cp1252"}, Case{"DOS 850", 0x02, "cp850"},
+                        Case{"DOS 437", 0x01, "cp437"}}) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path dir = scratch_ / c.what;
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(WriteMaterialTableDbf(SourceRows(), test::DosPath(dir / "yeb9wst.dbf"), &error)) << error;
+    // The first record's TEXT1 (the first field, 50 characters) as the other program stores it.
+    const auto r = runCommand(std::string(QORVA_PYTHON) + " -c 'import sys; sys.stdout.buffer.write(sys.argv[1].encode(sys.argv[2]))' '" +
+                              nameUtf8 + "' " + c.codec);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // TEXT1 widened to 60, as a spreadsheet saving UTF-8 widens a column its texts need.
+    const std::string in = readFile(dir / "yeb9wst.dbf");
+    const size_t headerLen = static_cast<uint8_t>(in[8]) | static_cast<uint8_t>(in[9]) << 8;
+    const size_t recLen = static_cast<uint8_t>(in[10]) | static_cast<uint8_t>(in[11]) << 8;
+    ASSERT_EQ(static_cast<uint8_t>(in[32 + 16]), 50);
+    std::string bytes = in.substr(0, headerLen);
+    bytes[32 + 16] = 60;
+    bytes[10] = static_cast<char>((recLen + 10) & 0xFF), bytes[11] = static_cast<char>((recLen + 10) >> 8);
+    bytes[29] = static_cast<char>(c.byte29);
+    for (size_t at = headerLen; at + recLen <= in.size(); at += recLen)
+      bytes += in.substr(at, 51) + std::string(10, ' ') + in.substr(at + 51, recLen - 51);
+    bytes += "\x1A";
+    std::string text = r.output;
+    ASSERT_LE(text.size(), 60u);
+    text.resize(60, ' ');
+    bytes.replace(headerLen + 1, 60, text);
+    writeFile(dir / "yeb9wst.dbf", bytes);
+
+    programState.DbfDir = test::DosPath(dir);
+    spring = NewSpring();
+    ASSERT_TRUE(LoadMaterialByNumber(spring.family, 1));
+    EXPECT_EQ(spring.family.MaterialRec.Text1, nameDos);
+    EXPECT_EQ(spring.family.MaterialText, nameDos);
+  }
+}
+
 TEST_F(ShippedTableTest, DbfTableKeepsTheMaterialTableRules) {
   MaterialTable& t = materialTable();
   ASSERT_NE(dynamic_cast<DbfMaterialTable*>(&t), nullptr);

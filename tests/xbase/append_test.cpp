@@ -122,8 +122,8 @@ TEST_F(AppendingFrom, TextGoesIntoAMemoInTheDestinationsCodePage) {
     AppendRow({std::string("Gr\xF6\xDF" "e"), std::string("\xE4\xF6\xFC\xDF \xC4\xD6\xDC")});  // äöüß ÄÖÜ
     CloseArea();
     Select(1);
+    engineState.AnsiTables = c.ansiDestination;  // made and opened as such a table
     const std::string dest = CreateMemoTable(dir_ / (std::string(c.name) + " ziel.dbf"), xbtest::kDbt3);
-    engineState.AnsiTables = c.ansiDestination;
     Use(dest, " EXCLUSIVE");
     engineState.AnsiTables = false;
     AppendFrom(source);

@@ -18,6 +18,8 @@
 
 #include "tests/xbase/memo_support_test.h"
 #include "tests/support/testsupport.h"
+#include "platform/codepage.h"
+#include "xbase/tablecodepage.h"
 
 namespace qorva {
 namespace {
@@ -227,7 +229,7 @@ std::string EngineView(const std::string& path) {
     const TDbfFieldEntry& f = cb.Fields[i];
     const bool empty = FieldEmpty(i);
     switch (f.Type) {
-      case 'C': return Hex(GetFieldText(i));
+      case 'C': return Hex(Peek(i, RecNo()));  // as stored: the texts' reading is compared below
       case 'N':
       case 'F': return empty ? "null" : Number(f.Dec ? GetFieldReal(i) : GetFieldInt(i));
       case 'D': return empty ? "null" : DateTextToDbf(GetFieldText(i));
@@ -449,6 +451,80 @@ TEST(Corpus, EveryTableReadsAsOtherReadersReadItOrIsRefusedForItsCause) {
   }
   for (const Refusal& x : Refusals()) EXPECT_TRUE(fs::exists(kCorpus / x.table)) << "listed, but not in the corpus: " << x.table;
   for (const ReaderGap& g : ReaderGaps()) EXPECT_TRUE(fs::exists(kCorpus / g.table)) << "listed, but not in the corpus: " << g.table;
+}
+
+// Texts of tables that state their code page, or hold UTF-8, as the engine reads them and as dbfread
+// reads them in that code page. A character no program text can hold reads as "?" in the engine:
+// the reader's reading has "?" there too.
+TEST(Corpus, TextsReadInTheCodePageTheTableStates) {
+  if (!fs::is_directory(kCorpus)) {
+    if (InCi()) FAIL() << "the corpus of other programs' tables is missing: " << kCorpus;
+    GTEST_SKIP() << "no corpus of other programs' tables beside the checkout (looked for " << kCorpus << ")";
+  }
+  struct Table {
+    std::string path;   // below the corpus folder
+    TableCodePage page;
+    const char* codec;  // Python's name of it
+  };
+  // (SebastiaanKlippert+go-foxpro-dbf/testdata/dbase_03.dbf states 0x03 too, but the engine refuses
+  // its I and Y fields: see the refusals above.)
+  const std::vector<Table> tables = {
+      {"OSGeo+shapelib/tests/shape_eg_data/mpatch3.dbf", TableCodePage::Win1252, "cp1252"},
+      {"mbostock+shapefile/test/latin1-property.dbf", TableCodePage::Win1252, "cp1252"},
+      {"calvinmetcalf+shapefile-js/test/data/utf.dbf", TableCodePage::Utf8, "utf-8"},
+  };
+  XbStartEngine();
+  XbSetErrorReport(false);
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.path);
+    const fs::path file = kCorpus / t.path;
+    workAreas.OpenModeOverride = XbModeReadOnlyDenyNone;
+    Select(1);
+    USE(test::DosPath(file));
+    workAreas.OpenModeOverride = 0xFFFF;
+    ASSERT_EQ(engineState.XbErrorCode, 0) << XbErrorMessage();
+    EXPECT_EQ(static_cast<int>(CurrentBlock()->CodePage), static_cast<int>(t.page));
+    std::string ours;
+    for (GoTop(); !dEOF(); SKIP(1)) {
+      for (uint8_t i = 1; i <= CurrentBlock()->FieldCount; ++i) {
+        if (CurrentBlock()->Fields[i].Type != 'C') continue;
+        const std::string text = XbRTrim(GetFieldText(i));
+        for (unsigned char e : text) {
+          // A Windows table's text is held as stored; any other as the program's DOS characters.
+          char32_t u = t.page == TableCodePage::Win1252 ? Cp1252ToUnicode(e) : EngineCharToUnicode(e);
+          if (UnicodeToEngineChar(u) != e) u = U'?';
+          AppendUtf8(ours, u);
+        }
+        ours += "|";
+      }
+      ours += "\n";
+    }
+    CloseArea();
+    const std::string script =
+        "import sys\n"
+        "from dbfread import DBF\n"
+        "def held(c):\n"
+        "    try:\n"
+        "        c.encode('cp437')\n"
+        "        return c\n"
+        "    except UnicodeEncodeError:\n"
+        "        return c if c == '\\u00b3' else '?'\n"
+        "t = DBF(sys.argv[1], encoding=sys.argv[2], load=False)\n"
+        "out = ''\n"
+        "for rec in t:\n"
+        "    for f in t.fields:\n"
+        "        if f.type == 'C':\n"
+        "            out += ''.join(held(c) for c in rec[f.name].rstrip(' ')) + '|'\n"
+        "    out += '\\n'\n"
+        "sys.stdout.buffer.write(out.encode('utf-8'))\n";
+    const auto r = test::runCommand(std::string(QORVA_PYTHON) + " -c " + xbtest::ShellQuote(script) + " " +
+                                    xbtest::ShellQuote(file.string()) + " " + t.codec);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ours, r.output);
+    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << "no text beyond ASCII: " << ours;
+  }
+  XbStopEngine();
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ class CrossCheck : public xbtest::EngineTest {
   }
   // A table with every field type the engine writes, deleted records, umlauts and dates.
   std::string WriteAllTypes(const std::string& name, bool dos) {
+    engineState.AnsiTables = !dos;  // the table states the code page it is made in
     std::string path = CreateTable(dir_ / name, {{"NAME", 'C', 12, 0},
                                                  {"PRICE", 'N', 9, 2},
                                                  {"QTY", 'N', 6, 0},
@@ -383,7 +384,9 @@ TEST_F(CrossCheck, EngineReadsTablesWrittenByPython) {
 TEST_F(CrossCheck, EngineReadsTablesWrittenByShapelib) {
   std::string path = Path("shp.dbf");
   std::string q = QuoteName(path);
-  auto r = test::runCommand("dbfcreate " + q + " -s NAME 12 -n PRICE 10 3 -n QTY 6 0 && dbfadd " + q +
+  // shapelib states Windows text (0x57) in a new table: the DOS text written here states its own.
+  auto r = test::runCommand("dbfcreate " + q + " -s NAME 12 -n PRICE 10 3 -n QTY 6 0 && printf '\\001' | dd of=" + q +
+                            " bs=1 seek=29 conv=notrunc status=none && dbfadd " + q +
                             " \"$(printf 'M\\201ller \\216')\" 12.125 -3 && dbfadd " + q + " '' 0 0 && dbfadd " + q +
                             " 'Zeile drei' -0.5 123456");
   ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -558,11 +558,13 @@ void BrowseWindow::fileSaveAsDelimitedTriggered() {
   reload();  // the walk through the table left the grid's rows behind the records
 }
 
-// A field as stored, made the DOS text the grid shows: the bytes of a table kept in the DOS code page
-// as they are, those of a Windows table by the engine's one-to-one pairing of the two code pages.
+// A field as stored, made the DOS text the grid shows: read in the table's own code page as the
+// engine reads its records (a DOS table's bytes as they are).
 std::string BrowseWindow::peekDos(int32_t field, int32_t n) {
   const std::string raw = xbdbf.Peek(field, n);
-  return xbdbf.TableLanguage == TXbTableLanguage::tlOem ? raw : XbAnsiToOem(raw);
+  const TableCodePage page = xbdbf.CodePage();
+  if (page == TableCodePage::Dos437 || page == TableCodePage::Foreign || field == 0) return raw;
+  return XbAnsiToOem(TextFromTablePage(page, raw));
 }
 
 void BrowseWindow::fileExportHtmlTriggered() {

@@ -689,6 +689,41 @@ TEST_F(BrowseWindowTest, HtmlExportHoldsEveryCharacterAndListsEveryRecord) {
                       "|\xCF\x83 \xE2\x89\xA4 \xCE\xA9 \xE2\x94\x8C\xE2\x94\x80\xC2\xB3|3.50|T\n");
 }
 
+// A table GDAL writes: Windows text (ISO-8859-1), byte 29 0x57 and a .cpg file. The grid and the
+// exported page show its letters, and a typed text is stored in its code page, nothing else changing.
+TEST_F(BrowseWindowTest, ATableInTheWindowsCodePageShowsAndKeepsItsLetters) {
+  const std::vector<test::FieldDef> fields{{"NAME", 'C', 20, 0}};
+  std::string bytes = test::makeDbf(fields, {" M\xFCller Gr\xF6\xDF" "e        ", " Zweiter             "});
+  bytes[29] = 0x57;
+  test::writeFile(path_, bytes);
+  test::writeFile(dir_.path() / "t.cpg", "ISO-8859-1");
+  host().OpenFile(test::DosPath(path_));
+  ASSERT_TRUE(host().Active());
+  const std::string out = (dir_.path() / "seite").string();
+  desktopSettings.HtmlBrowser = "";
+  Browse("", 0, [&out](BrowseWindow* w) {
+    EXPECT_EQ(Cell(w, 0, 0).trimmed(), QString::fromUtf8("M\xC3\xBCller Gr\xC3\xB6\xC3\x9F" "e"));
+    Row(w, 1);
+    w->XbGrid1->edit(w->XbGrid1->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(w->XbGrid1->indexWidget(w->XbGrid1->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromUtf8("Pr\xC3\xBC" "fung \xC3\xA4\xC3\xB6\xC3\x9F"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    scriptedPrompter().push(out);
+    w->fileExportHtmlTriggered();
+    w->okButton->click();
+  });
+  const std::string after = readFile(path_);
+  const size_t header = 32 + 32 + 1;
+  EXPECT_EQ(after.substr(0, header), bytes.substr(0, 1) + after.substr(1, 3) + bytes.substr(4, header - 4));
+  EXPECT_EQ(after.substr(header, 21), bytes.substr(header, 21));
+  EXPECT_EQ(after.substr(header + 21, 21), " Pr\xFC" "fung \xE4\xF6\xDF         ");
+  const std::string html = readFile(out + ".htm");
+  EXPECT_NE(html.find("M\xC3\xBCller Gr\xC3\xB6\xC3\x9F" "e"), std::string::npos) << html;
+}
+
 TEST_F(BrowseWindowTest, AppendingFromATableSaysWhichFieldsCouldNotTakeTheirValues) {
   const std::string other = (dir_.path() / "gr\xC3\xB6\xC3\x9F" "er.dbf").string();
   auto row = [](const std::string& name, const std::string& val) {
