@@ -3,13 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "tests/support/filehelpers.h"
 #include "tests/xbase/memo_support_test.h"
+#include "xbase/packrecovery.h"
 #include "xbase/memoblob.h"
 #include "xbase/expressionevaluator.h"
 #include "xbase/expressionparser.h"
@@ -574,9 +577,23 @@ TEST_F(MemoPacking, AFailedStepLeavesTableAndMemosAsTheyWere) {
       ok = Pack();
       memo.PackFault = nullptr;
     } else {
-      // The disk fills up while the memos are copied.
-      test::FileSizeLimit limit(1024);
+      // The disk fills up while the memos are copied: once the journal is ready, no file grows past
+      // 1,024 bytes, nor past the journal, which names the files with their folder and so is longer
+      // in a deep folder.
+      std::optional<test::FileSizeLimit> limit;
+      packRecovery.PackStep = [&](int s) {
+        if (s == 1) {
+          std::uintmax_t journal = 0;
+          for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+            if (e.path().extension() == ".$PJ") journal = e.file_size();
+          EXPECT_GT(journal, 0u) << "no journal";
+          limit.emplace(static_cast<rlim_t>(std::max<std::uintmax_t>(1024, journal)));
+        }
+        return 0;
+      };
       ok = Pack();
+      packRecovery.PackStep = nullptr;
+      ASSERT_TRUE(limit.has_value()) << "no journal step";
     }
     EXPECT_FALSE(ok);
     EXPECT_NE(engineState.XbErrorCode, 0);

@@ -47,7 +47,6 @@ namespace {
 class WindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* why = std::getenv("QORVA_WM_SKIP")) GTEST_SKIP() << why;
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "not on an X server (run by under-wm.sh)";
     InitAllSettings();
     test::scriptedPrompter().clear();
@@ -57,7 +56,7 @@ class WindowManagerTest : public ::testing::Test {
     main_->resize(screen_.width() * 3 / 4, screen_.height() * 3 / 4);
     main_->move(0, 0);  // where the program puts it
     main_->menuBar()->addMenu("&Datei");  // the menu bar the navigator must leave free
-    ASSERT_TRUE(ShowFramed(*main_));
+    ASSERT_TRUE(ShowFramed(*main_)) << XState(*main_);
     SetGraphForm(main_.get());
   }
   void TearDown() override {
@@ -70,6 +69,16 @@ class WindowManagerTest : public ::testing::Test {
   static bool ShowFramed(QWidget& w, int ms = 20000) {
     w.show();
     return QTest::qWaitFor([&] { return w.isVisible() && w.frameGeometry() != w.geometry(); }, ms);
+  }
+  // What the X server knows of the window: its parents and the frame the window manager gave it.
+  static std::string XState(const QWidget& w) {
+    const QString id = QString::number(w.winId());
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("sh", {"-c", "xwininfo -id " + id + " -tree | sed -n '2,6p'; xprop -id " + id +
+                             " _NET_FRAME_EXTENTS WM_STATE _NET_WM_STATE; pgrep -a openbox || echo no openbox"});
+    p.waitForFinished(10000);
+    return "Qt " + Text(w.geometry()) + " frame " + Text(w.frameGeometry()) + "\n" + p.readAll().toStdString();
   }
   static std::string Text(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -98,7 +107,7 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorComesBackExactlyWhereItWasLeft)
         auto* nav = dynamic_cast<HelpPictureWindow*>(dialog);
         ASSERT_NE(nav, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return nav->frameGeometry() != nav->geometry(); }, 20000))
-            << "no window manager framed the window";
+            << "no window manager framed the window: " << XState(*nav);
         if (pass == 0 && dragged) nav->move(left);  // the outer corner, where the user drags it
         (void)QTest::qWaitFor([&] { return nav->frameGeometry().topLeft() == want; }, 5000);
         frames.push_back(nav->frameGeometry());
@@ -134,7 +143,7 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorNeverOpensOffTheScreen) {
 
 TEST_F(WindowManagerTest, TheDocumentLinksShowWholePaths) {
   DocumentWindow form(spring_.documents, main_.get());
-  ASSERT_TRUE(ShowFramed(form));
+  ASSERT_TRUE(ShowFramed(form)) << XState(form);
   const int ch = form.fontMetrics().averageCharWidth();
   for (int i = 1; i <= DocumentLinkCount; ++i) {
     EXPECT_GE(form.programEdit[i]->width(), 40 * ch) << i;
@@ -150,7 +159,7 @@ TEST_F(WindowManagerTest, TheDocumentLinksShowWholePaths) {
 
 TEST_F(WindowManagerTest, TheDrawingDataShowTheirRowsAndColumns) {
   DrawingInfoWindow form(spring_.drawing, main_.get());
-  ASSERT_TRUE(ShowFramed(form));
+  ASSERT_TRUE(ShowFramed(form)) << XState(form);
   EXPECT_TRUE(screen_.contains(form.frameGeometry())) << Text(form.frameGeometry());
   for (QTableWidget* grid : {form.titleBlockTable, form.drawingTextsTable}) {
     SCOPED_TRACE(grid->objectName().toStdString());
@@ -177,7 +186,7 @@ TEST_F(WindowManagerTest, LongDrawingDataKeepTheDrawingInformationOnTheScreen) {
     SCOPED_TRACE(type);
     desktopSettings.TitleBlockType = type;
     DrawingInfoWindow form(spring_.drawing, main_.get());
-    ASSERT_TRUE(ShowFramed(form));
+    ASSERT_TRUE(ShowFramed(form)) << XState(form);
     EXPECT_TRUE(screen_.contains(form.frameGeometry())) << Text(form.frameGeometry());
     const QRect ok(form.okButton->mapToGlobal(QPoint(0, 0)), form.okButton->size());
     EXPECT_TRUE(screen_.contains(ok)) << Text(ok);
@@ -195,7 +204,7 @@ TEST_F(WindowManagerTest, TheFileTableShowsItsColumnsWhole) {
   table.SetRows({FileTableHeader(), row, row});
   table.SetColWidth(2, 90);
   table.SetColWidth(12, 120);
-  ASSERT_TRUE(ShowFramed(table));
+  ASSERT_TRUE(ShowFramed(table)) << XState(table);
   const QFontMetrics fm(table.fileTable->font());
   EXPECT_GT(table.fileTable->columnWidth(12), fm.horizontalAdvance(QString::fromStdString(row[12])));
   EXPECT_TRUE(QTest::qWaitFor([&] { return table.fileTable->horizontalScrollBar()->maximum() == 0; }, 5000))
@@ -223,7 +232,7 @@ TEST_F(WindowManagerTest, AClickOnTheRefusalNoticeReachesTheControlUnderIt) {
   row->addWidget(ok);
   layout->addLayout(row);
   form.setFixedWidth(300);
-  ASSERT_TRUE(ShowFramed(form));
+  ASSERT_TRUE(ShowFramed(form)) << XState(form);
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
