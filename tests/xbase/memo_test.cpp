@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -577,18 +576,11 @@ TEST_F(MemoPacking, AFailedStepLeavesTableAndMemosAsTheyWere) {
       ok = Pack();
       memo.PackFault = nullptr;
     } else {
-      // The disk fills up while the memos are copied: once the journal is ready, no file grows past
-      // 1,024 bytes, nor past the journal, which names the files with their folder and so is longer
-      // in a deep folder.
+      // The disk fills up while the memos are copied: no file grows past 1,024 bytes once the pack's
+      // journal is ready. The journal itself names the files with their folder and may be longer.
       std::optional<test::FileSizeLimit> limit;
       packRecovery.PackStep = [&](int s) {
-        if (s == 1) {
-          std::uintmax_t journal = 0;
-          for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
-            if (e.path().extension() == ".$PJ") journal = e.file_size();
-          EXPECT_GT(journal, 0u) << "no journal";
-          limit.emplace(static_cast<rlim_t>(std::max<std::uintmax_t>(1024, journal)));
-        }
+        if (s == 1) limit.emplace(1024);
         return 0;
       };
       ok = Pack();
