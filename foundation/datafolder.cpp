@@ -71,13 +71,12 @@ std::string FindUserCopyFolder(const std::string& stem) {
 void LocateDataFolders(const std::string& stem) {
   if (datafolder.Shipped.empty()) datafolder.Shipped = FindShippedFolder(stem);
   if (datafolder.UserData.empty()) datafolder.UserData = FindUserCopyFolder(stem);
-  if (datafolder.UserCopies.empty()) {
-    datafolder.UserCopies = datafolder.UserData;
-    // Installed with the prefix ~/.local, the program's data folder is the user's own: a change would
-    // be made to the installed file, and the next install would put the shipped one back over it.
-    // The changed copies then go to a folder inside it that no install writes.
-    if (IsShippedFolder(datafolder.UserCopies)) datafolder.UserCopies = TrimAndAddSlash(datafolder.UserCopies) + "changed";
-  }
+  // Always the same folder inside the user's own data folder, whether the program runs from its build
+  // tree or installed: installed with the prefix ~/.local, the user's data folder is the program's
+  // data folder too, and a copy beside the shipped files would be written over by the next install
+  // (and taken for a shipped file by the program of the build tree).
+  if (datafolder.UserCopies.empty() && !datafolder.UserData.empty())
+    datafolder.UserCopies = TrimAndAddSlash(datafolder.UserData) + "changed";
 }
 
 bool IsShippedFolder(const std::string& dir) {
@@ -88,8 +87,28 @@ bool IsShippedFolder(const std::string& dir) {
   return !ec && !ec2 && a == b;
 }
 
+namespace {
+
+// Earlier versions kept the user's copies in the user's data folder itself, beside an installed
+// program's files. Such a copy (the user's: writable, where an installed file is read-only) moves
+// into the folder of the copies, unless a copy of that name is there already.
+void AdoptEarlierCopy(const std::string& name) {
+  if (datafolder.UserData.empty() || datafolder.UserCopies.empty()) return;
+  const std::string earlier = ResolveFileCase(TrimAndAddSlash(datafolder.UserData) + name);
+  struct stat st {};
+  if (SysLstat(earlier, st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return;
+  const std::string copy = ResolveFileCase(TrimAndAddSlash(datafolder.UserCopies) + name);
+  if (SysLstat(copy, st) == 0) return;
+  std::error_code ec;
+  fs::create_directories(SysPath(datafolder.UserCopies), ec);
+  if (!ec) SysRename(earlier, copy);
+}
+
+}  // namespace
+
 std::string DataFileToRead(const std::string& dir, const std::string& name) {
   if (IsShippedFolder(dir) && !datafolder.UserCopies.empty()) {
+    AdoptEarlierCopy(name);
     const std::string copy = ResolveFileCase(TrimAndAddSlash(datafolder.UserCopies) + name);
     if (IsFile(copy)) return copy;
   }
@@ -104,6 +123,7 @@ std::string DataFileToChange(const std::string& dir, const std::string& name) {
     programState.ErrorFlag = true;
     return "";
   }
+  AdoptEarlierCopy(name);
   const std::string copy = ResolveFileCase(TrimAndAddSlash(datafolder.UserCopies) + name);
   if (IsFile(copy)) return copy;
   std::error_code ec;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "foundation/programstate.h"
 #include "foundation/messagebox.h"
@@ -21,6 +22,18 @@
 #include "foundation/desktopsettings.h"
 
 namespace qorva {
+
+namespace {
+
+// The window's outer frame as the window manager last told it. The widget's own frameGeometry()
+// keeps the frame it knew at the window's last move or resize: a window the manager frames where it
+// already stands (no move) would show no frame for good.
+QRect OuterFrame(const QWidget& w) {
+  const QWindow* handle = w.windowHandle();
+  return handle ? handle->frameGeometry() : w.frameGeometry();
+}
+
+}  // namespace
 
 HelpPictureWindow::HelpPictureWindow(QWidget* parent) : QDialog(parent) {
   setObjectName("HelpPictureWindow");
@@ -78,6 +91,9 @@ HelpPictureWindow::HelpPictureWindow(QWidget* parent) : QDialog(parent) {
   connect(insertEntryButton, &QPushButton::clicked, this, [this] { Choose(HelpPicInsert); });
   connect(deleteEntryButton, &QPushButton::clicked, this, [this] { Choose(HelpPicDelete); });
   connect(changeEntryButton, &QPushButton::clicked, this, [this] { Choose(HelpPicChange); });
+  // A child of the window by name, so that one can tell when the window has finished placing itself.
+  framing_.setParent(this);
+  framing_.setObjectName("framingTimer");
   framing_.setInterval(50);
   connect(&framing_, &QTimer::timeout, this, [this] { checkFraming(); });
   ScaleFormAt(this);
@@ -91,7 +107,7 @@ void HelpPictureWindow::keepPlace() {
   // The outer corner, title bar included, as the window manager placed it: a window put back at the
   // place of its client area would climb by its title bar each time. Once hidden, the window no
   // longer knows its frame.
-  const QPoint corner = isVisible() ? frameGeometry().topLeft() : pos();
+  const QPoint corner = isVisible() ? OuterFrame(*this).topLeft() : pos();
   desktopSettings.HelpPicFormLeft = corner.x();
   desktopSettings.HelpPicFormTop = corner.y();
   placeKept_ = true;
@@ -112,7 +128,7 @@ void HelpPictureWindow::showEvent(QShowEvent* event) {
 }
 
 void HelpPictureWindow::checkFraming() {
-  const bool framed = frameGeometry() != geometry();
+  const bool framed = OuterFrame(*this) != geometry();
   if (framed || ++framingChecks_ >= 40) {
     framing_.stop();
     placeOnScreen();
@@ -120,7 +136,7 @@ void HelpPictureWindow::checkFraming() {
 }
 
 void HelpPictureWindow::placeOnScreen() {
-  const QRect frame = frameGeometry();
+  const QRect frame = OuterFrame(*this);
   QPoint want(desktopSettings.HelpPicFormLeft, desktopSettings.HelpPicFormTop);
   QScreen* screen = QGuiApplication::screenAt(want + QPoint(frame.width() / 2, frame.height() / 2));
   if (!screen) screen = this->screen();
@@ -138,7 +154,12 @@ void HelpPictureWindow::placeOnScreen() {
       if (QRect(want, frame.size()).intersects(barRect)) want.setY(barRect.bottom() + 1);
     }
   }
-  if (frame.topLeft() != want) move(pos() + (want - frame.topLeft()));
+  if (frame.topLeft() != want) {
+    if (QWindow* handle = windowHandle())
+      handle->setFramePosition(want);  // pos() and move() count with the widget's frame, which may be stale
+    else
+      move(want);
+  }
 }
 
 void HelpPictureWindow::FormShow(const std::vector<std::string>& entries, int32_t preselect) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/machinefacts.h"
@@ -168,12 +169,22 @@ TEST_F(DrawingFrameTest, ProtectionNoticeAlongTheLeftEdge) {
 
 // The marginal texts: data-file path, date and time of the clock, the program title line.
 TEST_F(DrawingFrameTest, MarginalTextsFollowTheClockAndTheOptions) {
-  programState.ProgTitle = "QORVA - Konstantkraftfeder";
-  test::fixedClock().set(LocalDateTime{2025, 11, 30, 9, 5, 0, 0});
-  RecordingWriter& w = DrawRecorded(4);
-  EXPECT_TRUE(HasTextAt(w, programState.CurrentFileName, 20, 1));
-  EXPECT_TRUE(HasTextAt(w, "2025-11-30 9:05", 186, 1));
-  EXPECT_TRUE(HasTextAt(w, "KWENDAL   QORVA - Konstantkraftfeder  V1.0", 1, 300));
+  // A name of 150 characters stands whole; a longer one keeps its start and its end around " ... ".
+  const std::string folder = "/" + std::string(100, 'a') + "/" + std::string(100, 'b');
+  for (const auto& [name, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"/home/k/feder", "/home/k/feder"},
+           {folder.substr(0, 144) + "/feder", folder.substr(0, 144) + "/feder"},
+           {folder + "/feder", "/" + std::string(71, 'a') + " ... " + std::string(67, 'b') + "/feder"}}) {
+    SCOPED_TRACE(name.size());
+    SetUp();
+    programState.ProgTitle = "QORVA - Konstantkraftfeder";
+    programState.CurrentFileName = name;
+    test::fixedClock().set(LocalDateTime{2025, 11, 30, 9, 5, 0, 0});
+    RecordingWriter& w = DrawRecorded(4);
+    EXPECT_TRUE(HasTextAt(w, shown, 20, 1));
+    EXPECT_TRUE(HasTextAt(w, "2025-11-30 9:05", 186, 1));
+    EXPECT_TRUE(HasTextAt(w, "KWENDAL   QORVA - Konstantkraftfeder  V1.0", 1, 300));
+  }
 
   SetUp();
   test::fixedClock().set(LocalDateTime{2025, 11, 30, 9, 5, 0, 0});

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/cadsettings.h"
+#include "foundation/filecheck.h"
+#include "foundation/utilfile.h"
 #include "graphics/dxfwriter.h"
 #include "spring/materialsource.h"
 #include "spring/materialtable.h"
@@ -44,9 +46,17 @@ class ShippedSpringDxfTest : public SpringViewTest {
     DrawSpringView(spring, 1, view);
     EXPECT_FALSE(programState.ErrorFlag) << "view " << view;
     // The title block names the spring's file, which lies in this run's scratch folder: the program's
-    // name of it, in the file's code page as the writer gives every text.
+    // name of it, in the file's code page as the writer gives every text. The sheet's margin shows that
+    // name shortened around " ... " when it is long (a deep scratch folder): it stands for the whole name.
     std::string bytes = test::readFile(BatchFile("dxf"));
     const std::string folder = DxfTextValue(dir.dos());
+    const std::string shown = DxfTextValue(ShortenDots(GetDataFilePath(), 150));
+    std::string whole = DxfTextValue(GetDataFilePath());
+    for (size_t p = whole.find(folder); p != std::string::npos; p = whole.find(folder, p))
+      whole.replace(p, folder.size(), "<dir>");
+    if (shown.find(" ... ") != std::string::npos)
+      for (size_t p = bytes.find(shown); p != std::string::npos; p = bytes.find(shown, p + whole.size()))
+        bytes.replace(p, shown.size(), whole);
     for (size_t p = bytes.find(folder); p != std::string::npos; p = bytes.find(folder, p))
       bytes.replace(p, folder.size(), "<dir>");
     return bytes;

@@ -119,6 +119,47 @@ TEST_F(DatafolderTest, InstalledIntoTheUsersOwnDataFolderAChangeOutlivesTheNextI
   EXPECT_EQ(test::readFile(SysPath(DataFileToRead(dir, "qorva.err"))), "changed");
 }
 
+// The program of the build tree and the installed one (also installed with the prefix ~/.local, where
+// the user's data folder holds the shipped files) keep the user's copies in one place, which is not
+// where any install writes.
+TEST_F(DatafolderTest, TheBuildTreesProgramAndTheInstalledOneKeepTheUsersCopiesInOnePlace) {
+  const test::ScopedEnv xdg("XDG_DATA_HOME", (scratch_ / "share").string().c_str());
+  const std::string own = dosShipped();  // $XDG_DATA_HOME/qorva
+  fs::create_directories(scratch_ / "source" / "data");
+  for (const std::string& programs : {test::DosPath(scratch_ / "source" / "data"), own}) {
+    SCOPED_TRACE(programs);
+    InitDatafolder();
+    datafolder.Shipped = programs;
+    LocateDataFolders("qorva");
+    EXPECT_EQ(datafolder.UserData, own);
+    EXPECT_EQ(datafolder.UserCopies, own + "/changed");
+  }
+}
+
+// A copy an earlier version made beside the shipped files (writable, where an installed file is
+// read-only) is the user's change: it moves into the copies' folder and is read from there; an
+// installed file of that folder stays where it is.
+TEST_F(DatafolderTest, AnEarlierCopyInTheUsersDataFolderMovesToTheCopies) {
+  const fs::path own = scratch_ / "own";
+  fs::create_directories(own);
+  test::writeFile(own / "qorva.err", "mine");
+  test::writeFile(own / "qorva.dbh", "installed");
+  fs::permissions(own / "qorva.dbh", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  test::writeFile(shipped() / "qorva.dbh", "shipped");
+  datafolder.UserData = test::DosPath(own);
+  datafolder.UserCopies = test::DosPath(own / "changed");
+  const std::string dir = dosShipped() + "/";
+  EXPECT_EQ(DataFileToRead(dir, "qorva.err"), datafolder.UserCopies + "/qorva.err");
+  EXPECT_EQ(test::readFile(own / "changed" / "qorva.err"), "mine");
+  EXPECT_FALSE(fs::exists(own / "qorva.err"));
+  EXPECT_EQ(DataFileToRead(dir, "qorva.dbh"), dir + "qorva.dbh");
+  EXPECT_EQ(test::readFile(own / "qorva.dbh"), "installed");
+  // A copy in the copies' folder wins over an earlier one, which is left alone.
+  test::writeFile(own / "qorva.err", "older");
+  EXPECT_EQ(test::readFile(SysPath(DataFileToChange(dir, "qorva.err"))), "mine");
+  EXPECT_EQ(test::readFile(own / "qorva.err"), "older");
+}
+
 // A program of the build tree (as this test is) reads the source tree's data folder.
 TEST_F(DatafolderTest, AProgramOfTheBuildTreeFindsTheSourceTreesDataFolder) {
   EXPECT_TRUE(fs::equivalent(SysPath(FindShippedFolder("qorva")), fs::path(QORVA_SOURCE_DIR) / "data"));

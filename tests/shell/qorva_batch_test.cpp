@@ -347,8 +347,8 @@ TEST_F(BatchTest, AMaterialTableThatCannotBeReadIsToldAsItIsAndEndsTheRun) {
   auto u8 = [](std::u8string_view s) { return std::string(s.begin(), s.end()); };
   // The user's copy of the table, in a folder with an umlaut, stands in for the shipped one.
   const fs::path data = dir_ / fs::path(u8(u8"Daten Größe"));
-  fs::create_directories(data / "qorva");
-  const std::string copy = (data / "qorva").string() + "/";
+  fs::create_directories(data / "qorva" / "changed");
+  const std::string copy = (data / "qorva" / "changed").string() + "/";
   // A missing table is one that the configuration's table folder lacks (a missing copy is no fault).
   const fs::path tables = dir_ / fs::path(u8(u8"Tabellen Größe"));
   fs::create_directories(tables);
@@ -395,11 +395,11 @@ TEST_F(BatchTest, AMaterialTableThatCannotBeReadIsToldAsItIsAndEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool missing = c.bytes.empty();
-    const fs::path table = (missing ? tables : data / "qorva") / "yeb9wst.dbf";
+    const fs::path table = (missing ? tables : data / "qorva" / "changed") / "yeb9wst.dbf";
     if (missing) {
       writeFile(dir_ / "qorva.cfg", config);
       fs::remove(table);
-      fs::remove(data / "qorva" / "yeb9wst.dbf");
+      fs::remove(data / "qorva" / "changed" / "yeb9wst.dbf");
     } else {
       writeFile(table, c.bytes);
     }

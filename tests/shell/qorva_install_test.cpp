@@ -13,6 +13,7 @@
 #include "foundation/datafolder.h"
 #include "foundation/programstate.h"
 #include "foundation/settings.h"
+#include "platform/sysname.h"
 #include "tests/support/testsupport.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/access/tableaccess.h"
@@ -59,32 +60,31 @@ class InstalledProgramTest : public ::testing::Test {
     StopTableEngine();
     InitAllSettings();
   }
-  // The program in the user's folder, with nothing of the caller's environment but PATH.
-  test::CommandResult Run(const std::string& args) {
+  // The program in the user's folder, with nothing of the caller's environment but PATH; without
+  // XDG_DATA_HOME when xdg is false (the user's data folder is then ~/.local/share).
+  test::CommandResult Run(const std::string& args, bool xdg = true) {
     return test::runCommand("cd '" + work_.string() + "' && env -i PATH=\"$PATH\" LC_ALL=C.UTF-8 HOME='" +
-                            (root_ / "home").string() + "' XDG_DATA_HOME='" + (root_ / "xdg").string() +
-                            "' XDG_CONFIG_HOME='" + (root_ / "config").string() + "' TMPDIR='" +
+                            (root_ / "home").string() + "' " +
+                            (xdg ? "XDG_DATA_HOME='" + (root_ / "xdg").string() + "' " : std::string()) +
+                            "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' TMPDIR='" +
                             (root_ / "tmp").string() + "' timeout 120 '" + (prefix_ / "bin" / "qorva").string() +
                             "' " + args);
   }
   fs::path shipped() const { return prefix_ / "share" / "qorva"; }
 
-  test::ScratchDir scratch_;
-  fs::path root_, prefix_, work_;
-};
-
-TEST_F(InstalledProgramTest, FindsItsFilesFromAnyFolderAndKeepsTheUsersChangesInTheUsersCopy) {
-  // The build's own install script ends by writing the build's install_manifest.txt, the list a
-  // user's `cmake --install build` leaves for uninstalling: the test runs the scripts of the build's
-  // folders, which install everything and write no manifest. The build's paths are UTF-8: read as
-  // plain strings, their lines would break at every byte beyond ASCII.
-  const fs::path build = fs::path(QORVA_BINARY).parent_path().parent_path();
-  const fs::path manifest = build / "install_manifest.txt";
-  const bool hadManifest = fs::exists(manifest);
-  const FileState manifestBefore = StateOf(manifest);
-  test::writeFile(root_ / "install.cmake", "set(CMAKE_INSTALL_PREFIX [==[" + prefix_.string() + "]==])\n" +
-                                               "file(STRINGS [==[" + (build / "cmake_install.cmake").string() +
-                                               "]==] lines ENCODING UTF-8 REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"cmake(
+  // `cmake --install build --prefix <prefix_>` as this user (HOME the test's home), in the words of
+  // the build's install scripts. The build's own install script ends by writing the build's
+  // install_manifest.txt, the list a user's `cmake --install build` leaves for uninstalling: the test
+  // runs the scripts of the build's folders, which install everything and write no manifest. The
+  // build's paths are UTF-8: read as plain strings, their lines would break at every byte beyond ASCII.
+  void Install() {
+    const fs::path build = fs::path(QORVA_BINARY).parent_path().parent_path();
+    const fs::path manifest = build / "install_manifest.txt";
+    const bool hadManifest = fs::exists(manifest);
+    const FileState manifestBefore = StateOf(manifest);
+    test::writeFile(root_ / "install.cmake", "set(CMAKE_INSTALL_PREFIX [==[" + prefix_.string() + "]==])\n" +
+                                                 "file(STRINGS [==[" + (build / "cmake_install.cmake").string() +
+                                                 "]==] lines ENCODING UTF-8 REGEX [=[^ *include\\(\".*\"\\)$]=])\n" + R"cmake(
 if(NOT lines)
   message(FATAL_ERROR "no install scripts in the build")
 endif()
@@ -93,10 +93,39 @@ foreach(line IN LISTS lines)
   include("${script}")
 endforeach()
 )cmake");
-  const test::CommandResult install = test::runCommand("cmake -P '" + (root_ / "install.cmake").string() + "'");
-  ASSERT_EQ(install.exitCode, 0) << install.output;
-  EXPECT_EQ(fs::exists(manifest), hadManifest);
-  EXPECT_TRUE(StateOf(manifest) == manifestBefore) << "the build's install manifest was written: " << manifest;
+    const test::CommandResult install = test::runCommand("env -u XDG_DATA_HOME HOME='" + (root_ / "home").string() +
+                                                         "' cmake -P '" + (root_ / "install.cmake").string() + "'");
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    EXPECT_EQ(fs::exists(manifest), hadManifest);
+    EXPECT_TRUE(StateOf(manifest) == manifestBefore) << "the build's install manifest was written: " << manifest;
+  }
+
+  // Changes the description of the spring's material in the material table of folder dbfDir, through
+  // the table-access layer as the material window does.
+  void ChangeMaterial(const std::string& dbfDir, const std::string& text2) {
+    programState.DbfDir = dbfDir;
+    programState.TempDir = test::DosPath((root_ / "tmp"));
+    DbfOpenTable("yeb9wst");
+    ASSERT_FALSE(programState.ErrorFlag);
+    // The spring's material, found by its designation.
+    for (DbfFirst(); !DbfEof(); DbfSkip(1)) {
+      std::string name;
+      DbfGetFieldStr(1, name);
+      if (name.starts_with("1.4310 X10CrNi18-8 EN 10151 +C1700")) break;
+    }
+    ASSERT_FALSE(DbfEof());
+    DbfSetFieldStr("TEXT2", text2);
+    EXPECT_FALSE(programState.ErrorFlag);
+    DbfSkip(1);
+    DbfCloseTable();
+  }
+
+  test::ScratchDir scratch_;
+  fs::path root_, prefix_, work_;
+};
+
+TEST_F(InstalledProgramTest, FindsItsFilesFromAnyFolderAndKeepsTheUsersChangesInTheUsersCopy) {
+  ASSERT_NO_FATAL_FAILURE(Install());
   for (const fs::path& p : {prefix_ / "bin" / "qorva", prefix_ / "bin" / "libqorva_window.so",
                             shipped() / "yeb9wst.dbf", shipped() / "printout.dbf", shipped() / "qorva.err",
                             shipped() / "qorva.hlp", shipped() / "kwendal.hlp", shipped() / "qorva.dbh",
@@ -124,30 +153,62 @@ endforeach()
   InitTableHost();
   StartTableEngine();
   datafolder.Shipped = test::DosPath(shipped());
-  datafolder.UserCopies = test::DosPath((root_ / "xdg" / "qorva"));
-  programState.DbfDir = test::DosPath(shipped());
-  programState.TempDir = test::DosPath((root_ / "tmp"));
-  DbfOpenTable("yeb9wst");
-  ASSERT_FALSE(programState.ErrorFlag);
-  // The spring's material, found by its designation; the edit changes its description.
-  for (DbfFirst(); !DbfEof(); DbfSkip(1)) {
-    std::string name;
-    DbfGetFieldStr(1, name);
-    if (name.starts_with("1.4310 X10CrNi18-8 EN 10151 +C1700")) break;
-  }
-  ASSERT_FALSE(DbfEof());
-  DbfSetFieldStr("TEXT2", "Eigenes Federband 12");
-  EXPECT_FALSE(programState.ErrorFlag);
-  DbfSkip(1);
-  DbfCloseTable();
+  datafolder.UserCopies = test::DosPath((root_ / "xdg" / "qorva" / "changed"));
+  ChangeMaterial(test::DosPath(shipped()), "Eigenes Federband 12");
   EXPECT_TRUE(StateOf(shipped() / "yeb9wst.dbf") == table) << "the installed table was written";
-  ASSERT_TRUE(fs::is_regular_file(root_ / "xdg" / "qorva" / "yeb9wst.dbf"));
+  ASSERT_TRUE(fs::is_regular_file(root_ / "xdg" / "qorva" / "changed" / "yeb9wst.dbf"));
 
   // The next run uses the user's copy.
   r = Run("x.qva /I /NOGUI");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(readFile(work_ / "x.txt").find("Werkstoff: 1.4310 X10CrNi18-8 EN 10151 +C1700 Eigenes Federband 12"), std::string::npos);
   EXPECT_TRUE(StateOf(shipped() / "yeb9wst.dbf") == table);
+}
+
+// The first hour as the README leads through it: the program of the build tree changes a material
+// (the user's data folder ~/.local/share/qorva), then `cmake --install build --prefix ~/.local`
+// installs into that very folder. The install writes none of the user's changes, also not a copy an
+// earlier version kept beside the shipped files, and the installed program shows the changed material.
+TEST_F(InstalledProgramTest, AMaterialChangedBeforeTheInstallIntoTheUsersHomeIsWhatTheInstalledProgramShows) {
+  const fs::path home = root_ / "home";
+  prefix_ = home / ".local";
+  const fs::path own = home / ".local" / "share" / "qorva";
+  {
+    const test::ScopedEnv h("HOME", home.c_str());
+    const test::ScopedEnv x("XDG_DATA_HOME", nullptr);
+    InitAllSettings();
+    InitTableHost();
+    StartTableEngine();
+    InitDatafolder();
+    LocateDataFolders("qorva");
+    ASSERT_TRUE(fs::equivalent(SysPath(datafolder.Shipped), kData)) << "the build tree's program";
+    ChangeMaterial(datafolder.Shipped, "Eigenes Federband 12");
+    InitDatafolder();
+  }
+  const fs::path copy = own / "changed" / "yeb9wst.dbf";
+  ASSERT_TRUE(fs::is_regular_file(copy));
+  const FileState changed = StateOf(copy);
+  // A print preset an earlier version changed where the install now puts the shipped file.
+  test::writeFile(own / "printout.dbf", "earlier change");
+
+  ASSERT_NO_FATAL_FAILURE(Install());
+  EXPECT_TRUE(StateOf(copy) == changed) << "the install wrote the user's copy";
+  EXPECT_EQ(readFile(own / "changed" / "printout.dbf"), "earlier change");
+  EXPECT_EQ(readFile(own / "printout.dbf"), readFile(kData / "printout.dbf"));
+  // Only the program's own files are installed.
+  std::vector<std::string> names = test::SortedNames(own);
+  std::vector<std::string> want = {"band.plt", "band.svg", "changed", "fertigung.svg", "kraftweg.plt",
+                                   "kraftweg.svg", "kwendal.hlp", "null.plt", "null.qva", "printout.dbf",
+                                   "qorva.dbh", "qorva.dem", "qorva.err", "qorva.hlp", "qorva.htm",
+                                   "quick3.svg", "start.plt", "start.svg", "vorausl.plt", "vorausl.svg",
+                                   "yeb9wst.dbf", "yeb9wst.tsv"};
+  EXPECT_EQ(names, want);
+
+  const test::CommandResult r = Run("x.qva /I /NOGUI", false);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(readFile(work_ / "x.txt").find("Werkstoff: 1.4310 X10CrNi18-8 EN 10151 +C1700 Eigenes Federband 12"),
+            std::string::npos)
+      << r.output;
 }
 
 }  // namespace

@@ -513,7 +513,8 @@ TEST_F(SpringFileTest, MaterialMissingFromTheTableRefusesTheFileUnlessTheUserCho
   ASSERT_FALSE(scriptedPrompter().asked().empty());
   const std::string told = scriptedPrompter().asked()[0].text;
   EXPECT_EQ(told.substr(0, 99), "Werkstoff Stahl " + std::string(71, 'x') + "... (Nr. 12)") << told.substr(0, 200);
-  EXPECT_LT(told.size(), 400u);
+  // Beyond those 99 characters the message names the file, with its folder.
+  EXPECT_LT(told.size(), 400u + path("long.qva").size());
 }
 
 // The shipped material table is packed (its not-preferred records go) or reordered by another tool:

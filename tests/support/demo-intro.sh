@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # `qorva DEMO` under a real window manager: the demonstration opens with its introduction box (a
 # window titled "QORVA" alone, before the main window's "QORVA - Konstantkraftfeder"). Run through
-# under-wm.sh; where it found no X server it says why, and the test is skipped.
+# under-wm.sh, which runs it only on an X server with a window manager (else the test is skipped).
 set -u
 qorva=$1
-if [ -n "${QORVA_WM_SKIP:-}" ]; then
-  echo "skipped: $QORVA_WM_SKIP"
-  exit 77
-fi
 if ! command -v xdotool >/dev/null 2>&1; then
   echo "xdotool is not installed (tools/setup.sh installs it)"
   exit 1

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -390,11 +391,17 @@ TEST_F(Durability, APackOnAFullDiskSaysSoAndNamesTheFileItCouldNotWrite) {
                         Case{32768, XbMsgName(dbt) + ": " + XbMsgName(Path("voll.$$$")) + " kann nicht geschrieben werden [PackMemo]"}}) {
     SCOPED_TRACE(c.limit);
     Use(table, " EXCLUSIVE");
-    bool packed = true;
-    {
-      test::FileSizeLimit limit(c.limit);
-      packed = Pack();
-    }
+    // The disk fills up once the pack's journal is ready: the journal names the files with their
+    // folder, so in a deep folder it alone may be longer than the limit.
+    std::optional<test::FileSizeLimit> limit;
+    packRecovery.PackStep = [&](int s) {
+      if (s == 1) limit.emplace(c.limit);
+      return 0;
+    };
+    const bool packed = Pack();
+    packRecovery.PackStep = nullptr;
+    ASSERT_TRUE(limit.has_value()) << "no journal step";
+    limit.reset();
     EXPECT_FALSE(packed);
     EXPECT_EQ(engineState.XbErrorCode, 1004);
     EXPECT_EQ(XbTakeErrorContext(), c.context);

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "tests/support/filehelpers.h"
 #include "tests/xbase/memo_support_test.h"
+#include "xbase/packrecovery.h"
 #include "xbase/memoblob.h"
 #include "xbase/expressionevaluator.h"
 #include "xbase/expressionparser.h"
@@ -576,9 +578,16 @@ TEST_F(MemoPacking, AFailedStepLeavesTableAndMemosAsTheyWere) {
       ok = Pack();
       memo.PackFault = nullptr;
     } else {
-      // The disk fills up while the memos are copied.
-      test::FileSizeLimit limit(1024);
+      // The disk fills up while the memos are copied: no file grows past 1,024 bytes once the pack's
+      // journal is ready. The journal itself names the files with their folder and may be longer.
+      std::optional<test::FileSizeLimit> limit;
+      packRecovery.PackStep = [&](int s) {
+        if (s == 1) limit.emplace(1024);
+        return 0;
+      };
       ok = Pack();
+      packRecovery.PackStep = nullptr;
+      ASSERT_TRUE(limit.has_value()) << "no journal step";
     }
     EXPECT_FALSE(ok);
     EXPECT_NE(engineState.XbErrorCode, 0);

@@ -48,7 +48,6 @@ void ReturnOnEveryBox(bool& told) {
 }
 
 TEST(PrintKeyboard, AfterAPrintIntoAFileTheMainWindowHasTheKeyboard) {
-  if (const char* why = std::getenv("QORVA_WM_SKIP")) GTEST_SKIP() << why;
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "not on an X server (run by under-wm.sh)";
   InitAllSettings();
   InitGraphicsState();

@@ -17,11 +17,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -47,7 +49,6 @@ namespace {
 class WindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* why = std::getenv("QORVA_WM_SKIP")) GTEST_SKIP() << why;
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "not on an X server (run by under-wm.sh)";
     InitAllSettings();
     test::scriptedPrompter().clear();
@@ -57,7 +58,7 @@ class WindowManagerTest : public ::testing::Test {
     main_->resize(screen_.width() * 3 / 4, screen_.height() * 3 / 4);
     main_->move(0, 0);  // where the program puts it
     main_->menuBar()->addMenu("&Datei");  // the menu bar the navigator must leave free
-    ASSERT_TRUE(ShowFramed(*main_));
+    ASSERT_TRUE(ShowFramed(*main_)) << XState(*main_);
     SetGraphForm(main_.get());
   }
   void TearDown() override {
@@ -66,10 +67,27 @@ class WindowManagerTest : public ::testing::Test {
     InitAllSettings();
   }
 
+  // The window's outer frame as the window manager last told it. QWidget::frameGeometry() keeps the
+  // frame it knew at the window's last move or resize, so a window framed where it already stood
+  // (moved by the program before the manager took it) shows no frame for good.
+  static QRect Frame(const QWidget& w) {
+    const QWindow* handle = w.windowHandle();
+    return handle ? handle->frameGeometry() : w.frameGeometry();
+  }
   // Shows the window and waits until the window manager has framed it.
   static bool ShowFramed(QWidget& w, int ms = 20000) {
     w.show();
-    return QTest::qWaitFor([&] { return w.isVisible() && w.frameGeometry() != w.geometry(); }, ms);
+    return QTest::qWaitFor([&] { return w.isVisible() && Frame(w) != w.geometry(); }, ms);
+  }
+  // What the X server knows of the window: its parents and the frame the window manager gave it.
+  static std::string XState(const QWidget& w) {
+    const QString id = QString::number(w.winId());
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("sh", {"-c", "xwininfo -id " + id + " -tree | sed -n '2,6p'; xprop -id " + id +
+                             " _NET_FRAME_EXTENTS WM_STATE _NET_WM_STATE; pgrep -a openbox || echo no openbox"});
+    p.waitForFinished(10000);
+    return "Qt " + Text(w.geometry()) + " frame " + Text(Frame(w)) + "\n" + p.readAll().toStdString();
   }
   static std::string Text(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -97,11 +115,17 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorComesBackExactlyWhereItWasLeft)
       test::OnNextModalOf<QDialog>([&, pass](QDialog* dialog) {
         auto* nav = dynamic_cast<HelpPictureWindow*>(dialog);
         ASSERT_NE(nav, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return nav->frameGeometry() != nav->geometry(); }, 20000))
-            << "no window manager framed the window";
-        if (pass == 0 && dragged) nav->move(left);  // the outer corner, where the user drags it
-        (void)QTest::qWaitFor([&] { return nav->frameGeometry().topLeft() == want; }, 5000);
-        frames.push_back(nav->frameGeometry());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Frame(*nav) != nav->geometry(); }, 20000))
+            << "no window manager framed the window: " << XState(*nav);
+        if (pass == 0 && dragged) {
+          // Once the navigator has placed itself on its frame, the user drags it by its outer corner.
+          auto* placing = nav->findChild<QTimer*>("framingTimer");
+          ASSERT_NE(placing, nullptr);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return !placing->isActive(); }, 20000)) << "still placing itself";
+          nav->windowHandle()->setFramePosition(left);
+        }
+        (void)QTest::qWaitFor([&] { return Frame(*nav).topLeft() == want; }, 5000);
+        frames.push_back(Frame(*nav));
         nav->nextEntryButton->click();  // the next picture: the navigator closes
       });
       const HelpPictureNavigatorResult r = RunHelpPictureNavigator(request);
@@ -126,21 +150,21 @@ TEST_F(WindowManagerTest, TheHelpPictureNavigatorNeverOpensOffTheScreen) {
     form.FormShow({}, 0);
     // Framed or not yet: the whole window is on the screen.
     (void)ShowFramed(form, 3000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_.contains(form.frameGeometry()); }, 10000))
-        << Text(form.frameGeometry()) << " on " << Text(screen_);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen_.contains(Frame(form)); }, 10000))
+        << Text(Frame(form)) << " on " << Text(screen_);
     form.done(QDialog::Rejected);
   }
 }
 
 TEST_F(WindowManagerTest, TheDocumentLinksShowWholePaths) {
   DocumentWindow form(spring_.documents, main_.get());
-  ASSERT_TRUE(ShowFramed(form));
+  ASSERT_TRUE(ShowFramed(form)) << XState(form);
   const int ch = form.fontMetrics().averageCharWidth();
   for (int i = 1; i <= DocumentLinkCount; ++i) {
     EXPECT_GE(form.programEdit[i]->width(), 40 * ch) << i;
     EXPECT_GE(form.fileEdit[i]->width(), 40 * ch) << i;
   }
-  EXPECT_TRUE(screen_.contains(form.frameGeometry())) << Text(form.frameGeometry());
+  EXPECT_TRUE(screen_.contains(Frame(form))) << Text(Frame(form));
   // The fields grow with the window.
   const int before = form.fileEdit[1]->width();
   form.resize(form.width() + 200, form.height());
@@ -150,8 +174,8 @@ TEST_F(WindowManagerTest, TheDocumentLinksShowWholePaths) {
 
 TEST_F(WindowManagerTest, TheDrawingDataShowTheirRowsAndColumns) {
   DrawingInfoWindow form(spring_.drawing, main_.get());
-  ASSERT_TRUE(ShowFramed(form));
-  EXPECT_TRUE(screen_.contains(form.frameGeometry())) << Text(form.frameGeometry());
+  ASSERT_TRUE(ShowFramed(form)) << XState(form);
+  EXPECT_TRUE(screen_.contains(Frame(form))) << Text(Frame(form));
   for (QTableWidget* grid : {form.titleBlockTable, form.drawingTextsTable}) {
     SCOPED_TRACE(grid->objectName().toStdString());
     // Ten rows of the drawing texts, every row of the title block, without scrolling sideways.
@@ -177,8 +201,8 @@ TEST_F(WindowManagerTest, LongDrawingDataKeepTheDrawingInformationOnTheScreen) {
     SCOPED_TRACE(type);
     desktopSettings.TitleBlockType = type;
     DrawingInfoWindow form(spring_.drawing, main_.get());
-    ASSERT_TRUE(ShowFramed(form));
-    EXPECT_TRUE(screen_.contains(form.frameGeometry())) << Text(form.frameGeometry());
+    ASSERT_TRUE(ShowFramed(form)) << XState(form);
+    EXPECT_TRUE(screen_.contains(Frame(form))) << Text(Frame(form));
     const QRect ok(form.okButton->mapToGlobal(QPoint(0, 0)), form.okButton->size());
     EXPECT_TRUE(screen_.contains(ok)) << Text(ok);
     form.reject();
@@ -195,12 +219,12 @@ TEST_F(WindowManagerTest, TheFileTableShowsItsColumnsWhole) {
   table.SetRows({FileTableHeader(), row, row});
   table.SetColWidth(2, 90);
   table.SetColWidth(12, 120);
-  ASSERT_TRUE(ShowFramed(table));
+  ASSERT_TRUE(ShowFramed(table)) << XState(table);
   const QFontMetrics fm(table.fileTable->font());
   EXPECT_GT(table.fileTable->columnWidth(12), fm.horizontalAdvance(QString::fromStdString(row[12])));
   EXPECT_TRUE(QTest::qWaitFor([&] { return table.fileTable->horizontalScrollBar()->maximum() == 0; }, 5000))
       << "scrolls sideways by " << table.fileTable->horizontalScrollBar()->maximum();
-  EXPECT_TRUE(screen_.contains(table.frameGeometry())) << Text(table.frameGeometry());
+  EXPECT_TRUE(screen_.contains(Frame(table))) << Text(Frame(table));
   table.fileExitAction->trigger();
 }
 
@@ -223,7 +247,7 @@ TEST_F(WindowManagerTest, AClickOnTheRefusalNoticeReachesTheControlUnderIt) {
   row->addWidget(ok);
   layout->addLayout(row);
   form.setFixedWidth(300);
-  ASSERT_TRUE(ShowFramed(form));
+  ASSERT_TRUE(ShowFramed(form)) << XState(form);
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 

@@ -1,0 +1,30 @@
+# Part of `cmake --install`, run before the shipped files are installed. Installed into the user's own
+# data folder (the prefix ~/.local), a file there of a shipped name that the user may write is a copy
+# an earlier version made of a changed file, not an installed one (those are read-only): it moves to
+# the folder of the user's copies, "changed", before the shipped file takes its name.
+set(dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/qorva")
+if("$ENV{XDG_DATA_HOME}" MATCHES "^/")
+  set(own "$ENV{XDG_DATA_HOME}/qorva")
+else()
+  set(own "$ENV{HOME}/.local/share/qorva")
+endif()
+if(NOT IS_DIRECTORY "${dir}" OR NOT IS_DIRECTORY "${own}")
+  return()
+endif()
+file(REAL_PATH "${dir}" real_dir)
+file(REAL_PATH "${own}" real_own)
+if(NOT real_dir STREQUAL real_own)
+  return()
+endif()
+foreach(name IN LISTS QORVA_SHIPPED_NAMES)
+  if(IS_SYMLINK "${dir}/${name}" OR EXISTS "${dir}/changed/${name}")
+    continue()
+  endif()
+  execute_process(COMMAND find "${dir}/${name}" -maxdepth 0 -type f -perm -u=w
+    OUTPUT_VARIABLE writable ERROR_QUIET)
+  if(writable)
+    message(STATUS "Keeping the changed ${name} in ${dir}/changed")
+    file(MAKE_DIRECTORY "${dir}/changed")
+    file(RENAME "${dir}/${name}" "${dir}/changed/${name}")
+  endif()
+endforeach()
