@@ -2,7 +2,7 @@
 // datasetcommands: xBase commands on a dataset: append, append from another table, pack, go, skip, search,
 // field access by name. Each command selects the dataset's area first and shows the engine's
 // record afterwards (a pending edit is dropped by the commands that move the engine).
-// May call: areadataset, datasetmodel, workAreas, recordlocks, tableCommands, engineState.
+// May call: areadataset, datasetmodel, workAreas, recordlocks, tableCommands, memo, engineState.
 
 #include <cstdint>
 #include <string>

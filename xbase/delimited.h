@@ -7,7 +7,7 @@
 // A double quote inside a text is written doubled and read back as one, as spreadsheets do. The
 // file has no end mark (an import still stops at a Ctrl-Z).
 // May call: recordlocks, workAreas, tableFile, engineState, nationalDates, packRecovery (the append journal),
-// memo (the open memo file, which is never a target or a source).
+// memo and ndxEngine (the open memo and index files, which are never a target or a source).
 
 #include <cstdint>
 #include <string>

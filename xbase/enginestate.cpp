@@ -22,7 +22,6 @@
 #include "platform/services.h"
 #include "platform/sysname.h"
 #include "xbase/nationaldates.h"
-#include "xbase/packrecovery.h"
 
 namespace qorva {
 
@@ -226,7 +225,7 @@ void XbErrorReport() {
   if (engineState.XbRaiseErrors) RaiseXbaseError(message);
   // An open whose wait for another program's pack the user stopped ends the command without a box:
   // the user knows.
-  if (packRecovery.WaitStopped && code == 32) throw EXbaseHalt(code, message);
+  if (engineState.OpenWaitStopped && code == 32) throw EXbaseHalt(code, message);
   // The stop ends the command in progress, not the process: the box is shown, then the command
   // unwinds to the dispatcher (a batch run ends there with the code as exit code).
   engineState.XbHalted = true;

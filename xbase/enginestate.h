@@ -89,6 +89,9 @@ struct EngineState {
   uint16_t XbErrorCode = 0;     // last error, 0 = none
   uint16_t XbPendingError = 0;  // error whose message has not been taken yet
   std::string XbErrorContext;   // "... [Routine]"
+  // The user stopped the last open's wait for another program's pack (its error 32 needs no box);
+  // cleared at the start of each open of a table file.
+  bool OpenWaitStopped = false;
   bool XbReportErrors = true;   // report at once when an error is set
   bool XbRaiseErrors = false;   // report by raising EXbaseError
   bool XbHalted = false;        // a stop is being reported or the engine is shutting down: no reports

@@ -578,7 +578,7 @@ int64_t nowMs() {
 // Waits a moment for another program's pack (or its recovery) to end; false once the wait is over.
 bool waitForPack(const std::string& table, int64_t since) {
   if (packRecovery.PackWait && !packRecovery.PackWait(table, nowMs() - since)) {
-    packRecovery.WaitStopped = true;
+    engineState.OpenWaitStopped = true;
     XbSetError(32, XbMsgName(table) + " wird gerade von einem anderen Programm gepackt; das \xD6" "ffnen wurde "
                                       "abgebrochen [USE/OpenDbf]");
     return false;
@@ -621,13 +621,13 @@ bool recoverTable(const std::string& table, bool& whole, int64_t since, bool* wa
 
 bool XbRecoverTable(const std::string& table) {
   bool whole = false;
-  packRecovery.WaitStopped = false;
+  engineState.OpenWaitStopped = false;
   return recoverTable(table, whole, nowMs());
 }
 
 bool XbOpenTableFile(const std::string& table, uint16_t mode, int& fd) {
   fd = -1;
-  packRecovery.WaitStopped = false;
+  engineState.OpenWaitStopped = false;
   // One bound for the whole open, however many packs come one after the other.
   const int64_t since = nowMs();
   // Once this open has met a pack, the table stays the pack's until its program lets go of it,

@@ -113,10 +113,9 @@ struct PackRecovery {
   int64_t PackWaitMs = 20000;
   // Called about every 20 ms while an open waits for another program's pack (the table's real name,
   // the milliseconds waited so far), on the opening thread: the window shows the wait and keeps
-  // answering there. False stops the wait: the open then fails with code 32 and WaitStopped set.
+  // answering there. False stops the wait: the open then fails with code 32 and
+  // engineState.OpenWaitStopped set.
   std::function<bool(const std::string& table, int64_t waitedMs)> PackWait;
-  // Set when the last open's wait was stopped by PackWait; cleared at the start of each open.
-  bool WaitStopped = false;
 };
 extern PackRecovery packRecovery;
 int XbPackStep(int step);

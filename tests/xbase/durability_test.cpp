@@ -1043,7 +1043,7 @@ void PackInAnotherProgram::WaitThroughThePack(bool exclusive) {
   EXPECT_TRUE(packedSeen);
   EXPECT_TRUE(phases.count(1) && phases.count(6)) << "waited while the journal stood and while the table was still held";
   EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end())) << "the wait started again";
-  EXPECT_FALSE(packRecovery.WaitStopped);
+  EXPECT_FALSE(engineState.OpenWaitStopped);
   EXPECT_TRUE(ExpectOneWholeState("packed"));
 }
 
@@ -1092,7 +1092,7 @@ TEST_F(PackInAnotherProgram, TheCallerStopsTheWait) {
     EXPECT_EQ(XbTakeErrorContext(), XbMsgName(table_) + " wird gerade von einem anderen Programm gepackt; das " +
                                         "\xD6" "ffnen wurde abgebrochen [USE/OpenDbf]");
     engineState.XbErrorCode = 0;
-    EXPECT_TRUE(packRecovery.WaitStopped);
+    EXPECT_TRUE(engineState.OpenWaitStopped);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(CurrentBlock(), nullptr);
     EXPECT_EQ(openFiles(), files) << "a file stayed open";

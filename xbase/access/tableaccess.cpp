@@ -24,7 +24,6 @@
 #include "foundation/workdir.h"
 #include "xbase/access/tablehost.h"
 #include "xbase/enginestate.h"
-#include "xbase/packrecovery.h"
 #include "platform/sysname.h"
 
 namespace qorva {
@@ -41,7 +40,7 @@ BrowseHost& host() { return tableHost.Table; }
 // them as it shows every other engine failure, and its caller goes on: nothing escapes to it.
 template <class F>
 auto Guarded(F&& command) -> decltype(command()) {
-  packRecovery.WaitStopped = false;
+  engineState.OpenWaitStopped = false;
   try {
     return command();
   } catch (EXbaseError& e) {
@@ -52,7 +51,7 @@ auto Guarded(F&& command) -> decltype(command()) {
     XbTakeErrorContext();
     engineState.XbErrorCode = 0;
     // The user stopped the open's wait for another program's pack: that needs no message.
-    if (!packRecovery.WaitStopped) ReportError(message);
+    if (!engineState.OpenWaitStopped) ReportError(message);
     programState.ErrorFlag = true;
     if constexpr (!std::is_void_v<decltype(command())>) return {};
   }
@@ -234,11 +233,11 @@ void DbfOpenTable(const std::string& name, void* /*buffer*/, int32_t /*size*/) {
     OpenTableFile(table, file);
   }
   // An open the user stopped has told nothing: the next failure of the table is told.
-  if (once && tried && !toldBefore && !packRecovery.WaitStopped && (programState.ErrorFlag || !host().Active()))
+  if (once && tried && !toldBefore && !engineState.OpenWaitStopped && (programState.ErrorFlag || !host().Active()))
     told.push_back(file);
 }
 
-bool DbfOpenStopped() { return packRecovery.WaitStopped; }
+bool DbfOpenStopped() { return engineState.OpenWaitStopped; }
 
 void DbfOpenFile(const std::string& path) { Guarded([&] { host().OpenFile(path); }); }
 

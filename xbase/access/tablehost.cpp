@@ -10,7 +10,6 @@
 #include "foundation/utilstr.h"
 #include "foundation/workdir.h"
 #include "platform/services.h"
-#include "xbase/packrecovery.h"
 #include "xbase/datasetcommands.h"
 #include "xbase/workareas.h"
 #include "xbase/recordlocks.h"
@@ -52,7 +51,7 @@ void ReportEngineError(uint16_t code) {
   const std::string message = TakeEngineMessage(code);
   engineState.XbErrorCode = 0;
   // An open whose wait for another program's pack the user stopped: the user knows.
-  if (!packRecovery.WaitStopped || code != 32) ReportError(message);
+  if (!engineState.OpenWaitStopped || code != 32) ReportError(message);
   programState.ErrorFlag = true;
 }
 

@@ -107,7 +107,7 @@ bool ParseValue(const TXbFieldDef& f, const QString& text, TXbFieldValue& out) {
 }  // namespace
 
 bool XbGuarded(const std::function<void()>& action) {
-  packRecovery.WaitStopped = false;
+  engineState.OpenWaitStopped = false;
   try {
     action();
     return true;
@@ -115,9 +115,9 @@ bool XbGuarded(const std::function<void()>& action) {
     // the stop message has been shown by the engine's error policy
   } catch (const EXbDatasetError& e) {
     // An open whose wait for another program's pack the user stopped needs no message.
-    if (!packRecovery.WaitStopped) prompter().message("", XbAnsiToUtf8(e.what()));
+    if (!engineState.OpenWaitStopped) prompter().message("", XbAnsiToUtf8(e.what()));
   } catch (const EXbaseError& e) {
-    if (!packRecovery.WaitStopped) prompter().message("", XbAnsiToUtf8(e.what()));
+    if (!engineState.OpenWaitStopped) prompter().message("", XbAnsiToUtf8(e.what()));
   }
   return false;
 }

@@ -118,7 +118,7 @@ bool ShowPackWait(const std::string& table, int64_t waitedMs) {
   // Back in the window's loop the command is over: what it told of the stopped wait is done with.
   QTimer::singleShot(0, [] {
     stoppedTable.clear();
-    packRecovery.WaitStopped = false;
+    engineState.OpenWaitStopped = false;
   });
   return false;
 }

@@ -28,6 +28,7 @@ class GridTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    test::scriptedPrompter().clear();  // what an earlier test was asked is not this test's
     path_ = CreateTable(dir_.path() / "G.DBF", {{"NAME", 'C', 10, 0},
                                                 {"QTY", 'N', 5, 0},
                                                 {"OK", 'L', 1, 0},
