@@ -113,11 +113,7 @@ TEST(SilentPrintServer, AServerThatDoesNotRunIsToldTheSameWay) {
 // few seconds: without the guard the dialog's questions wait until then, and the test fails then.)
 TEST(HalfAnsweringPrintServer, TheLookOfAGuardEndsSoonAndKeepsTheDialogFromIt) {
   constexpr double kPatience = 3.5;
-  struct Case {
-    const char* what;
-    int answers, delayMs;
-  };
-  for (const Case& c : {Case{"answers once, then hangs", 1, 0}, Case{"answers each question after 1.5 s", 1000, 1500}}) {
+  for (const test::HalfAnsweringServer& c : test::kHalfAnsweringServers) {
     SCOPED_TRACE(c.what);
     test::FakePrintServer server(c.answers, c.delayMs, 8000);
     ASSERT_FALSE(server.name().empty()) << "no loopback socket";

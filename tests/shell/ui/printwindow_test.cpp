@@ -605,11 +605,7 @@ TEST_F(PrintWindowTest, APrintServerThatNeverAnswersIsToldNotWaitedFor) {
 // the test then.)
 TEST_F(PrintWindowTest, APrintServerThatAnswersHalfHoldsTheWindowAFewSecondsAtMost) {
   constexpr double kStill = 3.5;
-  struct Case {
-    const char* what;
-    int answers, delayMs;
-  };
-  for (const Case& c : {Case{"answers once, then hangs", 1, 0}, Case{"answers each question after 1.5 s", 1000, 1500}}) {
+  for (const test::HalfAnsweringServer& c : test::kHalfAnsweringServers) {
     SCOPED_TRACE(c.what);
     test::FakePrintServer server(c.answers, c.delayMs, 10000);
     ASSERT_FALSE(server.name().empty()) << "no loopback socket";

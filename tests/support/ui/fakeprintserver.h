@@ -28,6 +28,14 @@
 
 namespace qorva::test {
 
+// The two ways of a print server that answers, then does not, that the print tests meet.
+struct HalfAnsweringServer {
+  const char* what;
+  int answers, delayMs;
+};
+inline constexpr HalfAnsweringServer kHalfAnsweringServers[] = {{"answers once, then hangs", 1, 0},
+                                                                {"answers each question after 1.5 s", 1000, 1500}};
+
 class FakePrintServer {
  public:
   // Answers the first `answers` requests, each `delayMs` after it came; serves for lifetimeMs.
