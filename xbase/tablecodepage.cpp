@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iterator>
 
 #include "platform/codepage.h"
+#include "platform/sysname.h"
 #include "xbase/tablefile.h"
 
 namespace qorva {
@@ -338,12 +340,14 @@ namespace {
 
 // The first line of the ".cpg" file beside the table, or "" when there is none.
 std::string CpgText(const std::string& table) {
-  const std::string name = XbCompanionName(table, "CPG");
-  if (!XbFileExists(name)) return "";
-  std::ifstream in(name, std::ios::binary);
+  // The table's name is a program text: the file is reached through the system's name for it.
+  const int fd = SysOpen(XbCompanionName(table, "CPG"), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "";
+  char buf[200];
+  const ssize_t got = ::read(fd, buf, sizeof buf);
+  ::close(fd);
   std::string text;
-  char c;
-  while (text.size() < 200 && in.get(c) && c != '\n' && c != '\r') text += c;
+  for (ssize_t i = 0; i < got && buf[i] != '\n' && buf[i] != '\r'; ++i) text += buf[i];
   return text;
 }
 

@@ -4,7 +4,7 @@
 // holds every table's text in one form, the Windows bytes paired one to one with the DOS code page
 // 437 (XbOemToAnsi): a text of the program reaches any table through it and comes back unchanged,
 // whatever the table's own code page.
-// May call: platform/codepage, engineState, tableFile.
+// May call: platform/codepage, platform/sysname, engineState, tableFile.
 
 #include <cstddef>
 #include <cstdint>
