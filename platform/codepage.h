@@ -3,7 +3,8 @@
 // code page 437 (the OEM set of files and screens) and the Windows code page 1252 (the ANSI set of
 // windows and printers) as Unicode code points, and the UTF-8 form of a code point. Plain facts
 // only: what a caller writes for a character a set lacks, or for bytes that are no UTF-8, is the
-// caller's own choice. Both sets are ASCII below 0x80.
+// caller's own choice. Code page 850 too, which tables of other programs may be in. All sets are ASCII
+// below 0x80.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,13 @@ char32_t Cp437ToUnicode(uint8_t b);
 // Code point of a byte of code page 1252; 0 for the five bytes it leaves undefined (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) as for the byte 0 itself.
 char32_t Cp1252ToUnicode(uint8_t b);
+// Code point of a byte of code page 850 (DOS multilingual), the set some other programs' tables use.
+char32_t Cp850ToUnicode(uint8_t b);
 
 // The byte of code point u in the code page, or -1 when it has none.
 int UnicodeToCp437(char32_t u);
 int UnicodeToCp1252(char32_t u);
+int UnicodeToCp850(char32_t u);
 
 // The one-to-one pairing of the 256 bytes of the two code pages in which the table engine holds
 // the text of a DOS table (so that reading and writing a record never changes a byte): a byte pairs

@@ -694,14 +694,9 @@ void BrowseWindow::editPackTriggered() {
   }
   if (!mayChange()) return;
   WaitCursor();
-  bool packed = false;
-  const bool ran = QuietStep([this, &packed] { packed = xbdbf.Pack(); });
+  // A refused pack (the table open elsewhere) sets its error, which QuietStep shows.
+  QuietStep([this] { xbdbf.Pack(); });
   ArrowCursor();
-  // A pack needs the table to itself: refused without an error, the marked records stay, and the
-  // user learns why.
-  if (ran && !packed)
-    ShowErrorBox("Die Tabelle " + xbdbf.DbfFileName() + " ist noch anderswo ge\x94" "ffnet (in einem anderen Programm oder "
-                 "Fenster) und kann erst gepackt werden, wenn sie dort geschlossen ist; die markierten Datens\x84tze bleiben.");
   reload();
 }
 
